@@ -1,0 +1,237 @@
+#include "media/fs_manager.h"
+
+#include <cstring>
+
+#include <physfs.h>
+#include <zlib.h>
+
+#include "core/logger.h"
+#include "media/physfs_rwops.h"
+#include "media/physfs_wildcard.h"
+#include "platform/kscommon/atomic_file.h"
+
+namespace QVX {
+
+namespace {
+
+const int READ_BLOCK = 1024;
+
+// PhysicsFS's own rules for a name under the write directory: no absolute
+// paths, no "." or ".." parts, no platform separators.
+bool isSafeName(const char* name)
+{
+    if (name == nullptr || *name == '\0' || *name == '/')
+        return false;
+    if (std::strchr(name, '\\') || std::strchr(name, ':'))
+        return false;
+    const char* part = name;
+    for (;;) {
+        const char* end = std::strchr(part, '/');
+        size_t len = end ? static_cast<size_t>(end - part) : std::strlen(part);
+        if (len == 0 || (len == 1 && part[0] == '.') || (len == 2 && part[0] == '.' && part[1] == '.'))
+            return false;
+        if (!end)
+            return true;
+        part = end + 1;
+    }
+}
+
+} // namespace
+
+FsManager* FsManager::getInstance()
+{
+    static FsManager* instance = new FsManager();
+    return instance;
+}
+
+FsManager::FsManager()
+{
+    PHYSFS_init(nullptr);
+}
+
+FsManager::~FsManager()
+{
+    PHYSFS_deinit();
+    clearEmbeddedCache();
+    m_embedded.clear();
+}
+
+int FsManager::addPath(const char* dir, int append)
+{
+    int ok = PHYSFS_mount(dir, nullptr, append);
+    if (!ok)
+        takeFileSystemError();
+    return ok;
+}
+
+bool FsManager::setWritePath(const char* dir)
+{
+    if (PHYSFS_setWriteDir(dir))
+        return true;
+    takeFileSystemError();
+    return false;
+}
+
+bool FsManager::mkdir(const char* dir)
+{
+    if (PHYSFS_mkdir(dir))
+        return true;
+    takeFileSystemError();
+    return false;
+}
+
+bool FsManager::exists(const char* name)
+{
+    if (name && m_embedded.count(name))
+        return true;
+    return name && PHYSFS_exists(name);
+}
+
+const char* FsManager::getError()
+{
+    return takeFileSystemError();
+}
+
+SDL_RWops* FsManager::open(const char* name, Mode mode)
+{
+    if (name == nullptr)
+        return nullptr;
+    switch (mode) {
+    case 0: {
+        auto it = m_embedded.find(name);
+        if (it == m_embedded.end())
+            return PHYSFSRWOPS_openRead(name);
+        char* copy = getFromEmbedCache(it->second);
+        if (copy == nullptr)
+            return nullptr;
+        return SDL_RWFromConstMem(copy, static_cast<int>(it->second.size));
+    }
+    case 1:
+        return PHYSFSRWOPS_openRead(name);
+    case 2:
+        return PHYSFSRWOPS_openWrite(name);
+    case 3:
+        return PHYSFSRWOPS_openAppend(name);
+    default:
+        return nullptr;
+    }
+}
+
+void FsManager::close(SDL_RWops* ops)
+{
+    if (ops)
+        ops->close(ops);
+}
+
+bool FsManager::readString(const char* name, std::string& out)
+{
+    if (name == nullptr) {
+        out.clear();
+        return false;
+    }
+    auto it = m_embedded.find(name);
+    if (it != m_embedded.end()) {
+        char* copy = getFromEmbedCache(it->second);
+        if (copy == nullptr)
+            return false;
+        out = copy;
+        return true;
+    }
+
+    out.clear();
+    SDL_RWops* ops = open(name, 1);
+    if (ops == nullptr)
+        return false;
+    char block[READ_BLOCK];
+    bool failed = false;
+    for (;;) {
+        int count = ops->read(ops, block, 1, READ_BLOCK);
+        if (count > 0)
+            out.append(block, static_cast<size_t>(count));
+        if (count == READ_BLOCK)
+            continue;
+        // A short read is the end of the file unless PhysicsFS says otherwise.
+        failed = count < 0 || !PHYSFS_eof(PHYSFSRWOPS_handle(ops));
+        break;
+    }
+    close(ops);
+    if (failed)
+        out.clear();
+    return !failed;
+}
+
+bool FsManager::writeString(const char* name, const char* text)
+{
+    const char* writeDir = PHYSFS_getWriteDir();
+    if (text == nullptr || writeDir == nullptr || !isSafeName(name)) {
+        PHYSFS_setErrorCode(writeDir == nullptr ? PHYSFS_ERR_NO_WRITE_DIR : PHYSFS_ERR_BAD_FILENAME);
+        takeFileSystemError();
+        return false;
+    }
+    std::string path = std::string(writeDir) + "/" + name;
+    std::string error;
+    if (!KSCommon::writeFileAtomic(path, text, std::strlen(text), &error)) {
+        PHYSFS_setErrorCode(PHYSFS_ERR_IO);
+        takeFileSystemError();
+        CLogger::log(0, "FsManager::writeString %s \n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> FsManager::findFiles(const char* dir, const char* pattern, bool ignoreCase)
+{
+    std::vector<std::string> names;
+    char** list = PHYSFSEXT_enumerateFilesWildcard(dir, pattern, !ignoreCase);
+    if (list == nullptr) {
+        takeFileSystemError();
+        return names;
+    }
+    for (char** name = list; *name != nullptr; ++name)
+        names.push_back(*name);
+    PHYSFS_freeList(list);
+    return names;
+}
+
+void FsManager::registerEmbedFile(const char* name, const unsigned char* data, unsigned long size,
+                                  unsigned long compressedSize)
+{
+    if (name == nullptr || m_embedded.count(name))
+        return;
+    m_embedded[name] = EmbedEntry{name, data, compressedSize, size};
+}
+
+void FsManager::registerEmbedList(EmbedEntry* list, unsigned count)
+{
+    for (unsigned i = 0; i < count; ++i)
+        registerEmbedFile(list[i].name, list[i].data, list[i].size, list[i].compressedSize);
+}
+
+char* FsManager::getFromEmbedCache(const EmbedEntry& entry)
+{
+    auto cached = m_embedCache.find(entry.name);
+    if (cached != m_embedCache.end())
+        return cached->second;
+
+    char* copy = new char[entry.size + 1];
+    uLongf length = entry.size;
+    int result = uncompress(reinterpret_cast<Bytef*>(copy), &length, entry.data, entry.compressedSize);
+    if (result != Z_OK || length != entry.size) {
+        CLogger::log(0, "FsManager::readString Error uncompressing embed size %d expected %d \n",
+                     static_cast<int>(length), static_cast<int>(entry.size));
+        delete[] copy;
+        return nullptr;
+    }
+    copy[entry.size] = '\0';
+    m_embedCache[entry.name] = copy;
+    return copy;
+}
+
+void FsManager::clearEmbeddedCache()
+{
+    for (auto& entry : m_embedCache)
+        delete[] entry.second;
+    m_embedCache.clear();
+}
+
+} // namespace QVX

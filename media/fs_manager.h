@@ -1,0 +1,74 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <SDL/SDL_rwops.h>
+
+namespace QVX {
+
+// Open modes: 0 read with embedded files first, 1 read, 2 write (create or
+// truncate under the write directory), 3 append. Any other value opens nothing.
+typedef int Mode;
+
+// The one gateway to the game's files, over PhysicsFS: a search path to read
+// from and one write directory. Names are PhysicsFS names: relative, '/'
+// separated. Nothing here throws; failures are reported by the result and
+// getError().
+class FsManager {
+public:
+    // A zlib-compressed file compiled into the program; data stays the caller's.
+    struct EmbedEntry {
+        const char* name;
+        const unsigned char* data;
+        unsigned long compressedSize;
+        unsigned long size;
+    };
+
+    static FsManager* getInstance();
+    virtual ~FsManager();
+
+    // Non-zero on success; append 0 puts dir first in the search path.
+    int addPath(const char* dir, int append);
+    bool setWritePath(const char* dir);
+    bool mkdir(const char* dir);
+    bool exists(const char* name);
+    // Text of this thread's last file-system error; never null.
+    const char* getError();
+
+    // Null on failure; the caller closes what it gets with close().
+    SDL_RWops* open(const char* name, Mode mode);
+    void close(SDL_RWops* ops);
+
+    // The whole file, byte-exact (zero bytes included). False, with out
+    // empty, when the file cannot be opened or a read fails.
+    bool readString(const char* name, std::string& out);
+    // Replaces name under the write directory with text, atomically: on
+    // failure the previous file is kept and false returned.
+    bool writeString(const char* name, const char* text);
+
+    // Bare names in dir matching the wildcard, in byte order without
+    // duplicates; empty when the listing fails.
+    std::vector<std::string> findFiles(const char* dir, const char* pattern, bool ignoreCase);
+
+    // The first registration of a name wins. Note: size before compressedSize.
+    void registerEmbedFile(const char* name, const unsigned char* data, unsigned long size,
+                           unsigned long compressedSize);
+    void registerEmbedList(EmbedEntry* list, unsigned count);
+    // The decompressed copy (size + 1 bytes, the last one 0), made on first
+    // use and kept until clearEmbeddedCache; null when decompression fails.
+    char* getFromEmbedCache(const EmbedEntry& entry);
+    void clearEmbeddedCache();
+
+private:
+    FsManager();
+    FsManager(const FsManager&) = delete;
+    FsManager& operator=(const FsManager&) = delete;
+
+    std::map<std::string, EmbedEntry> m_embedded;
+    // Keyed by the address of the entry's name, not its text.
+    std::map<const char*, char*> m_embedCache;
+};
+
+} // namespace QVX

@@ -1,0 +1,177 @@
+#include "media/physfs_rwops.h"
+
+#include <climits>
+#include <string>
+
+#include <SDL/SDL_error.h>
+
+namespace QVX {
+
+namespace {
+// PhysicsFS keeps its error per thread, and so do we: music is read on the
+// audio thread.
+thread_local std::string t_lastError;
+} // namespace
+
+const char* takeFileSystemError()
+{
+    PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+    if (code != PHYSFS_ERR_OK) {
+        const char* text = PHYSFS_getErrorByCode(code);
+        t_lastError = text ? text : "unknown file system error";
+    }
+    return t_lastError.empty() ? "unknown file system error" : t_lastError.c_str();
+}
+
+} // namespace QVX
+
+namespace {
+
+PHYSFS_File* handleOf(SDL_RWops* ops)
+{
+    return static_cast<PHYSFS_File*>(ops->hidden.unknown.data1);
+}
+
+void setPhysfsError()
+{
+    SDL_SetError("PhysicsFS error: %s", QVX::takeFileSystemError());
+}
+
+int SDLCALL rwSeek(SDL_RWops* ops, int offset, int whence)
+{
+    PHYSFS_File* handle = handleOf(ops);
+    PHYSFS_sint64 target = 0;
+
+    if (whence == SEEK_SET) {
+        target = offset;
+    } else if (whence == SEEK_CUR) {
+        PHYSFS_sint64 current = PHYSFS_tell(handle);
+        if (current == -1) {
+            SDL_SetError("Can't find position in file: %s", QVX::takeFileSystemError());
+            return -1;
+        }
+        if (current > INT_MAX) {
+            SDL_SetError("Can't fit current file position in an int!");
+            return -1;
+        }
+        if (offset == 0)
+            return static_cast<int>(current);
+        target = current + offset;
+    } else if (whence == SEEK_END) {
+        PHYSFS_sint64 length = PHYSFS_fileLength(handle);
+        if (length == -1) {
+            SDL_SetError("Can't find end of file: %s", QVX::takeFileSystemError());
+            return -1;
+        }
+        if (length > INT_MAX) {
+            SDL_SetError("Can't fit end-of-file position in an int!");
+            return -1;
+        }
+        target = length + offset;
+    } else {
+        SDL_SetError("Invalid 'whence' parameter.");
+        return -1;
+    }
+
+    if (target < 0) {
+        SDL_SetError("Attempt to seek past start of file.");
+        return -1;
+    }
+    if (target > INT_MAX || !PHYSFS_seek(handle, static_cast<PHYSFS_uint64>(target))) {
+        setPhysfsError();
+        return -1;
+    }
+    return static_cast<int>(target);
+}
+
+int SDLCALL rwRead(SDL_RWops* ops, void* ptr, int size, int maxnum)
+{
+    if (size <= 0 || maxnum <= 0)
+        return 0;
+    PHYSFS_File* handle = handleOf(ops);
+    PHYSFS_sint64 bytes = PHYSFS_readBytes(handle, ptr, static_cast<PHYSFS_uint64>(size) * maxnum);
+    if (bytes < 0) {
+        setPhysfsError();
+        return -1;
+    }
+    int count = static_cast<int>(bytes / size);
+    if (count != maxnum && !PHYSFS_eof(handle))
+        setPhysfsError();
+    return count;
+}
+
+int SDLCALL rwWrite(SDL_RWops* ops, const void* ptr, int size, int num)
+{
+    if (size <= 0 || num <= 0)
+        return 0;
+    PHYSFS_sint64 bytes = PHYSFS_writeBytes(handleOf(ops), ptr, static_cast<PHYSFS_uint64>(size) * num);
+    if (bytes < 0) {
+        setPhysfsError();
+        return -1;
+    }
+    int count = static_cast<int>(bytes / size);
+    if (count != num)
+        setPhysfsError();
+    return count;
+}
+
+int SDLCALL rwClose(SDL_RWops* ops)
+{
+    if (!PHYSFS_close(handleOf(ops))) {
+        setPhysfsError();
+        return -1;
+    }
+    SDL_FreeRW(ops);
+    return 0;
+}
+
+SDL_RWops* wrapOpened(PHYSFS_File* handle)
+{
+    if (handle == nullptr) {
+        setPhysfsError();
+        return nullptr;
+    }
+    SDL_RWops* ops = PHYSFSRWOPS_makeRWops(handle);
+    if (ops == nullptr)
+        PHYSFS_close(handle);
+    return ops;
+}
+
+} // namespace
+
+SDL_RWops* PHYSFSRWOPS_makeRWops(PHYSFS_File* handle)
+{
+    if (handle == nullptr) {
+        SDL_SetError("NULL pointer passed to PHYSFSRWOPS_makeRWops().");
+        return nullptr;
+    }
+    SDL_RWops* ops = SDL_AllocRW();
+    if (ops == nullptr)
+        return nullptr;
+    ops->seek = rwSeek;
+    ops->read = rwRead;
+    ops->write = rwWrite;
+    ops->close = rwClose;
+    ops->hidden.unknown.data1 = handle;
+    return ops;
+}
+
+SDL_RWops* PHYSFSRWOPS_openRead(const char* name)
+{
+    return wrapOpened(PHYSFS_openRead(name));
+}
+
+SDL_RWops* PHYSFSRWOPS_openWrite(const char* name)
+{
+    return wrapOpened(PHYSFS_openWrite(name));
+}
+
+SDL_RWops* PHYSFSRWOPS_openAppend(const char* name)
+{
+    return wrapOpened(PHYSFS_openAppend(name));
+}
+
+PHYSFS_File* PHYSFSRWOPS_handle(SDL_RWops* ops)
+{
+    return ops ? handleOf(ops) : nullptr;
+}

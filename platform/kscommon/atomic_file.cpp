@@ -1,0 +1,65 @@
+#include "platform/kscommon/atomic_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace KSCommon {
+
+namespace {
+
+bool fail(std::string* error, const std::string& what, int err)
+{
+    if (error)
+        *error = what + ": " + std::strerror(err);
+    return false;
+}
+
+} // namespace
+
+bool writeFileAtomic(const std::string& path, const void* data, size_t size, std::string* error)
+{
+    if (path.empty())
+        return fail(error, "empty file name", EINVAL);
+
+    std::string temp = path + ".tmp" + std::to_string(static_cast<long>(getpid()));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return fail(error, "cannot create " + temp, errno);
+
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            int err = n < 0 ? errno : EIO;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return fail(error, "cannot write " + temp, err);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(error, "cannot flush " + temp, err);
+    }
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        return fail(error, "cannot close " + temp, err);
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        return fail(error, "cannot replace " + path, err);
+    }
+    return true;
+}
+
+} // namespace KSCommon

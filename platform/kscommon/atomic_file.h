@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace KSCommon {
+
+// Replaces the file at path with the given bytes so that a failure never
+// leaves a truncated file: the bytes go to a temporary file beside the
+// target, are flushed to disk, and the temporary is renamed over the target.
+// On failure the previous file is untouched, the temporary is removed and
+// error (when given) holds the reason.
+bool writeFileAtomic(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
+
+} // namespace KSCommon

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs, builds and runs every test headless: the normal build under Xvfb
+# with Mesa's software OpenGL, the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+JOBS=$(nproc)
+FUZZ_SECONDS=${ZV_FUZZ_SECONDS:-20}
+export SDL_AUDIODRIVER=dummy
+export LIBGL_ALWAYS_SOFTWARE=1
+
+echo "== build"
+./setup.sh build
+echo "== tests (headless)"
+(cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS")
+
+echo "== sanitizer build"
+./setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BUILD_GL=OFF
+echo "== tests (address and undefined-behaviour sanitizers, no OpenGL)"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -LE gl --output-on-failure -j "$JOBS")
+
+if [ -d tests/fuzz ] && ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
+  echo "== fuzz targets (${FUZZ_SECONDS}s each)"
+  CC=clang CXX=clang++ ./setup.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON -DZV_BUILD_GL=OFF
+  for target in build-fuzz/tests/fuzz/*_fuzz; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    corpus=build-fuzz/corpus/$name
+    mkdir -p "$corpus"
+    seeds=tests/fuzz/corpus/$name
+    [ -d "$seeds" ] || seeds=
+    echo "-- $name"
+    "$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 "$corpus" $seeds 2>&1 | tail -n 12
+  done
+fi
+echo "== all tests passed"

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <physfs.h>
+#include <zlib.h>
+
+#include "media/fs_manager.h"
+#include "tests/support/temp_dir.h"
+
+using QVX::FsManager;
+
+namespace {
+
+std::string compress(const std::string& text)
+{
+    uLongf size = compressBound(text.size());
+    std::string out(size, '\0');
+    ::compress(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(text.data()), text.size());
+    out.resize(size);
+    return out;
+}
+
+std::string bytesOfSize(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i % 7 == 0 ? 0 : 'a' + i % 26);
+    return bytes;
+}
+
+} // namespace
+
+TEST(FsManager, ReadStringIsByteExactAroundTheBlockSize)
+{
+    zvtest::TempHome home;
+    FsManager* files = FsManager::getInstance();
+    for (size_t size : {0u, 1u, 1023u, 1024u, 1025u, 2048u, 3000u}) {
+        std::string bytes = bytesOfSize(size);
+        home.write("data.bin", bytes);
+        std::string out = "stale";
+        ASSERT_TRUE(files->readString("data.bin", out)) << size;
+        EXPECT_EQ(bytes, out) << size;
+    }
+}
+
+TEST(FsManager, MissingFileReadsAsFalseWithAnErrorText)
+{
+    zvtest::TempHome home;
+    FsManager* files = FsManager::getInstance();
+    std::string out = "stale";
+    EXPECT_FALSE(files->readString("gui/missing.xml", out));
+    EXPECT_EQ("", out);
+    EXPECT_FALSE(files->exists("gui/missing.xml"));
+    ASSERT_NE(nullptr, files->getError());
+    EXPECT_STRNE("", files->getError());
+    // Asking again after PhysicsFS has forgotten its error still gives a text.
+    EXPECT_STRNE("", files->getError());
+    EXPECT_EQ(nullptr, files->open(nullptr, 1));
+}
+
+TEST(FsManager, OpenWithUnknownModeTouchesNothing)
+{
+    zvtest::TempHome home;
+    FsManager* files = FsManager::getInstance();
+    for (int mode : {5, -1, 4})
+        EXPECT_EQ(nullptr, files->open("new.txt", mode)) << mode;
+    EXPECT_FALSE(home.exists("new.txt"));
+}
+
+TEST(FsManager, WriteModesCreateTruncateAndAppend)
+{
+    zvtest::TempHome home;
+    FsManager* files = FsManager::getInstance();
+    SDL_RWops* out = files->open("log.txt", 2);
+    ASSERT_NE(nullptr, out);
+    EXPECT_EQ(5, out->write(out, "hello", 1, 5));
+    files->close(out);
+    out = files->open("log.txt", 3);
+    ASSERT_NE(nullptr, out);
+    EXPECT_EQ(2, out->write(out, "!!", 1, 2));
+    files->close(out);
+    EXPECT_EQ("hello!!", home.read("log.txt"));
+    files->close(nullptr);
+}
+
+TEST(FsManager, WriteStringReplacesAtomically)
+{
+    zvtest::TempHome home;
+    FsManager* files = FsManager::getInstance();
+    ASSERT_TRUE(files->mkdir("savefiles"));
+    EXPECT_TRUE(files->writeString("savefiles/level0.save", "<world/>"));
+    EXPECT_EQ("<world/>", home.read("savefiles/level0.save"));
+    EXPECT_TRUE(files->writeString("savefiles/level0.save", ""));
+    EXPECT_TRUE(home.exists("savefiles/level0.save"));
+    EXPECT_EQ("", home.read("savefiles/level0.save"));
+
+    home.write("stats.xml", "previous");
+    // A folder in the way of the target: the write fails and nothing is lost.
+    home.write("blocked/inside", "x");
+    EXPECT_FALSE(files->writeString("blocked", "new"));
+    EXPECT_STRNE("", files->getError());
+    EXPECT_FALSE(files->writeString("missing/stats.xml", "new"));
+    EXPECT_EQ("previous", home.read("stats.xml"));
+}
+
+TEST(FsManager, WriteStringRefusesNamesOutsideTheWriteDirectory)
+{
+    zvtest::TempHome home;
+    FsManager* files = FsManager::getInstance();
+    for (const char* name : {"../escape.txt", "/etc/escape", "a/../../escape", "a\\b", "", "./x"})
+        EXPECT_FALSE(files->writeString(name, "x")) << name;
+    EXPECT_FALSE(files->writeString("ok.txt", nullptr));
+}
+
+TEST(FsManager, ListingIsInByteOrderWithoutDuplicatesAcrossSearchPaths)
+{
+    zvtest::TempHome home;
+    zvtest::TempDir second;
+    FsManager* files = FsManager::getInstance();
+    home.write("xml/fases/fase2.xml", "a");
+    home.write("xml/fases/fase10.xml", "a");
+    home.write("xml/fases/notes.txt", "a");
+    second.write("xml/fases/fase1.xml", "b");
+    second.write("xml/fases/fase2.xml", "b");
+    second.write("xml/fases/Fase3.xml", "b");
+    ASSERT_TRUE(files->addPath(second.path().c_str(), 1));
+
+    std::vector<std::string> expected = {"fase1.xml", "fase10.xml", "fase2.xml"};
+    EXPECT_EQ(expected, files->findFiles("xml/fases", "fase*.xml", false));
+    expected = {"Fase3.xml", "fase1.xml", "fase10.xml", "fase2.xml"};
+    EXPECT_EQ(expected, files->findFiles("xml/fases", "fase*.xml", true));
+    // The first directory of the search path wins for a name held twice.
+    std::string text;
+    ASSERT_TRUE(files->readString("xml/fases/fase2.xml", text));
+    EXPECT_EQ("a", text);
+
+    EXPECT_TRUE(files->findFiles("no/such/dir", "*", true).empty());
+    EXPECT_TRUE(files->findFiles("xml/fases", "*.png", true).empty());
+}
+
+TEST(FsManager, EmbeddedFilesComeFirstAndAreCachedOnce)
+{
+    zvtest::TempHome home;
+    FsManager* files = FsManager::getInstance();
+    static const std::string text = "<lang iso=\"es\"/>";
+    static const std::string packed = compress(text);
+    static const std::string other = compress("second registration");
+    static const std::string wrong = compress("twelve bytes");
+
+    home.write("embedded/lang.xml", "from disk");
+    FsManager::EmbedEntry list[] = {
+        {"embedded/lang.xml", reinterpret_cast<const unsigned char*>(packed.data()), packed.size(), text.size()},
+        {"embedded/lang.xml", reinterpret_cast<const unsigned char*>(other.data()), other.size(), 19},
+        {"embedded/wrong.xml", reinterpret_cast<const unsigned char*>(wrong.data()), wrong.size(), 20},
+    };
+    files->registerEmbedList(list, 3);
+
+    std::string out;
+    ASSERT_TRUE(files->readString("embedded/lang.xml", out));
+    EXPECT_EQ(text, out);
+    EXPECT_TRUE(files->exists("embedded/wrong.xml"));
+
+    SDL_RWops* memory = files->open("embedded/lang.xml", 0);
+    ASSERT_NE(nullptr, memory);
+    EXPECT_EQ(static_cast<int>(text.size()), SDL_RWseek(memory, 0, SEEK_END));
+    SDL_RWclose(memory);
+
+    // Mode 1 goes to the disk.
+    SDL_RWops* disk = files->open("embedded/lang.xml", 1);
+    ASSERT_NE(nullptr, disk);
+    char buffer[32] = {};
+    EXPECT_EQ(9, SDL_RWread(disk, buffer, 1, sizeof buffer));
+    EXPECT_STREQ("from disk", buffer);
+    files->close(disk);
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(files->readString("embedded/wrong.xml", out));
+    EXPECT_EQ(nullptr, files->open("embedded/wrong.xml", 0));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, log.find("FsManager::readString Error uncompressing embed size 12 expected 20 \n"));
+
+    char* first = files->getFromEmbedCache(list[0]);
+    EXPECT_EQ(first, files->getFromEmbedCache(list[0]));
+    files->clearEmbeddedCache();
+    ASSERT_TRUE(files->readString("embedded/lang.xml", out));
+    EXPECT_EQ(text, out);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+namespace zvtest {
+
+// A fresh directory under /tmp, removed with its contents on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return m_path; }
+    // Absolute path of a name inside the directory.
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+    // Writes bytes to a name inside the directory, creating parent folders.
+    void write(const std::string& name, const std::string& bytes) const;
+    // The bytes of a name inside the directory ("" when absent).
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+
+private:
+    std::string m_path;
+};
+
+// A temporary home directory mounted as the file system's only search path
+// and as its write directory, as the game does at start-up.
+class TempHome : public TempDir {
+public:
+    TempHome();
+    ~TempHome();
+};
+
+// Path of a file under the source tree (tests/..., data/...).
+std::string sourcePath(const std::string& relative);
+
+} // namespace zvtest
