@@ -7,26 +7,28 @@ cd "$(dirname "$0")"
 
 JOBS=$(nproc)
 FUZZ_SECONDS=${ZV_FUZZ_SECONDS:-20}
+# Build directories: $B, $B-asan, $B-fuzz (override to build beside another checkout's).
+B=${ZV_BUILD_PREFIX:-build}
 export SDL_AUDIODRIVER=dummy
 export LIBGL_ALWAYS_SOFTWARE=1
 
 echo "== build"
-./setup.sh build
+./setup.sh "$B"
 echo "== tests (headless)"
-(cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS")
+(cd "$B" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS")
 
 echo "== sanitizer build"
-./setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BUILD_GL=OFF
+./setup.sh "$B-asan" -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BUILD_GL=OFF
 echo "== tests (address and undefined-behaviour sanitizers, no OpenGL)"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -LE gl --output-on-failure -j "$JOBS")
+(cd "$B-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -LE gl --output-on-failure -j "$JOBS")
 
 if [ -d tests/fuzz ] && ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   echo "== fuzz targets (${FUZZ_SECONDS}s each)"
-  CC=clang CXX=clang++ ./setup.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON -DZV_BUILD_GL=OFF
-  for target in build-fuzz/tests/fuzz/*_fuzz; do
+  CC=clang CXX=clang++ ./setup.sh "$B-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON -DZV_BUILD_GL=OFF
+  for target in "$B-fuzz"/tests/fuzz/*_fuzz; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
-    corpus=build-fuzz/corpus/$name
+    corpus="$B-fuzz/corpus/$name"
     mkdir -p "$corpus"
     seeds=tests/fuzz/corpus/$name
     [ -d "$seeds" ] || seeds=
