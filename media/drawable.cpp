@@ -1,0 +1,3 @@
+#include "media/drawable.h"
+
+int IDrawable::ms_ids = 0;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "media/drawable.h"
+#include "media/rect.h"
+#include "media/sprite.h"
+
+class TiXmlNode;
+class TiXmlElement;
+
+// A sprite whose image is a sheet of frames (rectangles in image pixels), one
+// of which is current and drawn. Without frames it behaves as its whole image.
+//
+// Frame-sprite file: a "framesprite" element with "img" (required), optional
+// "noppalpha" ("true": no per-pixel alpha) and "cache" ("false": owned
+// image), followed in document order by "frame" elements with integer "x",
+// "y", "w", "h" (missing or unreadable: 0).
+class CFrameSprite : public CSprite, public IAnimable {
+public:
+    CFrameSprite();
+    // The image through the image cache, with per-pixel alpha; no frames.
+    explicit CFrameSprite(std::string image);
+    // cargaXML(dir, file); a file that cannot be read leaves no image.
+    CFrameSprite(std::string dir, std::string file);
+
+    ~CFrameSprite() override;
+    void draw() override;
+
+    unsigned getCurrentFrame() const override;
+    bool setCurrentFrame(unsigned frame) override;
+    unsigned getNumFrames() const override;
+    // Draws the part of the current frame inside clip (logical units).
+    virtual void drawClipped(const QVX::CRect& clip);
+
+    // False when the file cannot be read; CException -1 when it does not
+    // parse, -13 when "img" is missing. dir takes no part in any path.
+    bool cargaXML(std::string dir, std::string file);
+    // Reads every "framesprite" and "frame" element of node and its
+    // descendants in document order.
+    void XML2FrameSprite(std::string dir, TiXmlNode* node);
+    void XMLAttribFrameSprite(std::string dir, TiXmlElement* element);
+    void XMLAttribFrame(TiXmlElement* element);
+
+    // Appends r clipped to the image's surface and returns its index; -1
+    // (nothing added) without an image or a kept surface.
+    int addFrame(const QVX::CRect& r);
+    // Frame i; beyond the frames, the whole image at its display size.
+    QVX::CRect getFrame(unsigned i) const;
+    void clearAllFrames();
+
+    // Raw pixel of the image's kept surface; 0 outside it or without one.
+    Uint32 getPixel(int x, int y);
+    // Whether (x, y) of the frame (the current one for a negative frame) is
+    // outside it or has alpha 0; false without a kept surface.
+    bool isTransparent(int x, int y, int frame);
+
+private:
+    unsigned m_currentFrame;
+    std::vector<QVX::CRect> m_frames;
+};

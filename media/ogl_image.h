@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string>
+
+#include <SDL/SDL_video.h>
+
+#include "media/rect.h"
+
+// One OpenGL texture made from an image file or a surface, or reserved as a
+// render target. Keeps a display-format copy of the source for pixel tests
+// and draws itself as one textured quad at its display size (logical units),
+// with its own alpha. Needs the screen's GL context.
+class COGLImage {
+public:
+    // Loads the file through the file system. Throws CException -13 when it
+    // cannot be opened, decoded or made a texture.
+    COGLImage(std::string file, bool alpha);
+    // The caller keeps s. Throws CException -1 for a null surface, -13 when
+    // it cannot be made a texture.
+    COGLImage(SDL_Surface* s, bool alpha);
+    // A render target of w x h (see createRender2Texture).
+    COGLImage(unsigned w, unsigned h, bool unused);
+    virtual ~COGLImage();
+
+    // Replaces the texture with one made from source; alpha keeps per-pixel
+    // alpha. The texture is power-of-two sized; the image fills its top-left.
+    void createTexture(SDL_Surface* source, bool alpha);
+    // Reserves a texture that is then filled at the power-of-two size from
+    // the frame buffer (glCopyTexImage2D).
+    void createRender2Texture(unsigned w, unsigned h);
+
+    // Throws CException -13 when there is no texture.
+    void bind();
+
+    // Each draws one quad with (255, 255, 255, alpha) and flips the texture
+    // coordinates; the rotated ones turn about the quad's centre, a positive
+    // angle counter-clockwise on screen.
+    void draw(float x, float y, bool flipX, bool flipY);
+    void drawRotated(float x, float y, float angle, bool flipX, bool flipY);
+    // r is a sub-rectangle of the image in display units, drawn at r's size.
+    bool drawRect(float x, float y, const QVX::CRect& r, bool flipX, bool flipY);
+    bool drawRectRotated(float x, float y, const QVX::CRect& r, float angle, bool flipX, bool flipY);
+
+    // The display size; the texture is untouched.
+    void setDimensions(int w, int h);
+    void setScaleFactor(float sx, float sy);
+    // Back to the kept surface's size (height 0 without a surface).
+    void restoreDimensions();
+
+    // Raw pixel of the kept surface in its format; 0 outside it or without one.
+    Uint32 getPixel(int x, int y);
+    // Frees the kept surface; the texture stays.
+    void deleteImageOnly();
+    // Frees the texture and the kept surface.
+    void deleteTexture();
+
+    float getWidth() const { return m_width; }
+    float getHeight() const { return m_height; }
+    unsigned char getAlpha() const { return m_alpha; }
+    void setAlpha(unsigned char alpha) { m_alpha = alpha; }
+    // The kept display-format copy, null when there is none.
+    SDL_Surface* getSurface() const { return m_surface; }
+    // The GL texture name, -1 when none.
+    int getTexture() const { return m_texture; }
+    float getS0() const { return m_s0; }
+    float getT0() const { return m_t0; }
+    float getS1() const { return m_s1; }
+    float getT1() const { return m_t1; }
+
+    // When set and GL_ARB_texture_compression is present, textures are
+    // stored compressed. Off unless a caller sets it.
+    static bool st_enableTexCompression;
+
+private:
+    COGLImage(const COGLImage&) = delete;
+    COGLImage& operator=(const COGLImage&) = delete;
+
+    void quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1);
+    void rectCoords(const QVX::CRect& r, bool flipX, bool flipY, float& s0, float& t0, float& s1,
+                    float& t1) const;
+
+    SDL_Surface* m_surface;
+    unsigned char m_alpha;
+    float m_s0, m_t0, m_s1, m_t1;
+    int m_texture;
+    float m_width;
+    float m_height;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <SDL/SDL_video.h>
+
+// The window and the OpenGL state every drawing routine relies on: a
+// top-left-origin orthographic projection in window pixels, alpha blending,
+// textures on, clip planes 0 to 3 at the window edges, and a per-frame scale
+// from logical units (the native size) to window pixels.
+class CScreen {
+public:
+    // Created on first use, never destroyed. Adopts a video surface that
+    // someone else already opened.
+    static CScreen* getInstance();
+
+    // Opens (or reopens) the window. Throws CException -13 when SDL, the
+    // video mode, the bpp (GL mode: 8, 15, 16 or 32) or GLEW fails.
+    void init(int w, int h, int bpp, bool fullscreen, bool useGL);
+    // scale = window size / logical size.
+    void setScaleFrom(int logicalW, int logicalH);
+    // GL mode only: clears, resets the model-view matrix and the edge clip
+    // planes, and applies the scale, so the frame is drawn in logical units.
+    void clear();
+    void flip();
+    // GL mode only.
+    void setClearColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+    void setBlending(unsigned src, unsigned dst);
+    // Shuts all of SDL down.
+    void deinit();
+
+    int getWidth() const { return m_width; }
+    int getHeight() const { return m_height; }
+    SDL_Surface* getSurface() const { return m_screen; }
+    bool isGL() const { return m_useGL; }
+    float getScaleX() const { return m_scaleX; }
+    float getScaleY() const { return m_scaleY; }
+
+private:
+    CScreen();
+    CScreen(const CScreen&) = delete;
+    CScreen& operator=(const CScreen&) = delete;
+
+    void initGL(int w, int h, int bpp, bool fullscreen);
+    void initSDL(int w, int h, int bpp, bool fullscreen);
+    void setEdgeClipPlanes();
+
+    int m_width;
+    int m_height;
+    SDL_Surface* m_screen;
+    bool m_useGL;
+    float m_scaleX;
+    float m_scaleY;
+};
