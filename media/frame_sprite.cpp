@@ -1,0 +1,166 @@
+#include "media/frame_sprite.h"
+
+#include <strings.h>
+
+#include <tinyxml.h>
+
+#include "media/fs_manager.h"
+#include "media/ogl_image.h"
+#include "platform/kscommon/exception.h"
+
+CFrameSprite::CFrameSprite() : m_currentFrame(0) {}
+
+CFrameSprite::CFrameSprite(std::string image) : m_currentFrame(0)
+{
+    cargar(image, true, true);
+}
+
+CFrameSprite::CFrameSprite(std::string dir, std::string file) : m_currentFrame(0)
+{
+    cargaXML(dir, file);
+}
+
+CFrameSprite::~CFrameSprite() {}
+
+bool CFrameSprite::cargaXML(std::string dir, std::string file)
+{
+    std::string text;
+    if (!QVX::FsManager::getInstance()->readString(file.c_str(), text))
+        return false;
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    if (document.Error())
+        throw CException(-1, "CFrameSprite::cargaXML Error cargando XML(%d,%d) %s \n", document.ErrorRow(),
+                         document.ErrorCol(), document.ErrorDesc());
+    XML2FrameSprite(dir, &document);
+    return true;
+}
+
+void CFrameSprite::XML2FrameSprite(std::string dir, TiXmlNode* node)
+{
+    if (node == nullptr)
+        return;
+    if (TiXmlElement* element = node->ToElement()) {
+        if (element->ValueStr() == "framesprite")
+            XMLAttribFrameSprite(dir, element);
+        else if (element->ValueStr() == "frame")
+            XMLAttribFrame(element);
+    }
+    for (TiXmlNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling())
+        XML2FrameSprite(dir, child);
+}
+
+void CFrameSprite::XMLAttribFrameSprite(std::string, TiXmlElement* element)
+{
+    const char* img = element->Attribute("img");
+    if (img == nullptr)
+        throw CException(-13, "CFrameSprite::XMLAttribFrameSprite Could not find 'img' property\n");
+    const char* noppalpha = element->Attribute("noppalpha");
+    const char* cache = element->Attribute("cache");
+    bool alpha = !(noppalpha != nullptr && strcasecmp(noppalpha, "true") == 0);
+    bool cached = !(cache != nullptr && strcasecmp(cache, "false") == 0);
+    cargar(img, cached, alpha);
+}
+
+void CFrameSprite::XMLAttribFrame(TiXmlElement* element)
+{
+    int values[4] = {0, 0, 0, 0};
+    const char* names[4] = {"x", "y", "w", "h"};
+    for (int i = 0; i < 4; ++i) {
+        if (element->QueryIntAttribute(names[i], &values[i]) != TIXML_SUCCESS)
+            values[i] = 0;
+    }
+    addFrame(QVX::CRect(static_cast<float>(values[0]), static_cast<float>(values[1]),
+                        static_cast<float>(values[2]), static_cast<float>(values[3])));
+}
+
+int CFrameSprite::addFrame(const QVX::CRect& r)
+{
+    if (m_image == nullptr || m_image->getSurface() == nullptr)
+        return -1;
+    SDL_Surface* s = m_image->getSurface();
+    m_frames.push_back(r.clip(QVX::CRect(0, 0, static_cast<float>(s->w), static_cast<float>(s->h))));
+    return static_cast<int>(m_frames.size()) - 1;
+}
+
+QVX::CRect CFrameSprite::getFrame(unsigned i) const
+{
+    if (i < m_frames.size())
+        return m_frames[i];
+    if (m_image == nullptr)
+        return QVX::CRect();
+    return QVX::CRect(0, 0, m_image->getWidth(), m_image->getHeight());
+}
+
+unsigned CFrameSprite::getCurrentFrame() const
+{
+    return m_currentFrame;
+}
+
+bool CFrameSprite::setCurrentFrame(unsigned frame)
+{
+    if (frame >= m_frames.size())
+        return false;
+    m_currentFrame = frame;
+    return true;
+}
+
+unsigned CFrameSprite::getNumFrames() const
+{
+    return static_cast<unsigned>(m_frames.size());
+}
+
+void CFrameSprite::clearAllFrames()
+{
+    m_frames.clear();
+    m_currentFrame = 0;
+}
+
+void CFrameSprite::draw()
+{
+    if (m_frames.empty()) {
+        CSprite::draw();
+        return;
+    }
+    if (m_image == nullptr)
+        return;
+    m_image->setAlpha(m_alpha);
+    m_image->drawRectRotated(m_rect.x, m_rect.y, getFrame(m_currentFrame), m_rotation, m_flipX, m_flipY);
+}
+
+void CFrameSprite::drawClipped(const QVX::CRect& clip)
+{
+    if (m_image == nullptr)
+        return;
+    QVX::CRect frame = m_frames.empty() ? QVX::CRect(0, 0, m_rect.w, m_rect.h) : getFrame(m_currentFrame);
+    QVX::CRect destination(m_rect.x, m_rect.y, frame.w, frame.h);
+    QVX::CRect c = destination.clip(clip);
+    if (c.x > destination.x)
+        frame.x += c.x - destination.x;
+    if (c.y > destination.y)
+        frame.y += c.y - destination.y;
+    frame.w = c.w;
+    frame.h = c.h;
+    if (c.w <= 0 || c.h <= 0)
+        return;
+    m_image->setAlpha(m_alpha);
+    m_image->drawRectRotated(c.x, c.y, frame, m_rotation, m_flipX, m_flipY);
+}
+
+Uint32 CFrameSprite::getPixel(int x, int y)
+{
+    return m_image == nullptr ? 0 : m_image->getPixel(x, y);
+}
+
+bool CFrameSprite::isTransparent(int x, int y, int frame)
+{
+    if (m_image == nullptr || m_image->getSurface() == nullptr)
+        return false;
+    QVX::CRect f = getFrame(frame >= 0 ? static_cast<unsigned>(frame) : getCurrentFrame());
+    if (x < 0 || y < 0 || x >= f.w || y >= f.h)
+        return true;
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(getPixel(static_cast<int>(f.x + x), static_cast<int>(f.y + y)),
+                m_image->getSurface()->format, &r, &g, &b, &a);
+    return a == 0;
+}

@@ -1,0 +1,322 @@
+#include "media/ogl_image.h"
+
+#include <memory>
+
+#include <GL/glew.h>
+#include <SDL/SDL_image.h>
+
+#include "media/fs_manager.h"
+#include "platform/kscommon/exception.h"
+
+bool COGLImage::st_enableTexCompression = false;
+
+namespace {
+
+// SDL 1.2 keeps a surface's pitch in 16 bits: a 32-bit staging surface can
+// be at most this wide.
+const int MAX_STAGING_WIDTH = 65535 / 4;
+
+int powerOfTwo(int n)
+{
+    int p = 1;
+    while (p < n)
+        p <<= 1;
+    return p;
+}
+
+GLint internalFormat()
+{
+    if (COGLImage::st_enableTexCompression && GLEW_ARB_texture_compression)
+        return GL_COMPRESSED_RGBA_ARB;
+    return GL_RGBA8;
+}
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+typedef std::unique_ptr<SDL_Surface, SurfaceDeleter> SurfacePtr;
+
+} // namespace
+
+COGLImage::COGLImage(std::string file, bool alpha)
+    : m_surface(nullptr), m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1),
+      m_width(0), m_height(0)
+{
+    QVX::FsManager* fs = QVX::FsManager::getInstance();
+    SDL_RWops* ops = fs->open(file.c_str(), 0);
+    if (ops == nullptr)
+        throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(),
+                         fs->getError());
+    SurfacePtr loaded(IMG_Load_RW(ops, 1));
+    if (!loaded)
+        throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
+    createTexture(loaded.get(), alpha);
+}
+
+COGLImage::COGLImage(SDL_Surface* s, bool alpha)
+    : m_surface(nullptr), m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1),
+      m_width(0), m_height(0)
+{
+    if (s == nullptr)
+        throw CException(-1, "COGLImage::ctor Creating texture from null surface ! \n");
+    createTexture(s, alpha);
+}
+
+COGLImage::COGLImage(unsigned w, unsigned h, bool)
+    : m_surface(nullptr), m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1),
+      m_width(0), m_height(0)
+{
+    createRender2Texture(w, h);
+}
+
+COGLImage::~COGLImage()
+{
+    deleteTexture();
+}
+
+void COGLImage::createTexture(SDL_Surface* source, bool alpha)
+{
+    deleteTexture();
+    m_surface = alpha ? SDL_DisplayFormatAlpha(source) : SDL_DisplayFormat(source);
+    if (m_surface == nullptr)
+        throw CException(-13, "COGLImage::createTexture Could not set to format %s \n", SDL_GetError());
+
+    m_width = static_cast<float>(source->w);
+    m_height = static_cast<float>(source->h);
+    int w = m_surface->w;
+    int h = m_surface->h;
+    int pw = powerOfTwo(w);
+    int ph = powerOfTwo(h);
+
+    // A texture that cannot be staged or stored is an error, not texture 0.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    SurfacePtr staging;
+    const char* reason = nullptr;
+    if (pw > MAX_STAGING_WIDTH || (maxSize > 0 && (pw > maxSize || ph > maxSize))) {
+        reason = "too large";
+    } else {
+        staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, pw, ph, 32, 0x000000FF, 0x0000FF00,
+                                           0x00FF0000, 0xFF000000));
+        if (!staging)
+            reason = SDL_GetError();
+    }
+    if (!staging) {
+        SDL_FreeSurface(m_surface);
+        m_surface = nullptr;
+        m_width = m_height = 0;
+        throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n",
+                         pw, ph, reason);
+    }
+
+    // Copy the alpha channel instead of blending it into the empty staging surface.
+    Uint32 savedFlags = m_surface->flags & (SDL_SRCALPHA | SDL_RLEACCELOK);
+    Uint8 savedAlpha = m_surface->format->alpha;
+    bool srcAlpha = (m_surface->flags & SDL_SRCALPHA) != 0;
+    if (srcAlpha)
+        SDL_SetAlpha(m_surface, 0, 0);
+    SDL_Rect area = {0, 0, static_cast<Uint16>(w), static_cast<Uint16>(h)};
+    SDL_BlitSurface(m_surface, &area, staging.get(), &area);
+    if (srcAlpha)
+        SDL_SetAlpha(m_surface, savedFlags, savedAlpha);
+
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    m_texture = static_cast<int>(name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), pw, ph, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 staging->pixels);
+
+    m_s0 = m_t0 = 0;
+    m_s1 = static_cast<float>(w) / static_cast<float>(pw);
+    m_t1 = static_cast<float>(h) / static_cast<float>(ph);
+}
+
+void COGLImage::createRender2Texture(unsigned w, unsigned h)
+{
+    deleteTexture();
+    m_width = static_cast<float>(w);
+    m_height = static_cast<float>(h);
+    int pw = powerOfTwo(static_cast<int>(w));
+    int ph = powerOfTwo(static_cast<int>(h));
+
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    m_texture = static_cast<int>(name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+
+    m_s0 = m_t0 = 0;
+    m_s1 = static_cast<float>(w) / static_cast<float>(pw);
+    m_t1 = static_cast<float>(h) / static_cast<float>(ph);
+}
+
+void COGLImage::bind()
+{
+    if (m_texture < 0)
+        throw CException(-13, "COGLImage::bind Texture not loaded !\n");
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_texture));
+}
+
+// Top-left, top-right, bottom-left, bottom-right.
+void COGLImage::quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1)
+{
+    glColor4ub(255, 255, 255, m_alpha);
+    bind();
+    glBegin(GL_TRIANGLE_STRIP);
+    glTexCoord2f(s0, t0);
+    glVertex2f(x0, y0);
+    glTexCoord2f(s1, t0);
+    glVertex2f(x1, y0);
+    glTexCoord2f(s0, t1);
+    glVertex2f(x0, y1);
+    glTexCoord2f(s1, t1);
+    glVertex2f(x1, y1);
+    glEnd();
+}
+
+void COGLImage::draw(float x, float y, bool flipX, bool flipY)
+{
+    float s0 = flipX ? m_s1 : m_s0, s1 = flipX ? m_s0 : m_s1;
+    float t0 = flipY ? m_t1 : m_t0, t1 = flipY ? m_t0 : m_t1;
+    quad(x, y, x + m_width, y + m_height, s0, t0, s1, t1);
+}
+
+void COGLImage::drawRotated(float x, float y, float angle, bool flipX, bool flipY)
+{
+    float hw = m_width / 2, hh = m_height / 2;
+    float s0 = flipX ? m_s1 : m_s0, s1 = flipX ? m_s0 : m_s1;
+    float t0 = flipY ? m_t1 : m_t0, t1 = flipY ? m_t0 : m_t1;
+    glPushMatrix();
+    glTranslatef(x + hw, y + hh, 0);
+    glRotatef(angle, 0, 0, -1);
+    quad(-hw, -hh, hw, hh, s0, t0, s1, t1);
+    glPopMatrix();
+}
+
+// A display size of 0 (an image zoomed to nothing) maps every rectangle to
+// the texture's origin instead of dividing by zero.
+void COGLImage::rectCoords(const QVX::CRect& r, bool flipX, bool flipY, float& s0, float& t0,
+                           float& s1, float& t1) const
+{
+    float sx = m_width != 0 ? m_s1 / m_width : 0;
+    float ty = m_height != 0 ? m_t1 / m_height : 0;
+    s0 = r.x * sx;
+    s1 = (r.x + r.w) * sx;
+    t0 = r.y * ty;
+    t1 = (r.y + r.h) * ty;
+    if (flipX) {
+        s0 = m_s1 - s0;
+        s1 = m_s1 - s1;
+    }
+    if (flipY) {
+        t0 = m_t1 - t0;
+        t1 = m_t1 - t1;
+    }
+}
+
+bool COGLImage::drawRect(float x, float y, const QVX::CRect& r, bool flipX, bool flipY)
+{
+    float s0, t0, s1, t1;
+    rectCoords(r, flipX, flipY, s0, t0, s1, t1);
+    quad(x, y, x + r.w, y + r.h, s0, t0, s1, t1);
+    return true;
+}
+
+bool COGLImage::drawRectRotated(float x, float y, const QVX::CRect& r, float angle, bool flipX,
+                                bool flipY)
+{
+    float s0, t0, s1, t1;
+    rectCoords(r, flipX, flipY, s0, t0, s1, t1);
+    float hw = r.w / 2, hh = r.h / 2;
+    glPushMatrix();
+    glTranslatef(x + hw, y + hh, 0);
+    glRotatef(angle, 0, 0, -1);
+    quad(-hw, -hh, hw, hh, s0, t0, s1, t1);
+    glPopMatrix();
+    return true;
+}
+
+void COGLImage::setDimensions(int w, int h)
+{
+    m_width = static_cast<float>(w);
+    m_height = static_cast<float>(h);
+}
+
+void COGLImage::setScaleFactor(float sx, float sy)
+{
+    m_width *= sx;
+    m_height *= sy;
+}
+
+void COGLImage::restoreDimensions()
+{
+    if (m_surface != nullptr) {
+        m_width = static_cast<float>(m_surface->w);
+        m_height = static_cast<float>(m_surface->h);
+    } else {
+        m_height = 0;
+    }
+}
+
+Uint32 COGLImage::getPixel(int x, int y)
+{
+    SDL_Surface* s = m_surface;
+    if (s == nullptr || x < 0 || y < 0 || x >= s->w || y >= s->h)
+        return 0;
+    bool locked = false;
+    if (SDL_MUSTLOCK(s)) {
+        if (SDL_LockSurface(s) < 0)
+            return 0;
+        locked = true;
+    }
+    int bpp = s->format->BytesPerPixel;
+    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * bpp;
+    Uint32 value = 0;
+    switch (bpp) {
+    case 1:
+        value = *p;
+        break;
+    case 2:
+        value = *reinterpret_cast<const Uint16*>(p);
+        break;
+    case 3:
+        value = p[0] | p[1] << 8 | p[2] << 16;
+        break;
+    case 4:
+        value = *reinterpret_cast<const Uint32*>(p);
+        break;
+    default:
+        value = 0;
+    }
+    if (locked)
+        SDL_UnlockSurface(s);
+    return value;
+}
+
+void COGLImage::deleteImageOnly()
+{
+    if (m_surface != nullptr) {
+        SDL_FreeSurface(m_surface);
+        m_surface = nullptr;
+    }
+}
+
+void COGLImage::deleteTexture()
+{
+    if (m_texture >= 0) {
+        GLuint name = static_cast<GLuint>(m_texture);
+        if (glIsTexture(name))
+            glDeleteTextures(1, &name);
+    }
+    m_s0 = m_t0 = m_s1 = m_t1 = 0;
+    m_width = m_height = 0;
+    m_texture = -1;
+    deleteImageOnly();
+}

@@ -1,0 +1,193 @@
+#include "media/screen.h"
+
+#include <GL/glew.h>
+#include <SDL/SDL.h>
+
+#include "core/logger.h"
+#include "platform/kscommon/exception.h"
+
+CScreen* CScreen::getInstance()
+{
+    static CScreen* instance = new CScreen();
+    return instance;
+}
+
+CScreen::CScreen()
+    : m_width(0), m_height(0), m_screen(nullptr), m_useGL(false), m_scaleX(1.0f), m_scaleY(1.0f)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_Surface* current = SDL_GetVideoSurface();
+        if (current != nullptr) {
+            m_screen = current;
+            m_width = current->w;
+            m_height = current->h;
+            m_useGL = (current->flags & SDL_OPENGLBLIT) != 0;
+        }
+    }
+}
+
+static bool validGLDepth(int bpp)
+{
+    return bpp == 32 || bpp == 16 || bpp == 15 || bpp == 8;
+}
+
+void CScreen::init(int w, int h, int bpp, bool fullscreen, bool useGL)
+{
+    // Refuse a depth GL cannot use before the running window is shut down, so
+    // a bad request leaves the current window working.
+    if (useGL && !validGLDepth(bpp))
+        throw CException(-13, "CScreen::method Invalid bpp %d \n", bpp);
+
+    m_width = w;
+    m_height = h;
+    m_useGL = useGL;
+    m_screen = nullptr;
+
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+        throw CException(-13, "CScreen::init Error in SDL_init %s \n", SDL_GetError());
+
+    if (useGL)
+        initGL(w, h, bpp, fullscreen);
+    else
+        initSDL(w, h, bpp, fullscreen);
+
+    CLogger::log(3, "CScreen::init %dx%d@%d mode:%s backend:%s \n", w, h, bpp,
+                 fullscreen ? "fullscreen" : "window", useGL ? "GL" : "SDL");
+    SDL_WM_SetCaption("Kobaltspiral", nullptr);
+}
+
+void CScreen::initGL(int w, int h, int bpp, bool fullscreen)
+{
+    switch (bpp) {
+    case 32:
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        break;
+    case 15:
+    case 16:
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, bpp);
+        break;
+    case 8:
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 3);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 3);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 2);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 8);
+        break;
+    default:
+        throw CException(-13, "CScreen::method Invalid bpp %d \n", bpp);
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
+
+    m_screen = SDL_SetVideoMode(w, h, bpp, SDL_OPENGLBLIT | (fullscreen ? SDL_FULLSCREEN : 0));
+    if (m_screen == nullptr)
+        throw CException(-13, "CScreen::initGL Could not create GL Window: %s \n", SDL_GetError());
+
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_LINE_SMOOTH);
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, w, h, 0, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    for (GLenum plane = GL_CLIP_PLANE0; plane <= GL_CLIP_PLANE3; ++plane)
+        glEnable(plane);
+    setEdgeClipPlanes();
+    setClearColor(255, 255, 255, 255);
+
+    GLenum code = glewInit();
+    if (code != GLEW_OK)
+        throw CException(-13, "CScreen::initGL Could not init GLEW: %s \n",
+                         reinterpret_cast<const char*>(glewGetErrorString(code)));
+    if (GLEW_ARB_texture_compression)
+        CLogger::log(3, "CScreen::inigGL ARB_texture_compression enabled \n");
+}
+
+void CScreen::initSDL(int w, int h, int bpp, bool fullscreen)
+{
+    m_screen = SDL_SetVideoMode(w, h, bpp, SDL_DOUBLEBUF | (fullscreen ? SDL_FULLSCREEN : 0));
+    if (m_screen == nullptr)
+        throw CException(-13, "CScreen::initGL Could not create SDL: %s \n", SDL_GetError());
+}
+
+// y >= 0, y <= h, x >= 0, x <= w in the coordinates of the current matrix.
+void CScreen::setEdgeClipPlanes()
+{
+    const GLdouble planes[4][4] = {
+        {0, 1, 0, 0},
+        {0, -1, 0, static_cast<GLdouble>(m_height)},
+        {1, 0, 0, 0},
+        {-1, 0, 0, static_cast<GLdouble>(m_width)},
+    };
+    for (int i = 0; i < 4; ++i)
+        glClipPlane(GL_CLIP_PLANE0 + i, planes[i]);
+}
+
+void CScreen::setScaleFrom(int logicalW, int logicalH)
+{
+    // The logical size comes from the option file: keep the scale rather
+    // than divide by a size that cannot be.
+    if (logicalW <= 0 || logicalH <= 0) {
+        CLogger::log(0, "CScreen::setScaleFrom Invalid logical size %dx%d \n", logicalW, logicalH);
+        return;
+    }
+    m_scaleX = static_cast<float>(m_width) / static_cast<float>(logicalW);
+    m_scaleY = static_cast<float>(m_height) / static_cast<float>(logicalH);
+}
+
+void CScreen::clear()
+{
+    if (!m_useGL)
+        return;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    setEdgeClipPlanes();
+    glScalef(m_scaleX, m_scaleY, 1);
+}
+
+void CScreen::flip()
+{
+    if (m_useGL)
+        SDL_GL_SwapBuffers();
+    else if (m_screen != nullptr)
+        SDL_Flip(m_screen);
+}
+
+void CScreen::setClearColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
+{
+    if (!m_useGL)
+        return;
+    glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+}
+
+void CScreen::setBlending(unsigned src, unsigned dst)
+{
+    glBlendFunc(src, dst);
+}
+
+void CScreen::deinit()
+{
+    SDL_Quit();
+    m_screen = nullptr;
+}

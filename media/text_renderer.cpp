@@ -1,0 +1,108 @@
+#include "media/text_renderer.h"
+
+#include <SDL/SDL.h>
+
+#include "core/logger.h"
+#include "media/frame_sprite.h"
+#include "media/fs_manager.h"
+#include "platform/kscommon/exception.h"
+
+CTextRenderer* CTextRenderer::getInstance()
+{
+    static CTextRenderer* instance = new CTextRenderer();
+    return instance;
+}
+
+CTextRenderer::CTextRenderer()
+{
+    SDL_EnableUNICODE(1);
+    TTF_Init();
+}
+
+CTextRenderer::~CTextRenderer()
+{
+    for (auto& item : m_fonts)
+        TTF_CloseFont(item.second);
+    m_fonts.clear();
+    TTF_Quit();
+}
+
+TTF_Font* CTextRenderer::find(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    auto it = m_fonts.find(name);
+    return it == m_fonts.end() ? nullptr : it->second;
+}
+
+bool CTextRenderer::addFont(const char* name, const char* file, int size)
+{
+    if (name == nullptr || file == nullptr || m_fonts.count(name) != 0)
+        return false;
+    QVX::FsManager* fs = QVX::FsManager::getInstance();
+    SDL_RWops* ops = fs->open(file, 0);
+    if (ops == nullptr) {
+        CLogger::log(0, "CTextRenderer::addFont Could not open font file %s \n", file);
+        CLogger::log(0, "CTextRenderer::addFont reason: %s \n", fs->getError());
+        return false;
+    }
+    TTF_Font* font = TTF_OpenFontRW(ops, 1, size);
+    if (font == nullptr) {
+        CLogger::log(0, "CTextRenderer::addFont Error loading font '%s': %s \n", name, SDL_GetError());
+        return false;
+    }
+    m_fonts[name] = font;
+    return true;
+}
+
+bool CTextRenderer::deleteFont(std::string name)
+{
+    auto it = m_fonts.find(name);
+    if (it == m_fonts.end())
+        return false;
+    TTF_CloseFont(it->second);
+    m_fonts.erase(it);
+    return true;
+}
+
+bool CTextRenderer::queryTextSize(const char* font, const char* text, int& w, int& h)
+{
+    TTF_Font* f = find(font);
+    if (f == nullptr)
+        return false;
+    int tw = 0, th = 0;
+    if (TTF_SizeUTF8(f, text != nullptr ? text : "", &tw, &th) != 0) {
+        CLogger::log(0, "CTextRenderer::queryTextSize Error querying font '%s' : %s \n", font, SDL_GetError());
+        return false;
+    }
+    w = tw;
+    h = th;
+    return true;
+}
+
+SDL_Surface* CTextRenderer::render(const char* font, const char* text, SDL_Color colour)
+{
+    TTF_Font* f = find(font);
+    if (f == nullptr || text == nullptr)
+        return nullptr;
+    return TTF_RenderUTF8_Blended(f, text, colour);
+}
+
+CFrameSprite* CTextRenderer::createSprite(const char* font, const char* text, SDL_Color colour)
+{
+    SDL_Surface* surface = render(font, text, colour);
+    if (surface == nullptr)
+        return nullptr;
+    // Nothing here throws: a text too large for a texture is logged and
+    // reported as no sprite.
+    CFrameSprite* sprite = new CFrameSprite();
+    try {
+        sprite->creaAPartirDe(surface);
+    } catch (const CException& e) {
+        CLogger::log(0, "CTextRenderer::createSprite %s", e.obtenerDescripcion());
+        delete sprite;
+        sprite = nullptr;
+    }
+    SDL_FreeSurface(surface);
+    return sprite;
+}
