@@ -1,0 +1,297 @@
+#include "platform/kscommon/binary_data.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <crypto++/base64.h>
+#include <crypto++/filters.h>
+#include <crypto++/hex.h>
+
+#include "platform/kscommon/atomic_file.h"
+#include "platform/kscommon/utils.h"
+
+namespace KSCommon {
+
+namespace {
+
+const uint64_t k_max_size = std::numeric_limits<uint32_t>::max();
+
+unsigned char* newBytes(uint64_t size, const char* operation)
+{
+    unsigned char* bytes = size <= k_max_size ? new (std::nothrow) unsigned char[size] : nullptr;
+    if (bytes == nullptr)
+        throw std::string("KSCommon::CBinaryData::") + operation + "() - \"new byte[]\"";
+    return bytes;
+}
+
+void releaseBytes(unsigned char* bytes, uint64_t size)
+{
+    zerofill(bytes, size);
+    delete[] bytes;
+}
+
+uint32_t checkedSize(size_t size, const char* operation)
+{
+    if (size > k_max_size)
+        throw std::string("KSCommon::CBinaryData::") + operation + "() - Too large";
+    return static_cast<uint32_t>(size);
+}
+
+} // namespace
+
+CBinaryData::CBinaryData() : m_owns_data(false), m_data(nullptr), m_size(0) {}
+
+CBinaryData::CBinaryData(const CBinaryData& other) : CBinaryData()
+{
+    copy(&other);
+}
+
+CBinaryData::CBinaryData(const std::string& text, bool copyBytes) : CBinaryData()
+{
+    uint32_t size = checkedSize(text.size(), "CBinaryData");
+    if (size == 0)
+        return;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(const_cast<char*>(text.data()));
+    if (copyBytes) {
+        alloc(size, false);
+        std::memcpy(m_data, bytes, size);
+    } else {
+        m_data = bytes;
+        m_size = size;
+    }
+}
+
+CBinaryData::CBinaryData(unsigned char* data, uint32_t size, bool owner, bool copyBytes) : CBinaryData()
+{
+    if (!copyBytes) {
+        m_owns_data = owner;
+        m_data = data;
+        m_size = size;
+    } else if (size > 0 && data != nullptr) {
+        alloc(size, false);
+        std::memcpy(m_data, data, size);
+    }
+}
+
+CBinaryData::~CBinaryData()
+{
+    clear();
+}
+
+CBinaryData& CBinaryData::operator=(const CBinaryData& other)
+{
+    if (this != &other)
+        copy(&other);
+    return *this;
+}
+
+void CBinaryData::copy(const CBinaryData* other)
+{
+    if (other == nullptr)
+        throw std::string("KSCommon::CBinaryData::copy() - \"other==NULL\"");
+    if (other == this)
+        return;
+    clear();
+    if (!other->isEmpty()) {
+        alloc(other->m_size, false);
+        std::memcpy(m_data, other->m_data, other->m_size);
+    }
+}
+
+void CBinaryData::alloc(uint32_t size, bool zero)
+{
+    if (size == 0)
+        return;
+    unsigned char* bytes = newBytes(size, "alloc");
+    if (zero)
+        std::memset(bytes, 0, size);
+    clear();
+    m_owns_data = true;
+    m_data = bytes;
+    m_size = size;
+}
+
+void CBinaryData::clear()
+{
+    if (m_owns_data && m_data != nullptr)
+        releaseBytes(m_data, m_size);
+    m_owns_data = false;
+    m_data = nullptr;
+    m_size = 0;
+}
+
+std::string CBinaryData::toString() const
+{
+    if (isEmpty())
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(m_data), m_size);
+}
+
+bool CBinaryData::operator==(const std::string& text) const
+{
+    if (text.size() != m_size)
+        return false;
+    return m_size == 0 || std::memcmp(m_data, text.data(), m_size) == 0;
+}
+
+bool CBinaryData::operator==(const CBinaryData& other) const
+{
+    if (isEmpty() || other.isEmpty())
+        return isEmpty() && other.isEmpty();
+    return m_size == other.m_size && std::memcmp(m_data, other.m_data, m_size) == 0;
+}
+
+std::unique_ptr<CBinaryData> CBinaryData::sub(uint32_t offset, uint32_t length) const
+{
+    if (offset >= m_size || length > m_size - offset)
+        throw std::string("KSCommon::CBinaryData::sub() - Out of bounds");
+    return std::make_unique<CBinaryData>(m_data + offset, length, false, true);
+}
+
+std::unique_ptr<CBinaryData> CBinaryData::sub(uint32_t offset) const
+{
+    if (offset >= m_size)
+        throw std::string("KSCommon::CBinaryData::sub() - Out of bounds");
+    return sub(offset, m_size - offset);
+}
+
+void CBinaryData::append(const CBinaryData* other)
+{
+    if (other == nullptr)
+        throw std::string("KSCommon::CBinaryData::append() - \"other==NULL\"");
+    if (other->isEmpty())
+        return;
+    uint64_t size = uint64_t(m_size) + other->m_size;
+    if (size > k_max_size)
+        throw std::string("KSCommon::CBinaryData::append() - Too large");
+    unsigned char* bytes = newBytes(size, "append");
+    if (m_size > 0)
+        std::memcpy(bytes, m_data, m_size);
+    // other may be this buffer: copy its bytes before the old storage goes.
+    std::memcpy(bytes + m_size, other->m_data, other->m_size);
+    clear();
+    m_owns_data = true;
+    m_data = bytes;
+    m_size = static_cast<uint32_t>(size);
+}
+
+bool CBinaryData::readFile(const std::string& path)
+{
+    clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    // Regular files are read into storage of their size; anything else (or a
+    // file that grows meanwhile) grows the storage as bytes arrive.
+    struct stat info;
+    uint64_t capacity = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        capacity = static_cast<uint64_t>(info.st_size);
+    if (capacity > k_max_size) {
+        ::close(fd);
+        return false;
+    }
+    const uint64_t chunk = 64 * 1024;
+    if (capacity == 0)
+        capacity = chunk;
+    unsigned char* bytes = newBytes(capacity, "readFile");
+    uint64_t filled = 0;
+    bool ok = true;
+    for (;;) {
+        if (filled == capacity) {
+            if (capacity == k_max_size) {
+                unsigned char probe;
+                ssize_t n = ::read(fd, &probe, 1);
+                ok = n == 0;
+                break;
+            }
+            uint64_t larger = std::min(k_max_size, capacity + std::max(capacity, chunk));
+            unsigned char* grown = newBytes(larger, "readFile");
+            std::memcpy(grown, bytes, filled);
+            releaseBytes(bytes, capacity);
+            bytes = grown;
+            capacity = larger;
+        }
+        ssize_t n = ::read(fd, bytes + filled, capacity - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        filled += static_cast<uint64_t>(n);
+    }
+    ::close(fd);
+
+    if (ok && filled == capacity) {
+        m_owns_data = true;
+        m_data = bytes;
+        m_size = static_cast<uint32_t>(filled);
+        return true;
+    }
+    if (ok && filled > 0) {
+        alloc(static_cast<uint32_t>(filled), false);
+        std::memcpy(m_data, bytes, filled);
+    }
+    releaseBytes(bytes, capacity);
+    return ok;
+}
+
+bool CBinaryData::writeFile(const std::string& path) const
+{
+    return writeFileAtomic(path, m_data, isEmpty() ? 0 : m_size);
+}
+
+std::unique_ptr<CBinaryData> CBinaryData::encodeToHex(bool upperCase) const
+{
+    CryptoPP::HexEncoder encoder(nullptr, upperCase);
+    return _bufferedTransformation(&encoder);
+}
+
+std::unique_ptr<CBinaryData> CBinaryData::decodeFromHex() const
+{
+    CryptoPP::HexDecoder decoder;
+    return _bufferedTransformation(&decoder);
+}
+
+std::unique_ptr<CBinaryData> CBinaryData::encodeToBase64() const
+{
+    CryptoPP::Base64Encoder encoder(nullptr, false);
+    return _bufferedTransformation(&encoder);
+}
+
+std::unique_ptr<CBinaryData> CBinaryData::decodeFromBase64() const
+{
+    CryptoPP::Base64Decoder decoder;
+    return _bufferedTransformation(&decoder);
+}
+
+std::unique_ptr<CBinaryData> CBinaryData::_bufferedTransformation(
+    CryptoPP::BufferedTransformation* transformation) const
+{
+    auto result = std::make_unique<CBinaryData>();
+    if (transformation == nullptr || isEmpty())
+        return result;
+    transformation->Put(m_data, m_size);
+    transformation->MessageEnd();
+    uint32_t size = checkedSize(transformation->MaxRetrievable(), "_bufferedTransformation");
+    if (size > 0) {
+        result->alloc(size, false);
+        transformation->Get(result->m_data, size);
+    }
+    return result;
+}
+
+std::unique_ptr<CBinaryData> CBinaryData::test()
+{
+    return std::make_unique<CBinaryData>(std::string("abc"), true);
+}
+
+} // namespace KSCommon

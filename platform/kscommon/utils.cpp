@@ -1,0 +1,156 @@
+#include "platform/kscommon/utils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string.h>
+#include <unistd.h>
+#include <vector>
+
+#include <crypto++/aes.h>
+#include <crypto++/modes.h>
+
+#include "platform/kscommon/key_material.h"
+
+namespace KSCommon {
+
+void zerofill(unsigned char* data, size_t count)
+{
+    if (data == nullptr || count == 0)
+        return;
+    explicit_bzero(data, count);
+}
+
+void zerofill(std::string& text)
+{
+    if (!text.empty())
+        explicit_bzero(&text[0], text.size());
+}
+
+int vsnprintf(char* buffer, size_t size, const char* format, va_list args)
+{
+    return std::vsnprintf(buffer, size, format, args);
+}
+
+int vsprintf(char* buffer, const char* format, va_list args)
+{
+    return std::vsprintf(buffer, format, args);
+}
+
+int snprintf(char* buffer, size_t size, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int written = std::vsnprintf(buffer, size, format, args);
+    va_end(args);
+    return written;
+}
+
+int sprintf(char* buffer, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int written = std::vsprintf(buffer, format, args);
+    va_end(args);
+    return written;
+}
+
+char* strncpy(char* destination, const char* source, size_t count)
+{
+    return std::strncpy(destination, source, count);
+}
+
+char* strcpy(char* destination, const char* source)
+{
+    return std::strcpy(destination, source);
+}
+
+namespace {
+
+std::string aes128Ctr(const std::string& text, const std::string& key, const char* caller)
+{
+    std::cout << "KSCommon::" << caller << "() - DEFAULT_KEYLENGTH = " << CryptoPP::AES::DEFAULT_KEYLENGTH
+              << std::endl;
+    std::cout << "KSCommon::" << caller << "() - BLOCKSIZE = " << CryptoPP::AES::BLOCKSIZE << std::endl;
+
+    const unsigned char* keyBytes = reinterpret_cast<const unsigned char*>(key.data());
+    CryptoPP::SecByteBlock cipherKey = fitKeyMaterial(keyBytes, key.size(), CryptoPP::AES::DEFAULT_KEYLENGTH);
+    CryptoPP::SecByteBlock counter = fitKeyMaterial(nullptr, 0, CryptoPP::AES::BLOCKSIZE);
+    CryptoPP::CTR_Mode<CryptoPP::AES>::Encryption cipher(cipherKey, cipherKey.size(), counter);
+
+    std::string result(text.size(), '\0');
+    if (!text.empty())
+        cipher.ProcessData(reinterpret_cast<unsigned char*>(&result[0]),
+                           reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    return result;
+}
+
+// Writes a whole text with write(2): the only output used between fork and exec.
+void writeAll(int fd, const char* text)
+{
+    size_t size = std::strlen(text);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd, text + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+} // namespace
+
+std::string encryptString(const std::string& text, const std::string& key)
+{
+    return aes128Ctr(text, key, "encryptString");
+}
+
+std::string decryptString(const std::string& text, const std::string& key)
+{
+    return aes128Ctr(text, key, "decryptString");
+}
+
+bool exec(const std::string& path, const char* const* argv, const char* const* envp)
+{
+    // Everything the child needs is prepared before fork: between fork and
+    // exec the child only calls async-signal-safe functions.
+    std::vector<std::string> arguments{path};
+    if (argv != nullptr && argv[0] != nullptr) {
+        for (const char* const* arg = argv + 1; *arg != nullptr; ++arg)
+            arguments.emplace_back(*arg);
+    }
+    std::vector<char*> childArgv;
+    for (std::string& argument : arguments)
+        childArgv.push_back(&argument[0]);
+    childArgv.push_back(nullptr);
+    char* const emptyEnvironment[] = {nullptr};
+    char* const* childEnvp = envp != nullptr ? const_cast<char* const*>(envp) : emptyEnvironment;
+
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        int error = errno;
+        std::cerr << "KSCommon::exec() - \"fork\" call failed with error message \"" << std::strerror(error) << "\""
+                  << std::endl;
+        return false;
+    }
+    if (pid == 0) {
+        writeAll(STDOUT_FILENO, "KSCommon::exec() - Child process: doing \"execve\"...\n");
+        ::execve(childArgv[0], childArgv.data(), childEnvp);
+        const char* reason = strerrordesc_np(errno);
+        writeAll(STDERR_FILENO, "KSCommon::exec() - \"execve\" call failed with error message \"");
+        writeAll(STDERR_FILENO, reason != nullptr ? reason : "Unknown error");
+        writeAll(STDERR_FILENO, "\"\n");
+        // Never return into the caller: a second copy of the program would run on.
+        ::_exit(127);
+    }
+    std::cout << "KSCommon::exec() - Parent process: exiting..." << std::endl;
+    return true;
+}
+
+} // namespace KSCommon

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <string>
+
+namespace KSCommon {
+
+// Writes count zero bytes; nothing for a null pointer or a count of 0. The
+// writes are not optimised away.
+void zerofill(unsigned char* data, size_t count);
+// Overwrites every character of the string with '\0' in place, keeping its length.
+void zerofill(std::string& text);
+
+// The C library functions of the same names; the platform's messages are
+// formatted through them.
+int vsnprintf(char* buffer, size_t size, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
+int vsprintf(char* buffer, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+int snprintf(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int sprintf(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+char* strncpy(char* destination, const char* source, size_t count);
+char* strcpy(char* destination, const char* source);
+
+// AES-128 in counter mode over the text's bytes; the result has the text's
+// length. The cipher key is the key's first 16 bytes, completed with the
+// fill byte when shorter; the initial counter block is 16 fill bytes. The two
+// functions are the same operation and each first prints the key length and
+// block size to the standard output.
+std::string encryptString(const std::string& text, const std::string& key);
+std::string decryptString(const std::string& text, const std::string& key);
+
+// Starts the program at path with a copy of argv whose first entry is
+// replaced by path (argv may be null or empty), and the environment envp
+// (null: an empty environment). Returns false when fork fails and true in the
+// parent. The child never returns: when execve fails it reports the error on
+// the standard error stream and ends with status 127.
+bool exec(const std::string& path, const char* const* argv, const char* const* envp);
+
+} // namespace KSCommon

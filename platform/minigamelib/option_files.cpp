@@ -1,0 +1,218 @@
+#include "platform/minigamelib/installed_minigame.h"
+
+#include <iostream>
+
+#include <tinyxml.h>
+
+#include "platform/kscommon/atomic_file.h"
+#include "platform/kscommon/binary_data.h"
+#include "platform/kscommon/utils.h"
+
+namespace MiniGameLib {
+
+namespace {
+
+// Deeper nesting than any option file needs; TinyXML parses and frees
+// recursively, so a hostile file could otherwise exhaust the stack.
+const int k_max_nesting = 256;
+
+// The element nesting of an XML text, found without building a tree.
+// Comments, CDATA and processing instructions are skipped; an unterminated
+// construct ends the scan (the parser then refuses the text anyway).
+int elementNesting(const std::string& text)
+{
+    int depth = 0;
+    int deepest = 0;
+    size_t at = text.find('<');
+    while (at != std::string::npos && at + 1 < text.size()) {
+        size_t end;
+        if (text.compare(at, 4, "<!--") == 0)
+            end = text.find("-->", at + 4);
+        else if (text.compare(at, 9, "<![CDATA[") == 0)
+            end = text.find("]]>", at + 9);
+        else if (text[at + 1] == '?' || text[at + 1] == '!')
+            end = text.find('>', at + 2);
+        else {
+            // A tag: find its '>' outside quoted attribute values.
+            char quote = 0;
+            for (end = at + 1; end < text.size(); ++end) {
+                if (quote != 0) {
+                    if (text[end] == quote)
+                        quote = 0;
+                } else if (text[end] == '"' || text[end] == '\'') {
+                    quote = text[end];
+                } else if (text[end] == '>') {
+                    break;
+                }
+            }
+            if (end >= text.size())
+                break;
+            if (text[at + 1] == '/')
+                --depth;
+            else if (text[end - 1] != '/' && ++depth > deepest)
+                deepest = depth;
+        }
+        if (end == std::string::npos)
+            break;
+        at = text.find('<', end + 1);
+    }
+    return deepest;
+}
+
+// Parses option XML the way TinyXML loads a file: line ends normalised to
+// "\n". A NUL byte is not XML, so a text holding one does not parse.
+bool parseOptionText(const std::string& xml, TiXmlDocument& document)
+{
+    if (xml.find('\0') != std::string::npos || elementNesting(xml) > k_max_nesting)
+        return false;
+    std::string text;
+    text.reserve(xml.size());
+    for (size_t i = 0; i < xml.size(); ++i) {
+        if (xml[i] != '\r')
+            text += xml[i];
+        else if (i + 1 >= xml.size() || xml[i + 1] != '\n')
+            text += '\n';
+    }
+    document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    return !document.Error();
+}
+
+std::string printDocument(const TiXmlDocument& document)
+{
+    TiXmlPrinter printer;
+    printer.SetIndent("    ");
+    printer.SetLineBreak("\n");
+    document.Accept(&printer);
+    return printer.Str();
+}
+
+} // namespace
+
+bool CInstalledMinigame::loadPlayerOptions(const std::string& key)
+{
+    if (m_player_option_file.empty())
+        return false;
+    return _loadOptionsFromXML(m_player_option_file, key);
+}
+
+bool CInstalledMinigame::savePlayerOptions(const std::string& key) const
+{
+    if (m_player_option_file.empty())
+        return false;
+    return _saveOptionsToXML(m_player_option_file, key);
+}
+
+bool CInstalledMinigame::loadDefaultOptions()
+{
+    return _loadOptionsFromXML(m_home_dir + getDefaultOptionFile(), "");
+}
+
+bool CInstalledMinigame::importOptionsFromString(const std::string& xml)
+{
+    TiXmlDocument document;
+    if (!parseOptionText(xml, document))
+        return false;
+    const TiXmlElement* root = document.FirstChildElement("minigame_options");
+    if (root == nullptr)
+        return false;
+    _loadOptionsRecursively(root, "");
+    return true;
+}
+
+bool CInstalledMinigame::_loadOptionsFromXML(const std::string& path, const std::string& key)
+{
+    KSCommon::CBinaryData bytes;
+    if (key.empty()) {
+        if (!bytes.readFile(path))
+            return false;
+        return importOptionsFromString(bytes.toString());
+    }
+
+    std::cout << "CInstalledMinigame::_loadOptionsFromXML() - Fichero de opciones cifrado..." << std::endl;
+    if (!bytes.readFile(path))
+        return false;
+    KSCommon::CBinaryData keyBytes(key, false);
+    std::unique_ptr<KSCommon::CBinaryData> plain =
+        bytes.decryptSymmetricallyWithHMAC(KSCommon::EHF_SHA256, &keyBytes, true);
+    if (!plain)
+        return false;
+    std::string xml = plain->toString();
+    bool loaded = importOptionsFromString(xml);
+    KSCommon::zerofill(xml);
+    return loaded;
+}
+
+bool CInstalledMinigame::_saveOptionsToXML(const std::string& path, const std::string& key) const
+{
+    std::string xml = printDocument(*_saveOptions());
+    if (key.empty())
+        return KSCommon::writeFileAtomic(path, xml.data(), xml.size());
+
+    KSCommon::CBinaryData keyBytes(key, false);
+    std::unique_ptr<KSCommon::CBinaryData> container =
+        KSCommon::CBinaryData(xml, false).encryptSymmetricallyWithHMAC(KSCommon::EHF_SHA256, &keyBytes, true);
+    KSCommon::zerofill(xml);
+    return container->writeFile(path);
+}
+
+std::unique_ptr<TiXmlDocument> CInstalledMinigame::_saveOptions() const
+{
+    auto document = std::make_unique<TiXmlDocument>();
+    document->LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
+    auto root = std::make_unique<TiXmlElement>("minigame_options");
+    for (const TOptionMap::value_type& option : m_option_map) {
+        std::string rest = option.first;
+        TiXmlElement* parent = root.get();
+        for (size_t at = rest.find(s_k_section_separator); at != std::string::npos;
+             at = rest.find(s_k_section_separator)) {
+            std::string name = rest.substr(0, at);
+            TiXmlElement* section = _getSectionElementByName(parent, name);
+            if (section == nullptr) {
+                section = new TiXmlElement("section");
+                section->SetAttribute("name", name);
+                parent->LinkEndChild(section);
+            }
+            parent = section;
+            rest = rest.substr(at + s_k_section_separator.size());
+        }
+        TiXmlElement* element = new TiXmlElement("option");
+        element->SetAttribute("key", rest);
+        element->SetAttribute("value", option.second);
+        parent->LinkEndChild(element);
+    }
+    document->LinkEndChild(root.release());
+    return document;
+}
+
+void CInstalledMinigame::_loadOptionsRecursively(const TiXmlElement* element, const std::string& prefix)
+{
+    for (const TiXmlElement* child = element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        const std::string& kind = child->ValueStr();
+        if (kind == "section") {
+            const std::string* name = child->Attribute(std::string("name"));
+            if (name != nullptr)
+                _loadOptionsRecursively(child, prefix + *name + s_k_section_separator);
+        } else if (kind == "option") {
+            const std::string* key = child->Attribute(std::string("key"));
+            if (key == nullptr || key->find(s_k_section_separator) != std::string::npos)
+                continue;
+            const std::string* value = child->Attribute(std::string("value"));
+            if (value != nullptr)
+                m_option_map[prefix + *key] = *value;
+        }
+    }
+}
+
+TiXmlElement* CInstalledMinigame::_getSectionElementByName(TiXmlElement* element, const std::string& name) const
+{
+    for (TiXmlElement* section = element->FirstChildElement("section"); section != nullptr;
+         section = section->NextSiblingElement("section")) {
+        const std::string* sectionName = section->Attribute(std::string("name"));
+        if (sectionName != nullptr && *sectionName == name)
+            return section;
+    }
+    return nullptr;
+}
+
+} // namespace MiniGameLib
