@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <GL/glew.h>
+
+#include "media/screen.h"
+#include "platform/kscommon/exception.h"
+#include "tests/support/gl_window.h"
+
+using zvtest::GLWindow;
+using zvtest::Rgba;
+
+namespace {
+
+// An untextured 1 x 1 logical square.
+void fillUnit(float x, float y, Rgba c)
+{
+    glDisable(GL_TEXTURE_2D);
+    glColor4ub(c.r, c.g, c.b, c.a);
+    glBegin(GL_TRIANGLE_STRIP);
+    glVertex2f(x, y);
+    glVertex2f(x + 1, y);
+    glVertex2f(x, y + 1);
+    glVertex2f(x + 1, y + 1);
+    glEnd();
+    glEnable(GL_TEXTURE_2D);
+}
+
+class Screen : public zvtest::GLTest {};
+
+} // namespace
+
+TEST_F(Screen, OpensAGLWindowThatClearsToOpaqueWhite)
+{
+    CScreen* screen = CScreen::getInstance();
+    EXPECT_TRUE(screen->isGL());
+    EXPECT_EQ(GLWindow::WIDTH, screen->getWidth());
+    EXPECT_EQ(GLWindow::HEIGHT, screen->getHeight());
+    EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(0, 0));
+    EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(640, 512));
+    EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(1279, 1023));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    for (GLenum plane = GL_CLIP_PLANE0; plane <= GL_CLIP_PLANE3; ++plane)
+        EXPECT_TRUE(glIsEnabled(plane)) << plane - GL_CLIP_PLANE0;
+}
+
+TEST_F(Screen, SetClearColourIsWhatClearPaints)
+{
+    CScreen* screen = CScreen::getInstance();
+    screen->setClearColor(0, 0, 255, 255);
+    screen->clear();
+    Rgba seen = GLWindow::readPixel(10, 10);
+    screen->setClearColor(255, 255, 255, 255);
+    EXPECT_EQ(zvtest::BLUE, seen);
+}
+
+TEST_F(Screen, OriginIsTopLeftWithYDown)
+{
+    fillUnit(0, 0, zvtest::RED);
+    fillUnit(5, 9, zvtest::GREEN);
+    EXPECT_EQ(zvtest::RED, GLWindow::readPixel(0, 0));
+    EXPECT_EQ(zvtest::GREEN, GLWindow::readPixel(5, 9));
+    EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(9, 5));
+    EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(0, GLWindow::HEIGHT - 1));
+}
+
+TEST_F(Screen, Bpp24WithGLIsRefusedAndTheWindowKeepsWorking)
+{
+    CScreen* screen = CScreen::getInstance();
+    try {
+        screen->init(640, 480, 24, false, true);
+        FAIL() << "bpp 24 accepted";
+    } catch (const CException& e) {
+        EXPECT_EQ(-13, e.obtenerCodigo());
+        EXPECT_STREQ("CScreen::method Invalid bpp 24 \n", e.obtenerDescripcion());
+    }
+    EXPECT_EQ(GLWindow::WIDTH, screen->getWidth());
+    GLWindow::clear();
+    fillUnit(3, 3, zvtest::RED);
+    EXPECT_EQ(zvtest::RED, GLWindow::readPixel(3, 3));
+}
+
+TEST_F(Screen, LogicalUnitsScaleToTheWindow)
+{
+    CScreen* screen = CScreen::getInstance();
+    GLWindow::setLogicalSize(1024, 768);
+    EXPECT_FLOAT_EQ(1.25f, screen->getScaleX());
+    EXPECT_FLOAT_EQ(1.3333334f, screen->getScaleY());
+    GLWindow::clear();
+    fillUnit(1023, 767, zvtest::RED);
+    fillUnit(0, 0, zvtest::GREEN);
+    EXPECT_EQ(zvtest::RED, GLWindow::readPixel(1279, 1023));
+    EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(1277, 1021));
+    EXPECT_EQ(zvtest::GREEN, GLWindow::readPixel(0, 0));
+    EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(2, 2));
+}
+
+TEST_F(Screen, ANonPositiveLogicalSizeKeepsTheScale)
+{
+    CScreen* screen = CScreen::getInstance();
+    GLWindow::setLogicalSize(1024, 768);
+    GLWindow::setLogicalSize(0, 768);
+    GLWindow::setLogicalSize(1024, -1);
+    EXPECT_FLOAT_EQ(1.25f, screen->getScaleX());
+    EXPECT_FLOAT_EQ(1.3333334f, screen->getScaleY());
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include <SDL/SDL_types.h>
+
+namespace zvtest {
+
+struct Rgba {
+    Uint8 r, g, b, a;
+    bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    bool operator!=(const Rgba& o) const { return !(*this == o); }
+};
+std::ostream& operator<<(std::ostream& out, const Rgba& c);
+
+// True when every channel differs by at most tolerance.
+bool near(const Rgba& a, const Rgba& b, int tolerance);
+
+const Rgba RED = {255, 0, 0, 255};
+const Rgba GREEN = {0, 255, 0, 255};
+const Rgba BLUE = {0, 0, 255, 255};
+const Rgba YELLOW = {255, 255, 0, 255};
+const Rgba WHITE = {255, 255, 255, 255};
+const Rgba BLACK = {0, 0, 0, 255};
+const Rgba CLEAR = {0, 0, 0, 0};
+
+// The bytes of an 8-bit RGBA PNG file of w x h whose pixel (x, y) is pixel(x, y).
+std::string pngBytes(int w, int h, const std::function<Rgba(int x, int y)>& pixel);
+// A PNG of one colour.
+std::string pngBytes(int w, int h, Rgba colour);
+// A PNG split into four quadrants: top-left, top-right, bottom-left, bottom-right.
+std::string quadrantPng(int w, int h, Rgba tl, Rgba tr, Rgba bl, Rgba br);
+
+} // namespace zvtest
