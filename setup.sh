@@ -12,7 +12,7 @@ PACKAGES=(
   libxmlrpc-c++8-dev libcurl4-openssl-dev libbox2d-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra
-  sox libsox-fmt-all lame vorbis-tools openssl python3
+  sox libsox-fmt-all lame vorbis-tools openssl python3 librsvg2-bin
 )
 
 missing=()
