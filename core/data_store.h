@@ -66,7 +66,7 @@ public:
         if (it == m_values.end())
             return false;
         const CParam<T>* typed = dynamic_cast<const CParam<T>*>(it->second);
-        if (typed == nullptr || typeid(*it->second) != typeid(CParam<T>))
+        if (typed == nullptr)
             throw CException(-1, "CDataStore::get: Invalid type for key %s: Expected %s, got %s", key.c_str(),
                              it->second->getType(), typeid(T).name());
         out = typed->getValue();
