@@ -165,81 +165,84 @@ void COGLImage::bind()
 }
 
 // Top-left, top-right, bottom-left, bottom-right.
-void COGLImage::quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1)
+void COGLImage::quad(float x0, float y0, float x1, float y1, const TexCoords& c)
 {
     glColor4ub(255, 255, 255, m_alpha);
     bind();
     glBegin(GL_TRIANGLE_STRIP);
-    glTexCoord2f(s0, t0);
+    glTexCoord2f(c.s0, c.t0);
     glVertex2f(x0, y0);
-    glTexCoord2f(s1, t0);
+    glTexCoord2f(c.s1, c.t0);
     glVertex2f(x1, y0);
-    glTexCoord2f(s0, t1);
+    glTexCoord2f(c.s0, c.t1);
     glVertex2f(x0, y1);
-    glTexCoord2f(s1, t1);
+    glTexCoord2f(c.s1, c.t1);
     glVertex2f(x1, y1);
     glEnd();
 }
 
-void COGLImage::draw(float x, float y, bool flipX, bool flipY)
+void COGLImage::rotatedQuad(float x, float y, float w, float h, float angle, const TexCoords& c)
 {
-    float s0 = flipX ? m_s1 : m_s0, s1 = flipX ? m_s0 : m_s1;
-    float t0 = flipY ? m_t1 : m_t0, t1 = flipY ? m_t0 : m_t1;
-    quad(x, y, x + m_width, y + m_height, s0, t0, s1, t1);
-}
-
-void COGLImage::drawRotated(float x, float y, float angle, bool flipX, bool flipY)
-{
-    float hw = m_width / 2, hh = m_height / 2;
-    float s0 = flipX ? m_s1 : m_s0, s1 = flipX ? m_s0 : m_s1;
-    float t0 = flipY ? m_t1 : m_t0, t1 = flipY ? m_t0 : m_t1;
+    float hw = w / 2, hh = h / 2;
     glPushMatrix();
     glTranslatef(x + hw, y + hh, 0);
     glRotatef(angle, 0, 0, -1);
-    quad(-hw, -hh, hw, hh, s0, t0, s1, t1);
+    quad(-hw, -hh, hw, hh, c);
     glPopMatrix();
+}
+
+COGLImage::TexCoords COGLImage::wholeCoords(bool flipX, bool flipY) const
+{
+    TexCoords c;
+    c.s0 = flipX ? m_s1 : m_s0;
+    c.s1 = flipX ? m_s0 : m_s1;
+    c.t0 = flipY ? m_t1 : m_t0;
+    c.t1 = flipY ? m_t0 : m_t1;
+    return c;
 }
 
 // A display size of 0 (an image zoomed to nothing) maps every rectangle to
 // the texture's origin instead of dividing by zero.
-void COGLImage::rectCoords(const QVX::CRect& r, bool flipX, bool flipY, float& s0, float& t0,
-                           float& s1, float& t1) const
+COGLImage::TexCoords COGLImage::rectCoords(const QVX::CRect& r, bool flipX, bool flipY) const
 {
     float sx = m_width != 0 ? m_s1 / m_width : 0;
     float ty = m_height != 0 ? m_t1 / m_height : 0;
-    s0 = r.x * sx;
-    s1 = (r.x + r.w) * sx;
-    t0 = r.y * ty;
-    t1 = (r.y + r.h) * ty;
+    TexCoords c;
+    c.s0 = r.x * sx;
+    c.s1 = (r.x + r.w) * sx;
+    c.t0 = r.y * ty;
+    c.t1 = (r.y + r.h) * ty;
     if (flipX) {
-        s0 = m_s1 - s0;
-        s1 = m_s1 - s1;
+        c.s0 = m_s1 - c.s0;
+        c.s1 = m_s1 - c.s1;
     }
     if (flipY) {
-        t0 = m_t1 - t0;
-        t1 = m_t1 - t1;
+        c.t0 = m_t1 - c.t0;
+        c.t1 = m_t1 - c.t1;
     }
+    return c;
+}
+
+void COGLImage::draw(float x, float y, bool flipX, bool flipY)
+{
+    quad(x, y, x + m_width, y + m_height, wholeCoords(flipX, flipY));
+}
+
+void COGLImage::drawRotated(float x, float y, float angle, bool flipX, bool flipY)
+{
+    rotatedQuad(x, y, m_width, m_height, angle, wholeCoords(flipX, flipY));
 }
 
 bool COGLImage::drawRect(float x, float y, const QVX::CRect& r, bool flipX, bool flipY)
 {
-    float s0, t0, s1, t1;
-    rectCoords(r, flipX, flipY, s0, t0, s1, t1);
-    quad(x, y, x + r.w, y + r.h, s0, t0, s1, t1);
+    quad(x, y, x + r.w, y + r.h, rectCoords(r, flipX, flipY));
     return true;
 }
 
 bool COGLImage::drawRectRotated(float x, float y, const QVX::CRect& r, float angle, bool flipX,
                                 bool flipY)
 {
-    float s0, t0, s1, t1;
-    rectCoords(r, flipX, flipY, s0, t0, s1, t1);
-    float hw = r.w / 2, hh = r.h / 2;
-    glPushMatrix();
-    glTranslatef(x + hw, y + hh, 0);
-    glRotatef(angle, 0, 0, -1);
-    quad(-hw, -hh, hw, hh, s0, t0, s1, t1);
-    glPopMatrix();
+    rotatedQuad(x, y, r.w, r.h, angle, rectCoords(r, flipX, flipY));
     return true;
 }
 

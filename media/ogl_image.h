@@ -75,9 +75,14 @@ private:
     COGLImage(const COGLImage&) = delete;
     COGLImage& operator=(const COGLImage&) = delete;
 
-    void quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1);
-    void rectCoords(const QVX::CRect& r, bool flipX, bool flipY, float& s0, float& t0, float& s1,
-                    float& t1) const;
+    struct TexCoords {
+        float s0, t0, s1, t1;
+    };
+    TexCoords wholeCoords(bool flipX, bool flipY) const;
+    TexCoords rectCoords(const QVX::CRect& r, bool flipX, bool flipY) const;
+    void quad(float x0, float y0, float x1, float y1, const TexCoords& c);
+    // A w x h quad at (x, y) turned by angle about its centre.
+    void rotatedQuad(float x, float y, float w, float h, float angle, const TexCoords& c);
 
     SDL_Surface* m_surface;
     unsigned char m_alpha;

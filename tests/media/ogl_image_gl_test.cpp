@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <GL/glew.h>
+
+#include "media/ogl_image.h"
+#include "platform/kscommon/exception.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/temp_dir.h"
+
+using zvtest::GLWindow;
+using zvtest::Rgba;
+
+namespace {
+
+const Rgba TL = zvtest::RED, TR = zvtest::GREEN, BL = zvtest::BLUE, BR = zvtest::YELLOW;
+
+class Texture : public zvtest::GLTest {
+protected:
+    void SetUp() override
+    {
+        zvtest::GLTest::SetUp();
+        home.write("quad.png", zvtest::quadrantPng(2, 2, TL, TR, BL, BR));
+    }
+
+    // The colours at the centres of the four quadrants of the square (x, y, size).
+    static void expectQuadrants(float x, float y, float size, Rgba tl, Rgba tr, Rgba bl, Rgba br)
+    {
+        int q1 = static_cast<int>(x + size / 4), q3 = static_cast<int>(x + 3 * size / 4);
+        int r1 = static_cast<int>(y + size / 4), r3 = static_cast<int>(y + 3 * size / 4);
+        EXPECT_TRUE(near(tl, GLWindow::readPixel(q1, r1), 8)) << GLWindow::readPixel(q1, r1);
+        EXPECT_TRUE(near(tr, GLWindow::readPixel(q3, r1), 8)) << GLWindow::readPixel(q3, r1);
+        EXPECT_TRUE(near(bl, GLWindow::readPixel(q1, r3), 8)) << GLWindow::readPixel(q1, r3);
+        EXPECT_TRUE(near(br, GLWindow::readPixel(q3, r3), 8)) << GLWindow::readPixel(q3, r3);
+    }
+
+    static GLint boundTextureSize(GLenum which)
+    {
+        GLint value = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, which, &value);
+        return value;
+    }
+
+    zvtest::TempHome home;
+};
+
+} // namespace
+
+TEST_F(Texture, UsesTheSmallestPowerOfTwoAndItsCoordinates)
+{
+    home.write("wide.png", zvtest::pngBytes(100, 60, zvtest::RED));
+    home.write("dot.png", zvtest::pngBytes(1, 1, zvtest::RED));
+
+    COGLImage wide("wide.png", true);
+    wide.bind();
+    EXPECT_EQ(128, boundTextureSize(GL_TEXTURE_WIDTH));
+    EXPECT_EQ(64, boundTextureSize(GL_TEXTURE_HEIGHT));
+    EXPECT_FLOAT_EQ(0, wide.getS0());
+    EXPECT_FLOAT_EQ(0, wide.getT0());
+    EXPECT_FLOAT_EQ(0.78125f, wide.getS1());
+    EXPECT_FLOAT_EQ(0.9375f, wide.getT1());
+    EXPECT_FLOAT_EQ(100, wide.getWidth());
+    EXPECT_FLOAT_EQ(60, wide.getHeight());
+
+    COGLImage dot("dot.png", true);
+    dot.bind();
+    EXPECT_EQ(1, boundTextureSize(GL_TEXTURE_WIDTH));
+    EXPECT_EQ(1, boundTextureSize(GL_TEXTURE_HEIGHT));
+    EXPECT_FLOAT_EQ(1, dot.getS1());
+    EXPECT_FLOAT_EQ(1, dot.getT1());
+}
+
+TEST_F(Texture, DrawsEachFlipAndRotationByQuadrant)
+{
+    COGLImage image("quad.png", true);
+    image.setDimensions(100, 100);
+    struct Case {
+        const char* name;
+        bool flipX, flipY;
+        float angle;
+        Rgba tl, tr, bl, br;
+    } cases[] = {
+        {"plain", false, false, 0, TL, TR, BL, BR},
+        {"flipX", true, false, 0, TR, TL, BR, BL},
+        {"flipY", false, true, 0, BL, BR, TL, TR},
+        {"both flips", true, true, 0, BR, BL, TR, TL},
+        {"90 counter-clockwise", false, false, 90, TR, BR, TL, BL},
+        {"180", false, false, 180, BR, BL, TR, TL},
+        {"-90 with flipX", true, false, -90, BR, TR, BL, TL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GLWindow::clear();
+        if (c.angle == 0)
+            image.draw(10, 20, c.flipX, c.flipY);
+        else
+            image.drawRotated(10, 20, c.angle, c.flipX, c.flipY);
+        expectQuadrants(10, 20, 100, c.tl, c.tr, c.bl, c.br);
+
+        GLWindow::clear();
+        image.drawRectRotated(10, 20, QVX::CRect(0, 0, 100, 100), c.angle, c.flipX, c.flipY);
+        expectQuadrants(10, 20, 100, c.tl, c.tr, c.bl, c.br);
+    }
+}
+
+TEST_F(Texture, DrawRectTakesASubRectangleInDisplayUnits)
+{
+    COGLImage image("quad.png", true);
+    image.setDimensions(200, 200);
+    GLWindow::clear();
+    EXPECT_TRUE(image.drawRect(300, 40, QVX::CRect(100, 0, 100, 100), false, false));
+    EXPECT_TRUE(near(TR, GLWindow::readPixel(350, 90), 8));
+    EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(402, 90));
+    EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(350, 142));
+
+    // Mirrored across the image: the top-right quarter flipped in x shows the top-left.
+    GLWindow::clear();
+    image.drawRect(300, 40, QVX::CRect(100, 0, 100, 100), true, false);
+    EXPECT_TRUE(near(TL, GLWindow::readPixel(350, 90), 8));
+    GLWindow::clear();
+    image.drawRect(300, 40, QVX::CRect(100, 0, 100, 100), false, true);
+    EXPECT_TRUE(near(BR, GLWindow::readPixel(350, 90), 8));
+}
+
+TEST_F(Texture, DisplaySizeChangesTheDrawnSizeOnly)
+{
+    home.write("wide.png", zvtest::pngBytes(100, 60, zvtest::BLUE));
+    COGLImage image("wide.png", true);
+    int texture = image.getTexture();
+    image.setDimensions(200, 120);
+    image.draw(0, 0, false, false);
+    EXPECT_EQ(texture, image.getTexture());
+    EXPECT_EQ(zvtest::BLUE, GLWindow::readPixel(198, 118));
+    EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(202, 60));
+    EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(100, 122));
+
+    image.setScaleFactor(0.5f, 0.25f);
+    EXPECT_FLOAT_EQ(100, image.getWidth());
+    EXPECT_FLOAT_EQ(30, image.getHeight());
+    image.setDimensions(7, 7);
+    image.restoreDimensions();
+    EXPECT_FLOAT_EQ(100, image.getWidth());
+    EXPECT_FLOAT_EQ(60, image.getHeight());
+}
+
+TEST_F(Texture, AZeroDisplaySizeDrawsSubRectanglesWithoutDividingByZero)
+{
+    COGLImage image("quad.png", true);
+    image.setDimensions(0, 0);
+    image.drawRect(50, 50, QVX::CRect(1, 1, 40, 40), true, true);
+    // Every coordinate is the texture's origin corner: a solid quad, no NaN.
+    Rgba seen = GLWindow::readPixel(70, 70);
+    EXPECT_NE(zvtest::WHITE, seen);
+    EXPECT_EQ(seen, GLWindow::readPixel(52, 88));
+}
+
+TEST_F(Texture, AlphaFadesTheImage)
+{
+    COGLImage image("quad.png", true);
+    image.setDimensions(100, 100);
+    image.setAlpha(128);
+    image.draw(0, 0, false, false);
+    EXPECT_TRUE(near(Rgba{255, 127, 127, 255}, GLWindow::readPixel(25, 25), 3)) << GLWindow::readPixel(25, 25);
+}
+
+TEST_F(Texture, TransparentPixelsShowWhatIsBehind)
+{
+    home.write("hole.png", zvtest::pngBytes(2, 2, [](int x, int) { return x == 0 ? zvtest::CLEAR : zvtest::RED; }));
+    COGLImage image("hole.png", true);
+    image.setDimensions(100, 100);
+    image.draw(0, 0, false, false);
+    EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(10, 50));
+    EXPECT_TRUE(near(zvtest::RED, GLWindow::readPixel(90, 50), 8));
+}
+
+TEST_F(Texture, GetPixelReadsTheKeptCopyAndZeroOutsideIt)
+{
+    COGLImage image("quad.png", true);
+    SDL_PixelFormat* format = image.getSurface()->format;
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(image.getPixel(1, 0), format, &r, &g, &b, &a);
+    EXPECT_EQ(TR, (Rgba{r, g, b, a}));
+    SDL_GetRGBA(image.getPixel(0, 1), format, &r, &g, &b, &a);
+    EXPECT_EQ(BL, (Rgba{r, g, b, a}));
+    EXPECT_EQ(0u, image.getPixel(-1, 0));
+    EXPECT_EQ(0u, image.getPixel(2, 0));
+    EXPECT_EQ(0u, image.getPixel(0, 2));
+    image.deleteImageOnly();
+    EXPECT_EQ(nullptr, image.getSurface());
+    EXPECT_EQ(0u, image.getPixel(0, 0));
+    EXPECT_GE(image.getTexture(), 0);
+}
+
+TEST_F(Texture, RenderTargetReservesItsSize)
+{
+    COGLImage target(100, 50, true);
+    EXPECT_GE(target.getTexture(), 0);
+    EXPECT_EQ(nullptr, target.getSurface());
+    EXPECT_FLOAT_EQ(100, target.getWidth());
+    EXPECT_FLOAT_EQ(50, target.getHeight());
+    EXPECT_FLOAT_EQ(100.0f / 128, target.getS1());
+    EXPECT_FLOAT_EQ(50.0f / 64, target.getT1());
+}
+
+TEST_F(Texture, DeletedTextureRefusesToBind)
+{
+    COGLImage image("quad.png", true);
+    GLuint name = static_cast<GLuint>(image.getTexture());
+    image.deleteTexture();
+    EXPECT_FALSE(glIsTexture(name));
+    EXPECT_EQ(-1, image.getTexture());
+    EXPECT_FLOAT_EQ(0, image.getWidth());
+    EXPECT_FLOAT_EQ(0, image.getS1());
+    try {
+        image.bind();
+        FAIL();
+    } catch (const CException& e) {
+        EXPECT_EQ(-13, e.obtenerCodigo());
+        EXPECT_STREQ("COGLImage::bind Texture not loaded !\n", e.obtenerDescripcion());
+    }
+}
+
+TEST_F(Texture, LoadFailuresSayWhichFileAndWhy)
+{
+    home.write("broken.png", "this is no picture");
+    try {
+        COGLImage image("missing.png", true);
+        FAIL();
+    } catch (const CException& e) {
+        EXPECT_EQ(-13, e.obtenerCodigo());
+        std::string text = e.obtenerDescripcion();
+        std::string start = "COGLImage:: Could not load image missing.png reason ";
+        EXPECT_EQ(start, text.substr(0, start.size()));
+        EXPECT_GT(text.size(), start.size()) << "no reason given";
+    }
+    try {
+        COGLImage image("broken.png", true);
+        FAIL();
+    } catch (const CException& e) {
+        EXPECT_EQ(-13, e.obtenerCodigo());
+        EXPECT_STREQ("COGLImage:: Could not load image broken.png", e.obtenerDescripcion());
+    }
+    try {
+        COGLImage image(static_cast<SDL_Surface*>(nullptr), true);
+        FAIL();
+    } catch (const CException& e) {
+        EXPECT_EQ(-1, e.obtenerCodigo());
+        EXPECT_STREQ("COGLImage::ctor Creating texture from null surface ! \n", e.obtenerDescripcion());
+    }
+}
+
+TEST_F(Texture, AnImageTooLargeToStageIsRefusedNotDrawnAsTextureZero)
+{
+    // 8193 pixels need a 16384-wide staging surface, beyond SDL 1.2's 16-bit pitch.
+    SDL_Surface* wide = SDL_CreateRGBSurface(SDL_SWSURFACE, 8193, 1, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+    ASSERT_NE(nullptr, wide);
+    try {
+        COGLImage image(wide, true);
+        FAIL() << "texture " << image.getTexture();
+    } catch (const CException& e) {
+        EXPECT_EQ(-13, e.obtenerCodigo());
+        EXPECT_NE(nullptr, strstr(e.obtenerDescripcion(), "COGLImage::createTexture")) << e.obtenerDescripcion();
+    }
+    SDL_FreeSurface(wide);
+}
