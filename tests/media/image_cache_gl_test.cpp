@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <GL/glew.h>
+
+#include "media/image_cache.h"
+#include "media/ogl_image.h"
+#include "platform/kscommon/exception.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class ImageCacheGL : public zvtest::GLTest {
+protected:
+    void SetUp() override
+    {
+        zvtest::GLTest::SetUp();
+        home.write("a.png", zvtest::pngBytes(4, 4, zvtest::RED));
+        home.write("b.png", zvtest::pngBytes(8, 2, zvtest::BLUE));
+    }
+    void TearDown() override { cache->clearCache(); }
+
+    CImageCache* cache = CImageCache::getInstance();
+    zvtest::TempHome home;
+};
+
+std::string disposeError(CImageCache* cache, const char* file, bool alpha)
+{
+    try {
+        cache->dispose(file, alpha);
+    } catch (const CException& e) {
+        return std::to_string(e.obtenerCodigo()) + " " + e.obtenerDescripcion();
+    }
+    return "no error";
+}
+
+} // namespace
+
+TEST_F(ImageCacheGL, CountsReferencesPerFileAndAlphaMode)
+{
+    enum Op { GET, DISPOSE };
+    struct Step {
+        Op op;
+        const char* file;
+        bool alpha;
+        unsigned alphaCount, noAlphaCount; // of a.png afterwards
+    } steps[] = {
+        {GET, "a.png", true, 1, 0},      {GET, "a.png", true, 2, 0},     {GET, "a.png", false, 2, 1},
+        {DISPOSE, "a.png", true, 1, 1},  {GET, "b.png", true, 1, 1},     {DISPOSE, "a.png", false, 1, 0},
+        {DISPOSE, "a.png", true, 0, 0},  {DISPOSE, "b.png", true, 0, 0},
+    };
+    COGLImage* first = nullptr;
+    int i = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(i++);
+        if (s.op == GET) {
+            COGLImage* image = cache->get(s.file, s.alpha, true);
+            ASSERT_NE(nullptr, image);
+            if (std::string(s.file) == "a.png" && s.alpha) {
+                if (first == nullptr)
+                    first = image;
+                EXPECT_EQ(first, image) << "the same file and mode share one image";
+            }
+        } else {
+            cache->dispose(s.file, s.alpha);
+        }
+        EXPECT_EQ(s.alphaCount, cache->getRefCount("a.png", true));
+        EXPECT_EQ(s.noAlphaCount, cache->getRefCount("a.png", false));
+    }
+    EXPECT_EQ("-13 CImageCache::dispose OOPS! Tried to dispose non-existant a.png_CACHED_ALPHA\n",
+              disposeError(cache, "a.png", true));
+}
+
+TEST_F(ImageCacheGL, ASecondModeLoadsASecondImage)
+{
+    COGLImage* withAlpha = cache->get("a.png", true, true);
+    COGLImage* without = cache->get("a.png", false, true);
+    EXPECT_NE(withAlpha, without);
+    cache->dispose("a.png", true);
+    cache->dispose("a.png", false);
+}
+
+TEST_F(ImageCacheGL, UncachedImagesBelongToTheCaller)
+{
+    COGLImage* one = cache->get("a.png", true, false);
+    COGLImage* two = cache->get("a.png", true, false);
+    EXPECT_NE(one, two);
+    EXPECT_EQ(0u, cache->getRefCount("a.png", true));
+    EXPECT_EQ("-13 CImageCache::dispose OOPS! Tried to dispose non-existant a.png_CACHED_ALPHA\n",
+              disposeError(cache, "a.png", true));
+    delete one;
+    delete two;
+}
+
+TEST_F(ImageCacheGL, ClearCacheDeletesEveryImageAndLogsIt)
+{
+    cache->get("a.png", true, true);
+    cache->get("a.png", true, true);
+    GLuint texture = static_cast<GLuint>(cache->get("b.png", false, true)->getTexture());
+    testing::internal::CaptureStderr();
+    cache->clearCache();
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ("CImageCache::clearCache obliterating image a.png_CACHED_ALPHA with refcount 2\n"
+              "CImageCache::clearCache obliterating image b.png_CACHED_NOALPHA with refcount 1\n",
+              log);
+    EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_EQ(0u, cache->getRefCount("a.png", true));
+    EXPECT_EQ(0u, cache->getRefCount("b.png", false));
+}
