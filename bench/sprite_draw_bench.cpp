@@ -1,0 +1,133 @@
+// Draws N textured sprites through CSprite and the same N quads written
+// directly in immediate-mode OpenGL, and prints the ratio of the two.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <GL/glew.h>
+
+#include "media/image_cache.h"
+#include "media/ogl_image.h"
+#include "media/sprite.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct Placement {
+    float x, y, angle;
+};
+
+struct Scene {
+    zvtest::TempHome home;
+    std::vector<std::unique_ptr<CSprite>> sprites;
+    std::vector<Placement> places;
+    COGLImage* image = nullptr;
+};
+
+Scene& scene(int n)
+{
+    static std::map<int, std::unique_ptr<Scene>> scenes;
+    std::unique_ptr<Scene>& s = scenes[n];
+    if (!s) {
+        zvtest::GLWindow::open();
+        s.reset(new Scene);
+        s->home.write("bench.png", zvtest::quadrantPng(32, 32, zvtest::RED, zvtest::GREEN, zvtest::BLUE, zvtest::YELLOW));
+        for (int i = 0; i < n; ++i) {
+            Placement p = {static_cast<float>((i * 37) % 1240), static_cast<float>((i * 53) % 990),
+                           static_cast<float>((i * 29) % 360)};
+            s->places.push_back(p);
+            auto sprite = std::make_unique<CSprite>();
+            sprite->cargar("bench.png", true, true);
+            sprite->setPosicion(p.x, p.y);
+            sprite->setRotation(p.angle);
+            s->sprites.push_back(std::move(sprite));
+        }
+        s->image = s->sprites.front()->getImage();
+    }
+    return *s;
+}
+
+std::map<int, double> spriteSeconds, directSeconds;
+
+// Runs draw once per iteration between two glFinish calls, timed by hand.
+template <class Draw>
+void timeFrames(benchmark::State& state, std::map<int, double>& total, Draw draw)
+{
+    int n = static_cast<int>(state.range(0));
+    double seconds = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        zvtest::GLWindow::clear();
+        glFinish();
+        auto start = std::chrono::steady_clock::now();
+        draw();
+        glFinish();
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+        ++frames;
+    }
+    total[n] = seconds / frames;
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_SpriteDraw(benchmark::State& state)
+{
+    Scene& s = scene(static_cast<int>(state.range(0)));
+    timeFrames(state, spriteSeconds, [&s] {
+        for (auto& sprite : s.sprites)
+            sprite->draw();
+    });
+}
+
+void BM_DirectGL(benchmark::State& state)
+{
+    Scene& s = scene(static_cast<int>(state.range(0)));
+    GLuint texture = static_cast<GLuint>(s.image->getTexture());
+    float w = s.image->getWidth(), h = s.image->getHeight();
+    float s1 = s.image->getS1(), t1 = s.image->getT1();
+    timeFrames(state, directSeconds, [&] {
+        glColor4ub(255, 255, 255, 255);
+        for (const Placement& p : s.places) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glPushMatrix();
+            glTranslatef(p.x + w / 2, p.y + h / 2, 0);
+            glRotatef(p.angle, 0, 0, -1);
+            glBegin(GL_TRIANGLE_STRIP);
+            glTexCoord2f(0, 0);
+            glVertex2f(-w / 2, -h / 2);
+            glTexCoord2f(s1, 0);
+            glVertex2f(w / 2, -h / 2);
+            glTexCoord2f(0, t1);
+            glVertex2f(-w / 2, h / 2);
+            glTexCoord2f(s1, t1);
+            glVertex2f(w / 2, h / 2);
+            glEnd();
+            glPopMatrix();
+        }
+    });
+}
+
+BENCHMARK(BM_SpriteDraw)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirectGL)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    for (const auto& item : spriteSeconds) {
+        auto direct = directSeconds.find(item.first);
+        if (direct != directSeconds.end() && direct->second > 0)
+            std::printf("N = %d: CSprite / direct OpenGL = %.3f (target at most 1.3 for N = 1000)\n", item.first,
+                        item.second / direct->second);
+    }
+    return 0;
+}
