@@ -544,6 +544,9 @@ void CWidget::drawBackground()
     }
 }
 
+// The widget is drawn upside down into the bottom-left corner of the window,
+// one pixel per unit, because glCopyTexImage2D reads rows bottom up while the
+// texture's first row is the image's top.
 CFrameSprite* CWidget::drawToTexture()
 {
     const unsigned w = static_cast<unsigned>(std::max(0, toInt(m_geom.w)));
@@ -553,7 +556,14 @@ CFrameSprite* CWidget::drawToTexture()
         target->crearRender2Texture(w, h);
         m_screen->setClearColor(255, 255, 255, 0);
         m_screen->clear();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glTranslatef(0.0f, static_cast<float>(m_screen->getHeight()), 0.0f);
+        glScalef(1.0f, -1.0f, 1.0f);
+        glTranslatef(-m_geom.x, -m_geom.y, 0.0f);
         draw();
+        glPopMatrix();
         target->getImage()->bind();
         glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, nextPowerOfTwo(w), nextPowerOfTwo(h), 0);
         m_screen->setClearColor(255, 255, 255, 255);

@@ -87,7 +87,9 @@ public:
     void draw() override;
     // Children from the back (largest z) to the front.
     virtual void drawSubWidgets();
-    // Renders the widget into a new sprite of its size (owned by the caller).
+    // Renders the widget (without its position) into a new sprite of its size,
+    // owned by the caller. It clears the frame being drawn; the window must be
+    // at least the widget's size rounded up to powers of two.
     virtual CFrameSprite* drawToTexture();
     // Routing of a mouse-type event below this widget; p in this widget's
     // coordinates; hit collects the widget under the mouse.

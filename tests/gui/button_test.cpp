@@ -30,8 +30,7 @@ class ButtonTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CWidget::st_focusedWidget = nullptr;
-        CWidget::st_dragOrigin = nullptr;
+        zvtest::resetWidgetStatics();
         button = new CButton(QVX::CRect(10, 10, 40, 20), nullptr, 0);
         root.addWidget(button, "boton_jugar");
         clicks.button = button;
@@ -40,7 +39,7 @@ protected:
     void TearDown() override
     {
         root.destroyAllWidgets();
-        CWidget::st_focusedWidget = nullptr;
+        zvtest::resetWidgetStatics();
     }
     bool send(SDL_Event e) { return root.handleEvent(e, 0, 0); }
 

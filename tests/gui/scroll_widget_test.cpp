@@ -19,16 +19,11 @@ namespace
 class ScrollTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        CWidget::st_focusedWidget = nullptr;
-        CWidget::st_dragOrigin = nullptr;
-    }
+    void SetUp() override { zvtest::resetWidgetStatics(); }
     void TearDown() override
     {
         root.destroyAllWidgets();
-        CWidget::st_focusedWidget = nullptr;
-        CWidget::st_dragOrigin = nullptr;
+        zvtest::resetWidgetStatics();
     }
 
     CScrollWidget* build(float contentHeight, CScrollWidget::YBarPlacement bar = CScrollWidget::YBP_RIGHT,

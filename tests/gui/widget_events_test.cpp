@@ -23,18 +23,11 @@ typedef std::vector<std::string> Log;
 class WidgetEvents : public ::testing::Test
 {
 protected:
-    void SetUp() override { resetStatics(); }
+    void SetUp() override { zvtest::resetWidgetStatics(); }
     void TearDown() override
     {
         root.destroyAllWidgets();
-        resetStatics();
-    }
-    static void resetStatics()
-    {
-        CWidget::st_focusedWidget = nullptr;
-        CWidget::st_dragOrigin = nullptr;
-        CWidget::st_xScale = 1.0f;
-        CWidget::st_yScale = 1.0f;
+        zvtest::resetWidgetStatics();
     }
 
     CWidget* add(float x, float y, float w, float h, int z = 0, CWidget* parent = nullptr)

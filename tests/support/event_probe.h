@@ -50,6 +50,15 @@ private:
     SEvent m_last = {};
 };
 
+// No widget under the mouse, no drag, scale 1: the toolkit's state between tests.
+inline void resetWidgetStatics()
+{
+    CWidget::st_focusedWidget = nullptr;
+    CWidget::st_dragOrigin = nullptr;
+    CWidget::st_xScale = 1.0f;
+    CWidget::st_yScale = 1.0f;
+}
+
 inline SDL_Event mouseButton(Uint8 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT)
 {
     SDL_Event e = {};
