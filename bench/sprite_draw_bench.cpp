@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -53,69 +54,104 @@ Scene& scene(int n)
     return *s;
 }
 
-std::map<int, double> spriteSeconds, directSeconds;
-
-// Runs draw once per iteration between two glFinish calls, timed by hand.
+// Seconds taken by one frame of draw, between two glFinish calls.
 template <class Draw>
-void timeFrames(benchmark::State& state, std::map<int, double>& total, Draw draw)
+double timeFrame(Draw draw)
 {
-    int n = static_cast<int>(state.range(0));
-    double seconds = 0;
-    long frames = 0;
-    for (auto _ : state) {
-        zvtest::GLWindow::clear();
-        glFinish();
-        auto start = std::chrono::steady_clock::now();
-        draw();
-        glFinish();
-        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        seconds += elapsed;
-        ++frames;
-    }
-    total[n] = seconds / frames;
-    state.SetItemsProcessed(state.iterations() * n);
+    zvtest::GLWindow::clear();
+    glFinish();
+    auto start = std::chrono::steady_clock::now();
+    draw();
+    glFinish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+void drawSprites(Scene& s)
+{
+    for (auto& sprite : s.sprites)
+        sprite->draw();
+}
+
+// The same quads without the sprite layer: per sprite bind, push, translate
+// and rotate, one quad, pop.
+void drawDirect(Scene& s)
+{
+    GLuint texture = static_cast<GLuint>(s.image->getTexture());
+    float w = s.image->getWidth(), h = s.image->getHeight();
+    float s1 = s.image->getS1(), t1 = s.image->getT1();
+    glColor4ub(255, 255, 255, 255);
+    for (const Placement& p : s.places) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPushMatrix();
+        glTranslatef(p.x + w / 2, p.y + h / 2, 0);
+        glRotatef(p.angle, 0, 0, -1);
+        glBegin(GL_TRIANGLE_STRIP);
+        glTexCoord2f(0, 0);
+        glVertex2f(-w / 2, -h / 2);
+        glTexCoord2f(s1, 0);
+        glVertex2f(w / 2, -h / 2);
+        glTexCoord2f(0, t1);
+        glVertex2f(-w / 2, h / 2);
+        glTexCoord2f(s1, t1);
+        glVertex2f(w / 2, h / 2);
+        glEnd();
+        glPopMatrix();
+    }
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+std::map<int, double> ratios;
 
 void BM_SpriteDraw(benchmark::State& state)
 {
     Scene& s = scene(static_cast<int>(state.range(0)));
-    timeFrames(state, spriteSeconds, [&s] {
-        for (auto& sprite : s.sprites)
-            sprite->draw();
-    });
+    for (auto _ : state)
+        state.SetIterationTime(timeFrame([&s] { drawSprites(s); }));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_DirectGL(benchmark::State& state)
 {
     Scene& s = scene(static_cast<int>(state.range(0)));
-    GLuint texture = static_cast<GLuint>(s.image->getTexture());
-    float w = s.image->getWidth(), h = s.image->getHeight();
-    float s1 = s.image->getS1(), t1 = s.image->getT1();
-    timeFrames(state, directSeconds, [&] {
-        glColor4ub(255, 255, 255, 255);
-        for (const Placement& p : s.places) {
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glPushMatrix();
-            glTranslatef(p.x + w / 2, p.y + h / 2, 0);
-            glRotatef(p.angle, 0, 0, -1);
-            glBegin(GL_TRIANGLE_STRIP);
-            glTexCoord2f(0, 0);
-            glVertex2f(-w / 2, -h / 2);
-            glTexCoord2f(s1, 0);
-            glVertex2f(w / 2, -h / 2);
-            glTexCoord2f(0, t1);
-            glVertex2f(-w / 2, h / 2);
-            glTexCoord2f(s1, t1);
-            glVertex2f(w / 2, h / 2);
-            glEnd();
-            glPopMatrix();
+    for (auto _ : state)
+        state.SetIterationTime(timeFrame([&s] { drawDirect(s); }));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Both paths frame by frame in turn, so a busy machine slows both alike;
+// the ratio is of the median frames. The reported time is the sprite path's.
+void BM_SpriteOverDirect(benchmark::State& state)
+{
+    int n = static_cast<int>(state.range(0));
+    Scene& s = scene(n);
+    std::vector<double> sprite, direct;
+    bool spriteFirst = true;
+    for (auto _ : state) {
+        double a, b;
+        if (spriteFirst) {
+            a = timeFrame([&s] { drawSprites(s); });
+            b = timeFrame([&s] { drawDirect(s); });
+        } else {
+            b = timeFrame([&s] { drawDirect(s); });
+            a = timeFrame([&s] { drawSprites(s); });
         }
-    });
+        spriteFirst = !spriteFirst;
+        sprite.push_back(a);
+        direct.push_back(b);
+        state.SetIterationTime(a);
+    }
+    ratios[n] = median(sprite) / median(direct);
+    state.counters["ratio"] = ratios[n];
 }
 
 BENCHMARK(BM_SpriteDraw)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DirectGL)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpriteOverDirect)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 } // namespace
 
@@ -123,11 +159,8 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    for (const auto& item : spriteSeconds) {
-        auto direct = directSeconds.find(item.first);
-        if (direct != directSeconds.end() && direct->second > 0)
-            std::printf("N = %d: CSprite / direct OpenGL = %.3f (target at most 1.3 for N = 1000)\n", item.first,
-                        item.second / direct->second);
-    }
+    for (const auto& item : ratios)
+        std::printf("N = %d: CSprite / direct OpenGL = %.3f (median frames; target at most 1.3 for N = 1000)\n",
+                    item.first, item.second);
     return 0;
 }
