@@ -1,0 +1,96 @@
+#include "media/audio.h"
+
+#include <SDL/SDL.h>
+
+#include "media/fs_manager.h"
+#include "media/sound_util.h"
+#include "platform/kscommon/exception.h"
+
+CAudio::CAudio(const std::string& name, const std::string& file, float volume, bool loop, bool flag)
+    : m_name(name), m_file(file), m_volume(clampVolume(volume)), m_loop(loop), m_paused(false), m_playing(false),
+      m_pauseTime(0), m_startTime(0), m_fadeInTime(1000), m_music(nullptr), m_flag(flag), m_stream(nullptr)
+{
+    QVX::FsManager* files = QVX::FsManager::getInstance();
+    m_stream = files->open(file.c_str(), 0);
+    if (m_stream == nullptr) {
+        std::string text = "Could not open file " + file + " " + soundErrorReason(files->getError());
+        throw CException(-1, "%s", text.c_str());
+    }
+    m_music = Mix_LoadMUS_RW(m_stream);
+    if (m_music == nullptr) {
+        std::string text = "Could not open file " + file + " " + soundErrorReason(SDL_GetError());
+        files->close(m_stream);
+        throw CException(-1, "%s", text.c_str());
+    }
+}
+
+CAudio::~CAudio()
+{
+    // Halts the music first if it is this track; only then is the stream free.
+    Mix_FreeMusic(m_music);
+    QVX::FsManager::getInstance()->close(m_stream);
+}
+
+void CAudio::reproducir()
+{
+    if (m_music == nullptr)
+        return;
+    Mix_VolumeMusic(mixerVolume(m_volume));
+    int loops = m_loop ? -1 : 0;
+    unsigned elapsed = 0;
+    if (m_paused) {
+        elapsed = m_pauseTime - m_startTime;
+        // Formats that cannot seek start over instead of staying silent.
+        if (Mix_FadeInMusicPos(m_music, loops, m_fadeInTime, elapsed / 1000.0) == -1) {
+            elapsed = 0;
+            Mix_FadeInMusic(m_music, loops, m_fadeInTime);
+        }
+        m_paused = false;
+    } else {
+        Mix_FadeInMusic(m_music, loops, m_fadeInTime);
+    }
+    m_playing = true;
+    m_pauseTime = 0;
+    m_startTime = SDL_GetTicks() - elapsed;
+}
+
+void CAudio::pausar()
+{
+    // A stopped track has no position to come back to.
+    if (m_paused || !m_playing)
+        return;
+    m_paused = true;
+    m_pauseTime = SDL_GetTicks();
+    Mix_HaltMusic();
+}
+
+void CAudio::apagar()
+{
+    if (m_paused)
+        return;
+    m_playing = false;
+    m_pauseTime = 0;
+    m_startTime = 0;
+    if (m_music)
+        Mix_HaltMusic();
+}
+
+void CAudio::setVolumen(float volume)
+{
+    m_volume = clampVolume(volume);
+    Mix_VolumeMusic(mixerVolume(m_volume));
+}
+
+void CAudio::setCiclico(bool loop)
+{
+    m_loop = loop;
+}
+
+double CAudio::getPosicion() const
+{
+    if (m_paused)
+        return (m_pauseTime - m_startTime) / 1000.0;
+    if (m_playing)
+        return (SDL_GetTicks() - m_startTime) / 1000.0;
+    return 0.0;
+}

@@ -1,0 +1,162 @@
+#include "media/no_silence.h"
+
+#include <SDL/SDL.h>
+
+CNoSilence::CNoSilence() : m_currentTrack(-1)
+{
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_Init(SDL_INIT_AUDIO) == -1)
+        throw std::string("Could not open SDL audio:") + SDL_GetError();
+    if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024) == -1)
+        throw std::string("Could not open Mix audio: ") + SDL_GetError();
+}
+
+CNoSilence::~CNoSilence()
+{
+    m_tracks.clear();
+    m_effects.clear();
+    Mix_CloseAudio();
+}
+
+bool CNoSilence::cargarAmbiente(const std::string& name, const std::string& file, float volume, bool loop, bool flag)
+{
+    if (buscarPosAmbiente(name) != -1)
+        return false;
+    m_tracks.push_back(std::make_unique<CAudio>(name, file, volume, loop, flag));
+    return true;
+}
+
+CSonido* CNoSilence::cargarSonido(const std::string& name, const std::string& file, float volume)
+{
+    if (buscarSonido(name))
+        return nullptr;
+    m_effects.push_back(std::make_unique<CSonido>(name, file, volume));
+    return m_effects.back().get();
+}
+
+CSonido* CNoSilence::buscarSonido(const std::string& name)
+{
+    for (const auto& effect : m_effects) {
+        if (effect->getName() == name)
+            return effect.get();
+    }
+    return nullptr;
+}
+
+CAudio* CNoSilence::buscarAmbiente(const std::string& name)
+{
+    int index = buscarPosAmbiente(name);
+    return index == -1 ? nullptr : m_tracks[index].get();
+}
+
+int CNoSilence::buscarPosAmbiente(const std::string& name)
+{
+    for (size_t i = 0; i < m_tracks.size(); ++i) {
+        if (m_tracks[i]->getName() == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool CNoSilence::reproducirFX(const std::string& name)
+{
+    CSonido* effect = buscarSonido(name);
+    if (effect == nullptr)
+        return false;
+    effect->reproducir(false);
+    return true;
+}
+
+bool CNoSilence::reproducirFX(const std::string& name, float volume)
+{
+    CSonido* effect = buscarSonido(name);
+    if (effect == nullptr)
+        return false;
+    effect->reproducir(volume, false);
+    return true;
+}
+
+bool CNoSilence::reproducirAmbiente(const std::string& name)
+{
+    return switchTrack(name, false, 0.0f);
+}
+
+bool CNoSilence::reproducirAmbiente(const std::string& name, float volume)
+{
+    return switchTrack(name, true, volume);
+}
+
+bool CNoSilence::switchTrack(const std::string& name, bool setVolume, float volume)
+{
+    int index = buscarPosAmbiente(name);
+    if (index == -1)
+        return false;
+    if (m_currentTrack != -1) {
+        if (index == m_currentTrack)
+            return true;
+        m_tracks[m_currentTrack]->apagar();
+    }
+    if (setVolume)
+        m_tracks[index]->setVolumen(volume);
+    m_tracks[index]->reproducir();
+    m_currentTrack = index;
+    return true;
+}
+
+void CNoSilence::apagarAmbienteActual()
+{
+    if (m_currentTrack == -1)
+        return;
+    m_tracks[m_currentTrack]->apagar();
+    m_currentTrack = -1;
+}
+
+CAudio* CNoSilence::obtenerAmbienteActual()
+{
+    return m_currentTrack == -1 ? nullptr : m_tracks[m_currentTrack].get();
+}
+
+float CNoSilence::getVolumenAmbienteActual()
+{
+    CAudio* track = obtenerAmbienteActual();
+    return track ? track->getVolumen() : 0.0f;
+}
+
+void CNoSilence::setVolumenAmbienteActual(float volume)
+{
+    if (CAudio* track = obtenerAmbienteActual())
+        track->setVolumen(volume);
+}
+
+void CNoSilence::setCiclicoAmbienteActual(bool loop)
+{
+    if (CAudio* track = obtenerAmbienteActual())
+        track->setCiclico(loop);
+}
+
+void CNoSilence::setVolumenFX(float volume)
+{
+    for (const auto& effect : m_effects)
+        effect->setVolumen(volume);
+}
+
+void CNoSilence::setVolumenMusic(float volume)
+{
+    for (const auto& track : m_tracks)
+        track->setVolumen(volume);
+}
+
+void CNoSilence::apagarTodo()
+{
+    for (const auto& effect : m_effects)
+        effect->apagar();
+    if (CAudio* track = obtenerAmbienteActual())
+        track->apagar();
+}
+
+void CNoSilence::acabar()
+{
+    apagarTodo();
+    m_currentTrack = -1;
+    m_tracks.clear();
+    m_effects.clear();
+}

@@ -1,0 +1,109 @@
+#include "media/sonido.h"
+
+#include <vector>
+
+#include <SDL/SDL.h>
+
+#include "media/fs_manager.h"
+#include "media/sound_util.h"
+
+std::map<int, CSonido*> CSonido::st_playingSounds;
+
+namespace
+{
+
+// SDL's audio lock for one scope; the mixer's callbacks run under it.
+class AudioLock
+{
+public:
+    AudioLock() { SDL_LockAudio(); }
+    ~AudioLock() { SDL_UnlockAudio(); }
+    AudioLock(const AudioLock&) = delete;
+    AudioLock& operator=(const AudioLock&) = delete;
+};
+
+} // namespace
+
+CSonido::CSonido(const std::string& name, const std::string& file, float volume)
+    : m_name(name), m_file(file), m_volume(clampVolume(volume)), m_sample(nullptr)
+{
+    QVX::FsManager* files = QVX::FsManager::getInstance();
+    SDL_RWops* ops = files->open(file.c_str(), 0);
+    if (ops == nullptr)
+        throw std::string("Could not open file ") + file + " " + soundErrorReason(files->getError());
+    m_sample = Mix_LoadWAV_RW(ops, 0);
+    files->close(ops);
+    if (m_sample == nullptr)
+        throw std::string("Could not load SFX: ") + file + " " + soundErrorReason(SDL_GetError());
+    setVolumen(m_volume);
+    Mix_ChannelFinished(CSonido::freeChannel);
+}
+
+CSonido::~CSonido()
+{
+    apagar();
+    Mix_FreeChunk(m_sample);
+}
+
+void CSonido::reproducir(bool loop)
+{
+    if (m_sample == nullptr)
+        return;
+    setVolumen(m_volume);
+    // Held across the start and the insert: a very short sample may end, and
+    // its callback run, before the insert otherwise, leaving a stale entry.
+    AudioLock lock;
+    int channel = Mix_PlayChannelTimed(-1, m_sample, loop ? -1 : 0, -1);
+    if (channel >= 0)
+        st_playingSounds[channel] = this;
+}
+
+void CSonido::reproducir(float volume, bool loop)
+{
+    setVolumen(volume);
+    reproducir(loop);
+}
+
+void CSonido::setVolumen(float volume)
+{
+    m_volume = clampVolume(volume);
+    if (m_sample)
+        Mix_VolumeChunk(m_sample, mixerVolume(m_volume));
+}
+
+bool CSonido::getPlay()
+{
+    AudioLock lock;
+    for (const auto& entry : st_playingSounds) {
+        if (entry.second == this)
+            return true;
+    }
+    return false;
+}
+
+void CSonido::apagar()
+{
+    std::vector<int> channels;
+    {
+        AudioLock lock;
+        for (const auto& entry : st_playingSounds) {
+            if (entry.second == this)
+                channels.push_back(entry.first);
+        }
+    }
+    // Halting runs freeChannel, which removes each entry.
+    for (int channel : channels)
+        Mix_HaltChannel(channel);
+}
+
+void CSonido::freeChannel(int channel)
+{
+    // Runs with the audio lock already held by the mixer.
+    st_playingSounds.erase(channel);
+}
+
+std::map<int, CSonido*> CSonido::getPlayingSounds()
+{
+    AudioLock lock;
+    return st_playingSounds;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include <SDL/SDL_mixer.h>
+
+// One sound effect: a sample loaded whole, mixed on any free effect channel,
+// as many times at once as there are channels.
+//
+// The table of playing sounds (channel -> effect) is shared with the mixer's
+// thread, whose channel-finished callback removes entries; it is only touched
+// under SDL's audio lock.
+class CSonido
+{
+public:
+    // Loads file through the file system. Throws a std::string: "Could not
+    // open file <file> <reason>" or "Could not load SFX: <file> <reason>".
+    CSonido(const std::string& name, const std::string& file, float volume);
+    // Stops every play of this effect, then frees the sample.
+    ~CSonido();
+    CSonido(const CSonido&) = delete;
+    CSonido& operator=(const CSonido&) = delete;
+
+    // Plays once (loop false) or until stopped (loop true) on the first free
+    // channel, at this effect's volume; nothing when no channel is free.
+    void reproducir(bool loop);
+    // Keeps volume for this effect, then plays.
+    void reproducir(float volume, bool loop);
+    // Volume in 0..1 (clamped).
+    void setVolumen(float volume);
+    // True while some channel still plays this effect.
+    bool getPlay();
+    // Halts every channel playing this effect.
+    void apagar();
+
+    const std::string& getName() const { return m_name; }
+    const std::string& getFile() const { return m_file; }
+    float getVolumen() const { return m_volume; }
+
+    // The mixer's channel-finished callback: forgets the channel.
+    static void freeChannel(int channel);
+    // A copy of the table of playing sounds.
+    static std::map<int, CSonido*> getPlayingSounds();
+
+private:
+    std::string m_name;
+    std::string m_file;
+    float m_volume;
+    Mix_Chunk* m_sample;
+
+    static std::map<int, CSonido*> st_playingSounds;
+};

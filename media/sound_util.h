@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cmath>
+#include <string>
+
+// Helpers shared by the music tracks and the sound effects.
+
+// A volume in 0..1; anything outside (NaN included) is clamped, so that the
+// mixer never sees a negative volume, which it takes as a query.
+inline float clampVolume(float volume)
+{
+    if (!(volume > 0.0f))
+        return 0.0f;
+    return volume > 1.0f ? 1.0f : volume;
+}
+
+// The mixer's volume (0..128) for a volume in 0..1.
+inline int mixerVolume(float volume)
+{
+    return static_cast<int>(std::trunc(clampVolume(volume) * 128.0f));
+}
+
+// A library's error text, or a fixed one when it gave none.
+inline std::string soundErrorReason(const char* text)
+{
+    return (text && *text) ? std::string(text) : std::string("unknown error");
+}
