@@ -11,7 +11,7 @@ PACKAGES=(
   libtinyxml-dev libphysfs-dev zlib1g-dev libcrypto++-dev
   libxmlrpc-c++8-dev libcurl4-openssl-dev libbox2d-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core fonts-dejavu-extra
+  xvfb xauth fonts-dejavu-core fonts-dejavu-extra fonts-play
   sox libsox-fmt-all lame vorbis-tools openssl python3 librsvg2-bin
 )
 
