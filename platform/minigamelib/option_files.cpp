@@ -15,6 +15,10 @@ namespace {
 // Deeper nesting than any option file needs; TinyXML parses and frees
 // recursively, so a hostile file could otherwise exhaust the stack.
 const int k_max_nesting = 256;
+// The writer nests at most this many sections; the parts of a longer key
+// beyond it share one section name (which reads back as the same key), so
+// every saved file stays within k_max_nesting.
+const int k_max_written_sections = 200;
 
 // The element nesting of an XML text, found without building a tree.
 // Comments, CDATA and processing instructions are skipped; an unterminated
@@ -163,8 +167,11 @@ std::unique_ptr<TiXmlDocument> CInstalledMinigame::_saveOptions() const
     for (const TOptionMap::value_type& option : m_option_map) {
         std::string rest = option.first;
         TiXmlElement* parent = root.get();
+        int sections = 0;
         for (size_t at = rest.find(s_k_section_separator); at != std::string::npos;
              at = rest.find(s_k_section_separator)) {
+            if (++sections == k_max_written_sections)
+                at = rest.rfind(s_k_section_separator);
             std::string name = rest.substr(0, at);
             TiXmlElement* section = _getSectionElementByName(parent, name);
             if (section == nullptr) {
