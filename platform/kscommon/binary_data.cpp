@@ -21,12 +21,14 @@ namespace KSCommon {
 namespace {
 
 const uint64_t k_max_size = std::numeric_limits<uint32_t>::max();
+const char* const k_read_failure = "KSCommon::CBinaryData::readFile() - \"new byte[]\"";
 
-unsigned char* newBytes(uint64_t size, const char* operation)
+// Throws failure when the bytes cannot be allocated.
+unsigned char* newBytes(uint64_t size, const char* failure)
 {
     unsigned char* bytes = size <= k_max_size ? new (std::nothrow) unsigned char[size] : nullptr;
     if (bytes == nullptr)
-        throw std::string("KSCommon::CBinaryData::") + operation + "() - \"new byte[]\"";
+        throw std::string(failure);
     return bytes;
 }
 
@@ -108,7 +110,7 @@ void CBinaryData::alloc(uint32_t size, bool zero)
 {
     if (size == 0)
         return;
-    unsigned char* bytes = newBytes(size, "alloc");
+    unsigned char* bytes = newBytes(size, "KSCommon::CBinaryData::alloc() - \"new byte[]\"");
     if (zero)
         std::memset(bytes, 0, size);
     clear();
@@ -170,7 +172,7 @@ void CBinaryData::append(const CBinaryData* other)
     uint64_t size = uint64_t(m_size) + other->m_size;
     if (size > k_max_size)
         throw std::string("KSCommon::CBinaryData::append() - Too large");
-    unsigned char* bytes = newBytes(size, "append");
+    unsigned char* bytes = newBytes(size, "KSCommon::CBinaryData::append() - \"new byte[]\"");
     if (m_size > 0)
         std::memcpy(bytes, m_data, m_size);
     // other may be this buffer: copy its bytes before the old storage goes.
@@ -201,7 +203,7 @@ bool CBinaryData::readFile(const std::string& path)
     const uint64_t chunk = 64 * 1024;
     if (capacity == 0)
         capacity = chunk;
-    unsigned char* bytes = newBytes(capacity, "readFile");
+    unsigned char* bytes = newBytes(capacity, k_read_failure);
     uint64_t filled = 0;
     bool ok = true;
     for (;;) {
@@ -213,7 +215,7 @@ bool CBinaryData::readFile(const std::string& path)
                 break;
             }
             uint64_t larger = std::min(k_max_size, capacity + std::max(capacity, chunk));
-            unsigned char* grown = newBytes(larger, "readFile");
+            unsigned char* grown = newBytes(larger, k_read_failure);
             std::memcpy(grown, bytes, filled);
             releaseBytes(bytes, capacity);
             bytes = grown;

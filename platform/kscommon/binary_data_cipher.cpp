@@ -13,10 +13,10 @@ namespace KSCommon {
 namespace {
 
 // AES-256-CTR; encryption and decryption are the same operation.
-std::unique_ptr<CBinaryData> aes256Ctr(const CBinaryData& source, const CBinaryData* key, const char* operation)
+std::unique_ptr<CBinaryData> aes256Ctr(const CBinaryData& source, const CBinaryData* key, const char* noKeyFailure)
 {
     if (key == nullptr)
-        throw std::string("KSCommon::CBinaryData::") + operation + "() - \"key==NULL\"";
+        throw std::string(noKeyFailure);
     auto result = std::make_unique<CBinaryData>();
     if (source.isEmpty())
         return result;
@@ -64,12 +64,12 @@ std::unique_ptr<CBinaryData> CBinaryData::calculeHMAC(EHashFunction hashFunction
 
 std::unique_ptr<CBinaryData> CBinaryData::encryptSymmetrically(const CBinaryData* key) const
 {
-    return aes256Ctr(*this, key, "encryptSymmetrically");
+    return aes256Ctr(*this, key, "KSCommon::CBinaryData::encryptSymmetrically() - \"key==NULL\"");
 }
 
 std::unique_ptr<CBinaryData> CBinaryData::decryptSymmetrically(const CBinaryData* key) const
 {
-    return aes256Ctr(*this, key, "decryptSymmetrically");
+    return aes256Ctr(*this, key, "KSCommon::CBinaryData::decryptSymmetrically() - \"key==NULL\"");
 }
 
 std::unique_ptr<CBinaryData> CBinaryData::encryptSymmetricallyWithHMAC(EHashFunction hashFunction,

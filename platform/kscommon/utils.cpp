@@ -68,11 +68,11 @@ char* strcpy(char* destination, const char* source)
 
 namespace {
 
-std::string aes128Ctr(const std::string& text, const std::string& key, const char* caller)
+std::string aes128Ctr(const std::string& text, const std::string& key, const char* keyLengthLabel,
+                      const char* blockSizeLabel)
 {
-    std::cout << "KSCommon::" << caller << "() - DEFAULT_KEYLENGTH = " << CryptoPP::AES::DEFAULT_KEYLENGTH
-              << std::endl;
-    std::cout << "KSCommon::" << caller << "() - BLOCKSIZE = " << CryptoPP::AES::BLOCKSIZE << std::endl;
+    std::cout << keyLengthLabel << CryptoPP::AES::DEFAULT_KEYLENGTH << std::endl;
+    std::cout << blockSizeLabel << CryptoPP::AES::BLOCKSIZE << std::endl;
 
     const unsigned char* keyBytes = reinterpret_cast<const unsigned char*>(key.data());
     CryptoPP::SecByteBlock cipherKey = fitKeyMaterial(keyBytes, key.size(), CryptoPP::AES::DEFAULT_KEYLENGTH);
@@ -105,12 +105,14 @@ void writeAll(int fd, const char* text)
 
 std::string encryptString(const std::string& text, const std::string& key)
 {
-    return aes128Ctr(text, key, "encryptString");
+    return aes128Ctr(text, key, "KSCommon::encryptString() - DEFAULT_KEYLENGTH = ",
+                     "KSCommon::encryptString() - BLOCKSIZE = ");
 }
 
 std::string decryptString(const std::string& text, const std::string& key)
 {
-    return aes128Ctr(text, key, "decryptString");
+    return aes128Ctr(text, key, "KSCommon::decryptString() - DEFAULT_KEYLENGTH = ",
+                     "KSCommon::decryptString() - BLOCKSIZE = ");
 }
 
 bool exec(const std::string& path, const char* const* argv, const char* const* envp)

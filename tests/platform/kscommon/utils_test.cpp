@@ -68,9 +68,15 @@ TEST(StringCipher, MatchesOpensslAes128CtrAndInvertsItself)
 {
     // tools/make_option_vectors.sh: openssl enc -aes-128-ctr, key "clave" completed with 0x00, counter block of 0x00.
     std::string expected = fixture("string_key5.hex");
+    testing::internal::CaptureStdout();
     std::string cipher = KSCommon::encryptString("Hola, mundo", "clave");
+    EXPECT_EQ("KSCommon::encryptString() - DEFAULT_KEYLENGTH = 16\nKSCommon::encryptString() - BLOCKSIZE = 16\n",
+              testing::internal::GetCapturedStdout());
     EXPECT_EQ(expected, toHex(cipher));
+    testing::internal::CaptureStdout();
     EXPECT_EQ("Hola, mundo", KSCommon::decryptString(cipher, "clave"));
+    EXPECT_EQ("KSCommon::decryptString() - DEFAULT_KEYLENGTH = 16\nKSCommon::decryptString() - BLOCKSIZE = 16\n",
+              testing::internal::GetCapturedStdout());
     EXPECT_EQ(cipher, KSCommon::decryptString("Hola, mundo", "clave"));
 
     std::string key16 = "0123456789abcdef";
