@@ -72,9 +72,10 @@ CBinaryData::CBinaryData(const std::string& text, bool copyBytes) : CBinaryData(
 CBinaryData::CBinaryData(unsigned char* data, uint32_t size, bool owner, bool copyBytes) : CBinaryData()
 {
     if (!copyBytes) {
-        m_owns_data = owner;
+        // No bytes means an empty buffer, whatever size was given.
+        m_owns_data = owner && data != nullptr;
         m_data = data;
-        m_size = size;
+        m_size = data != nullptr ? size : 0;
     } else if (size > 0 && data != nullptr) {
         alloc(size, false);
         std::memcpy(m_data, data, size);

@@ -134,6 +134,10 @@ TEST(CBinaryData, OwnershipOfCopiesAndViews)
     EXPECT_TRUE(empty.isEmpty());
     EXPECT_EQ(nullptr, empty.getData());
     EXPECT_TRUE(CBinaryData(nullptr, 0, false, true).isEmpty());
+    CBinaryData adoptedNothing(nullptr, 5, true, false);
+    EXPECT_EQ(0u, adoptedNothing.getSize());
+    adoptedNothing.append(&owned);
+    EXPECT_EQ("abc", adoptedNothing.toString());
 }
 
 TEST(CBinaryData, AllocGivesFreshZeroedBytesAndZeroSizeChangesNothing)
