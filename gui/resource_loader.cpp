@@ -1,0 +1,333 @@
+#include "gui/resource_loader.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <cstdint>
+#include <cstdlib>
+
+#include <tinyxml.h>
+
+#include "core/logger.h"
+#include "gui/widget.h"
+#include "media/frame_sprite.h"
+#include "media/fs_manager.h"
+#include "platform/kscommon/exception.h"
+
+std::map<std::string, std::unique_ptr<TiXmlDocument>> CResourceLoader::st_documentCache;
+
+namespace {
+
+// TinyXML parses and deletes nested elements recursively: a text whose
+// elements nest deeper than CResourceLoader::MAX_NESTING is refused before it
+// is parsed, so no text can exhaust the stack.
+
+// The offset of the first element that opens deeper than MAX_NESTING, or
+// npos. One pass, reading tags the way TinyXML does: comments, CDATA,
+// declarations and quoted attribute values hide what looks like tags.
+size_t tooDeepElement(const std::string& text)
+{
+    const size_t n = text.size();
+    auto skipPast = [&](size_t from, const char* end) {
+        size_t at = text.find(end, from);
+        return at == std::string::npos ? n : at + std::strlen(end);
+    };
+    int depth = 0;
+    size_t i = 0;
+    while (i < n) {
+        if (text[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (text.compare(i, 4, "<!--") == 0) {
+            i = skipPast(i + 4, "-->");
+        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+            i = skipPast(i + 9, "]]>");
+        } else if (i + 1 < n && (text[i + 1] == '!' || text[i + 1] == '?')) {
+            i = skipPast(i + 2, ">");
+        } else if (i + 1 < n && text[i + 1] == '/') {
+            depth = depth > 0 ? depth - 1 : 0;
+            i = skipPast(i + 2, ">");
+        } else {
+            if (++depth > CResourceLoader::MAX_NESTING)
+                return i;
+            size_t j = i + 1;
+            while (j < n && text[j] != '>') {
+                if (text[j] == '=') {
+                    ++j;
+                    while (j < n && std::isspace(static_cast<unsigned char>(text[j])))
+                        ++j;
+                    if (j < n && (text[j] == '"' || text[j] == '\'')) {
+                        size_t close = text.find(text[j], j + 1);
+                        j = close == std::string::npos ? n : close + 1;
+                    }
+                    continue;
+                }
+                ++j;
+            }
+            if (j < n && text[j - 1] == '/')
+                --depth;
+            i = j + 1;
+        }
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
+std::unique_ptr<TiXmlDocument> CResourceLoader::parseDocument(const std::string& source, int encoding,
+                                                              SParseFailure& failure)
+{
+    size_t deep = tooDeepElement(source);
+    if (deep != std::string::npos) {
+        size_t lineStart = source.rfind('\n', deep);
+        failure.row = 1 + static_cast<int>(std::count(source.begin(), source.begin() + deep, '\n'));
+        failure.column = static_cast<int>(lineStart == std::string::npos ? deep + 1 : deep - lineStart);
+        failure.description =
+            "Elements nested deeper than " + std::to_string(CResourceLoader::MAX_NESTING) + " levels";
+        return nullptr;
+    }
+    // TinyXML steps over a whole UTF-8 sequence even when the text ends
+    // inside one: pad with terminators so it never reads past the buffer.
+    std::string text = source;
+    text.append(4, '\0');
+    std::unique_ptr<TiXmlDocument> document(new TiXmlDocument());
+    document->Parse(text.c_str(), nullptr, static_cast<TiXmlEncoding>(encoding));
+    if (document->Error()) {
+        failure.row = document->ErrorRow();
+        failure.column = document->ErrorCol();
+        failure.description = document->ErrorDesc();
+        return nullptr;
+    }
+    return document;
+}
+
+namespace {
+
+const char* elementName(TiXmlElement* element)
+{
+    return element != nullptr ? element->Value() : "(null)";
+}
+
+bool matches(TiXmlElement* child, const std::string& name, const std::string& attribute,
+             const std::string& value)
+{
+    if (!name.empty() && child->ValueStr() != name)
+        return false;
+    if (attribute.empty())
+        return true;
+    const char* text = child->Attribute(attribute.c_str());
+    return text != nullptr && value == text;
+}
+
+} // namespace
+
+TiXmlDocument* CResourceLoader::loadDocument(std::string, std::string path, bool useCache)
+{
+    if (useCache) {
+        auto cached = st_documentCache.find(path);
+        if (cached != st_documentCache.end())
+            return cached->second.get();
+    }
+
+    QVX::FsManager* files = QVX::FsManager::getInstance();
+    std::string text;
+    if (!files->readString(path.c_str(), text)) {
+        CLogger::log(0, "CResourceLoader::Error cargando %s %s \n", path.c_str(), files->getError());
+        // Nothing was parsed: the position of an untouched document.
+        CLogger::log(0, "Error cargando %s(%d,%d) : %s ", path.c_str(), 1, 1, "");
+        return nullptr;
+    }
+    SParseFailure failure;
+    std::unique_ptr<TiXmlDocument> document = parseDocument(text, TIXML_DEFAULT_ENCODING, failure);
+    if (!document) {
+        CLogger::log(0, "Error cargando %s(%d,%d) : %s ", path.c_str(), failure.row, failure.column,
+                     failure.description.c_str());
+        return nullptr;
+    }
+    if (!useCache)
+        return document.release();
+    TiXmlDocument* result = document.get();
+    st_documentCache[path] = std::move(document);
+    return result;
+}
+
+TiXmlDocument* CResourceLoader::loadDocumentFromString(const char* text)
+{
+    SParseFailure failure;
+    std::unique_ptr<TiXmlDocument> document = parseDocument(text != nullptr ? text : "", TIXML_DEFAULT_ENCODING, failure);
+    if (!document) {
+        CLogger::log(0, "Error cargando XML de cadena (%d,%d) : %s ", failure.row, failure.column,
+                     failure.description.c_str());
+        return nullptr;
+    }
+    return document.release();
+}
+
+void CResourceLoader::clearCache()
+{
+    st_documentCache.clear();
+}
+
+bool CResourceLoader::readStringAttribute(TiXmlElement* element, const std::string& name, bool optional,
+                                          std::string& out)
+{
+    const char* text = element != nullptr ? element->Attribute(name.c_str()) : nullptr;
+    if (text != nullptr) {
+        out = text;
+        return true;
+    }
+    if (optional)
+        return false;
+    throw CException(-13, "CResourceLoader::queryAttribute Atributo %s obligatorio en el elemento %s \n",
+                     name.c_str(), elementName(element));
+}
+
+bool CResourceLoader::readFloatAttribute(TiXmlElement* element, const std::string& name, bool optional,
+                                         double& out, bool (*fits)(double))
+{
+    double value = 0;
+    if (element != nullptr && element->QueryDoubleAttribute(name.c_str(), &value) == TIXML_SUCCESS &&
+        fits(value)) {
+        out = value;
+        return true;
+    }
+    if (optional)
+        return false;
+    throw CException(-13,
+                     "CResourceLoader::queryAttribute Atributo flotante %s obligatorio en el elemento %s \n",
+                     name.c_str(), elementName(element));
+}
+
+bool CResourceLoader::readIntAttribute(TiXmlElement* element, const std::string& name, bool optional, int& out)
+{
+    int value = 0;
+    if (element != nullptr && element->QueryIntAttribute(name.c_str(), &value) == TIXML_SUCCESS) {
+        // TinyXML reads the leading integer ("12.7" is 12) but lets one too
+        // large for an int through as garbage: that counts as no integer.
+        errno = 0;
+        long long exact = std::strtoll(element->Attribute(name.c_str()), nullptr, 10);
+        if (errno == 0 && exact == value) {
+            out = value;
+            return true;
+        }
+    }
+    if (optional)
+        return false;
+    throw CException(-13,
+                     "CResourceLoader::queryAttribute Atributo entero %s obligatorio en el elemento %s \n",
+                     name.c_str(), elementName(element));
+}
+
+bool CResourceLoader::queryBoolAttribute(TiXmlElement* element, std::string name, bool def, bool optional)
+{
+    std::string text = queryStringAttribute<std::string>(element, name, def ? "true" : "false", optional);
+    if (text == "true")
+        return true;
+    if (text == "false")
+        return false;
+    return def;
+}
+
+TiXmlElement* CResourceLoader::queryChildElement(TiXmlNode* parent, std::string name, std::string attribute,
+                                                 std::string value, bool optional)
+{
+    if (parent != nullptr) {
+        for (TiXmlElement* child = parent->FirstChildElement(); child != nullptr;
+             child = child->NextSiblingElement()) {
+            if (matches(child, name, attribute, value))
+                return child;
+        }
+    }
+    if (optional)
+        return nullptr;
+    throw CException(-13, "CResourceLoader::queryChildElement name:%s attr:%s val:%s falló \n", name.c_str(),
+                     attribute.c_str(), value.c_str());
+}
+
+size_t CResourceLoader::queryChildElements(TiXmlNode* parent, std::list<TiXmlElement*>& out, std::string name,
+                                           std::string attribute, std::string value, bool optional)
+{
+    out.clear();
+    if (parent != nullptr) {
+        for (TiXmlElement* child = parent->FirstChildElement(); child != nullptr;
+             child = child->NextSiblingElement()) {
+            if (matches(child, name, attribute, value))
+                out.push_back(child);
+        }
+    }
+    if (out.empty() && !optional)
+        throw CException(-13, "CResourceLoader::queryChildElements name:%s attr:%s val:%s falló \n",
+                         name.c_str(), attribute.c_str(), value.c_str());
+    return out.size();
+}
+
+SWidgetCommonData CResourceLoader::parseWidgetCommonData(std::string dir, std::string kind, TiXmlElement* element)
+{
+    SWidgetCommonData data;
+    data.name = queryStringAttribute<std::string>(element, "name", "", true);
+    if (data.name.empty())
+        throw CException(-13, "XMLWidget: Intento de crear  %s sin nombre\n", kind.c_str());
+
+    data.x = queryIntAttribute<int>(element, "x", data.x, true);
+    data.y = queryIntAttribute<int>(element, "y", data.y, true);
+    data.angle = queryFloatAttribute<float>(element, "angle", data.angle, true);
+    data.xscale = queryFloatAttribute<float>(element, "xscale", data.xscale, true);
+    data.yscale = queryFloatAttribute<float>(element, "yscale", data.yscale, true);
+    if (!readIntAttribute(element, "w", true, data.w))
+        throw CException(-13, "XMLWidget: Falta el parametro w en el %s %s\n", kind.c_str(), data.name.c_str());
+    if (!readIntAttribute(element, "h", true, data.h))
+        throw CException(-13, "XMLWidget: Falta el parametro h en el %s %s\n", kind.c_str(), data.name.c_str());
+    data.z = queryIntAttribute<int>(element, "z", data.z, true);
+
+    data.flip_x = queryBoolAttribute(element, "flip_x", data.flip_x, true);
+    data.flip_y = queryBoolAttribute(element, "flip_y", data.flip_y, true);
+    data.always_active = queryBoolAttribute(element, "always_active", data.always_active, true);
+    data.animation = queryBoolAttribute(element, "animation", data.animation, true);
+    data.visible = queryBoolAttribute(element, "visible", data.visible, true);
+    data.bubbling = queryBoolAttribute(element, "bubbling", data.bubbling, true);
+    data.draggable = queryBoolAttribute(element, "draggable", data.draggable, true);
+    data.focus = queryBoolAttribute(element, "focus", data.focus, true);
+    data.clipping = queryBoolAttribute(element, "clipping", data.clipping, true);
+
+    data.cursor = queryIntAttribute<unsigned int>(element, "cursor", data.cursor, true);
+
+    static const struct {
+        const char* name;
+        int mode;
+    } drawModes[] = {{"fixed", CWidget::EDM_FIXED},
+                     {"stretch", CWidget::EDM_STRETCH},
+                     {"xrepeat", CWidget::EDM_XREPEAT},
+                     {"yrepeat", CWidget::EDM_YREPEAT},
+                     {"xyrepeat", CWidget::EDM_XYREPEAT}};
+    std::string drawmode = queryStringAttribute<std::string>(element, "drawmode", "", true);
+    for (const auto& mode : drawModes) {
+        if (strcasecmp(drawmode.c_str(), mode.name) == 0)
+            data.drawmode = mode.mode;
+    }
+
+    // Held until it is whole, so that a failing reader leaves nothing behind.
+    std::unique_ptr<CFrameSprite> sprite;
+    for (TiXmlElement* child = element->FirstChildElement(); child != nullptr && !sprite;
+         child = child->NextSiblingElement()) {
+        if (child->ValueStr() == "framesprite") {
+            sprite.reset(new CFrameSprite());
+            sprite->XML2FrameSprite(dir, child);
+        } else if (child->ValueStr() == "file-framesprite") {
+            const char* src = child->Attribute("src");
+            if (src == nullptr)
+                throw CException(-13, "XMLWidget: Falta el parámetro 'src' del file-framesprite\n");
+            sprite.reset(new CFrameSprite());
+            if (!sprite->cargaXML(dir, src))
+                CLogger::log(0, "CResourceLoader::parseWidgetCommonData No se pudo leer %s (%s %s) \n", src,
+                             kind.c_str(), data.name.c_str());
+        }
+    }
+    if (sprite)
+        sprite->setAlpha(static_cast<unsigned char>(queryIntAttribute<int>(element, "alpha", 255, true) & 0xFF));
+    data.sprite = sprite.release();
+    return data;
+}

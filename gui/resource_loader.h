@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+class CFrameSprite;
+class TiXmlDocument;
+class TiXmlElement;
+class TiXmlNode;
+
+// The attributes every widget element of a GUI file shares, with the values
+// kept when an attribute is absent. "w", "h" and a non-empty "name" are
+// required.
+struct SWidgetCommonData {
+    float angle = 0;
+    float xscale = 1;
+    float yscale = 1;
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    int z = 0;
+    unsigned int cursor = 0;
+    // The first "framesprite" or "file-framesprite" child, or null. Not owned
+    // by the record: whoever asked for it hands it to a widget or deletes it.
+    CFrameSprite* sprite = nullptr;
+    int drawmode = 0; // CWidget::EDrawMode
+    std::string name;
+    bool visible = true;
+    bool bubbling = false;
+    bool draggable = false;
+    bool focus = true;
+    bool clipping = false;
+    bool animation = false;
+    bool flip_x = false;
+    bool flip_y = false;
+    bool always_active = false;
+};
+
+// Turns GUI XML files into what the widget builders read: parsed documents
+// (cached by path), typed attributes, child elements and the common widget
+// attributes. Every failure of a required attribute or child is a CException
+// -13. Main thread only.
+class CResourceLoader {
+public:
+    CResourceLoader() = delete;
+
+    // Documents. Elements may nest at most this deep; a deeper document is
+    // refused like one that does not parse.
+    static const int MAX_NESTING = 1000;
+
+    // The document of the file at path (a file-system name), or null after
+    // logging why at level 0. useCache true: parsed once per run and kept
+    // under path exactly as written; the cache owns it. useCache false: a new
+    // document the caller owns. name is not read.
+    static TiXmlDocument* loadDocument(std::string name, std::string path, bool useCache);
+    // A new document the caller owns, or null after logging why; never cached.
+    static TiXmlDocument* loadDocumentFromString(const char* text);
+    // Where and why a text did not become a document.
+    struct SParseFailure {
+        int row = 1;
+        int column = 1;
+        std::string description;
+    };
+    // Parses text with a TiXmlEncoding; null and the failure when it does not
+    // parse or its elements nest deeper than MAX_NESTING (refused before
+    // TinyXML recurses into them).
+    static std::unique_ptr<TiXmlDocument> parseDocument(const std::string& text, int encoding,
+                                                        SParseFailure& failure);
+    // Deletes every cached document (shut-down).
+    static void clearCache();
+
+    // Attribute readers. A missing attribute (for numbers also one that does
+    // not read as one) yields def when optional, else throws CException -13.
+    // A null element has no attributes.
+    template <typename T>
+    static T queryStringAttribute(TiXmlElement* element, std::string name, T def, bool optional)
+    {
+        std::string text;
+        if (!readStringAttribute(element, name, optional, text))
+            return def;
+        return T(text);
+    }
+
+    // For an integral T, a value that T cannot hold counts as not a number.
+    template <typename T>
+    static T queryFloatAttribute(TiXmlElement* element, std::string name, T def, bool optional)
+    {
+        double value = 0;
+        if (!readFloatAttribute(element, name, optional, value, fitsIn<T>))
+            return def;
+        return static_cast<T>(value);
+    }
+
+    template <typename T>
+    static T queryIntAttribute(TiXmlElement* element, std::string name, T def, bool optional)
+    {
+        int value = 0;
+        if (!readIntAttribute(element, name, optional, value))
+            return def;
+        return static_cast<T>(value);
+    }
+
+    // Exactly "true" or "false"; any other text yields def.
+    static bool queryBoolAttribute(TiXmlElement* element, std::string name, bool def, bool optional);
+
+    // Child elements. A direct child element of parent matches when name is
+    // empty or equals its name, and attribute is empty or the child has that
+    // attribute with exactly value. When nothing matches: null (an empty
+    // list) when optional, else CException -13. A null parent has no children.
+    static TiXmlElement* queryChildElement(TiXmlNode* parent, std::string name, std::string attribute,
+                                           std::string value, bool optional);
+    // Empties out, then appends every match in document order; returns their number.
+    static size_t queryChildElements(TiXmlNode* parent, std::list<TiXmlElement*>& out, std::string name,
+                                     std::string attribute, std::string value, bool optional);
+
+    // The attributes common to every widget element; kind names the element
+    // in messages, dir is handed to the frame-sprite reader. Failures of the
+    // frame-sprite reader pass through; no sprite is left behind on failure.
+    static SWidgetCommonData parseWidgetCommonData(std::string dir, std::string kind, TiXmlElement* element);
+
+private:
+    template <typename T>
+    static bool fitsIn(double value)
+    {
+        if constexpr (std::is_integral<T>::value)
+            return std::isfinite(value) && value > static_cast<double>(std::numeric_limits<T>::min()) - 1 &&
+                   value < static_cast<double>(std::numeric_limits<T>::max()) + 1;
+        else
+            return true;
+    }
+
+    // False when the attribute is missing and optional; throw when it is
+    // missing and required.
+    static bool readStringAttribute(TiXmlElement* element, const std::string& name, bool optional,
+                                    std::string& out);
+    static bool readFloatAttribute(TiXmlElement* element, const std::string& name, bool optional, double& out,
+                                   bool (*fits)(double));
+    static bool readIntAttribute(TiXmlElement* element, const std::string& name, bool optional, int& out);
+
+    // Owns the cached documents by path.
+    static std::map<std::string, std::unique_ptr<TiXmlDocument>> st_documentCache;
+};
