@@ -12,7 +12,7 @@ class CProgressBar : public CWidget
 {
 public:
     // The direction in which the bar grows.
-    enum Orientation {
+    enum Orientation : int {
         OR_RIGHT = 0, // anchored at the left edge
         OR_LEFT = 1,  // anchored at the right edge
         OR_UP = 2,    // anchored at the bottom edge
