@@ -5,10 +5,13 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 
 class CFrameSprite;
+class CWidget;
+class IAnimation;
 class TiXmlDocument;
 class TiXmlElement;
 class TiXmlNode;
@@ -124,6 +127,51 @@ public:
     // frame-sprite reader pass through; no sprite is left behind on failure.
     static SWidgetCommonData parseWidgetCommonData(std::string dir, std::string kind, TiXmlElement* element);
 
+    // Widget trees. A built tree belongs to the caller (delete it with
+    // destroyAllWidgets, then delete); each widget owns its sprite, its
+    // parameters and its animation prototypes. A missing or invalid required
+    // attribute or child throws CException -13 out of the whole build, and
+    // nothing built so far is left behind.
+    typedef CWidget* (*ElementHandler)(std::string dir, TiXmlElement* element);
+
+    // The tree of the file's root element, or null (logged) when the file does
+    // not load, has no root element, or is already being built further up (a
+    // file that includes itself). dir is handed to the frame-sprite reader.
+    static CWidget* createGUIFromXML(std::string dir, std::string path);
+    static CWidget* createGUIFromXML(std::string dir, TiXmlDocument* document);
+    // Adds an element kind; throws CException -13 when the name is taken.
+    // Built-in kinds win over a handler of the same name.
+    static void registerElementHandler(std::string element, ElementHandler handler);
+    // Builds one element by its name; null for a name nobody builds.
+    static CWidget* lookupWidget(std::string dir, TiXmlElement* element);
+    // Builds the child elements of element into parent: "anim" children as
+    // its animations, the others as child widgets (those that build to
+    // nothing, or whose name is taken, are dropped).
+    static void addChildWidgets(std::string dir, CWidget* parent, TiXmlElement* element);
+    // The "param" children of element into the widget's data store.
+    static void loadDataStoreParams(TiXmlNode* element, CWidget* widget);
+
+    // One builder per built-in element kind.
+    static CWidget* createWidgetNode(std::string dir, TiXmlElement* element);
+    static CWidget* createVoidNode(std::string dir, TiXmlElement* element);
+    static CWidget* createButtonNode(std::string dir, TiXmlElement* element);
+    static CWidget* createLabelNode(std::string dir, TiXmlElement* element);
+    static CWidget* createTextNode(std::string dir, TiXmlElement* element);
+    static CWidget* createMultiLabelNode(std::string dir, TiXmlElement* element);
+    static CWidget* createProgressbarNode(std::string dir, TiXmlElement* element);
+    // Attribute errors of grids and list boxes are printed to stderr and yield null.
+    static CWidget* createGridWidgetNode(std::string dir, TiXmlElement* element);
+    static CWidget* createListboxNode(std::string dir, TiXmlElement* element);
+    static CWidget* createScrollNode(std::string dir, TiXmlElement* element);
+    static CWidget* createFileWidgetNode(std::string dir, TiXmlElement* element);
+
+    // Animations. A new prototype for target built from an animation element,
+    // owned by the caller; null for an unknown "type".
+    static IAnimation* createAnimNode(CWidget* target, TiXmlElement* element);
+
+    // Registered element kinds by element name; filled at start-up.
+    static std::map<std::string, ElementHandler> st_elementHandlers;
+
 private:
     template <typename T>
     static bool fitsIn(double value)
@@ -145,4 +193,10 @@ private:
 
     // Owns the cached documents by path.
     static std::map<std::string, std::unique_ptr<TiXmlDocument>> st_documentCache;
+    // Files an "anim" element as a prototype in the widget's data store under
+    // its name; a name already holding an animation is logged and skipped.
+    static void addAnimNode(CWidget* widget, TiXmlElement* element);
+
+    // Paths of the files whose trees are being built.
+    static std::set<std::string> st_filesBeingBuilt;
 };
