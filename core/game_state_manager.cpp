@@ -1,0 +1,185 @@
+#include "core/game_state_manager.h"
+
+#include <SDL/SDL.h>
+
+#include "core/logger.h"
+#include "gui/resource_loader.h"
+#include "gui/widget.h"
+#include "platform/kscommon/exception.h"
+
+CGameStateManager* CGameStateManager::getInstance()
+{
+    static CGameStateManager* instance = new CGameStateManager();
+    return instance;
+}
+
+void CGameStateManager::addState(std::string name, IGameState* state)
+{
+    if (m_states.count(name) != 0)
+        throw CException(-1, "CGameStateManager:addState the state %s exists", name.c_str());
+    if (state == nullptr)
+        throw CException(-1, "CGameStateManager::addState attemtp to pass null state to %s", name.c_str());
+    m_states[name] = state;
+    if (!m_onDemandResource)
+        state->loadResources();
+}
+
+IGameState* CGameStateManager::getState(std::string name) const
+{
+    auto it = m_states.find(name);
+    return it != m_states.end() ? it->second : nullptr;
+}
+
+void CGameStateManager::setCurrentState(std::string name)
+{
+    if (name == "GAME_END") {
+        if (m_onDemandResource && m_currentState != nullptr)
+            m_currentState->unloadResources();
+        m_running = false;
+        return;
+    }
+    IGameState* next = getState(name);
+    if (next == nullptr)
+        throw CException(-1, "CGameStateManager::setCurrentState unable to set state %s\n", name.c_str());
+
+    IGameState* old = m_currentState;
+    if (old != nullptr)
+        old->stop();
+    if (m_onDemandResource) {
+        CLogger::log(3, "CGameStateManager::setCurrentState cargando estado ->%s\n", name.c_str());
+        // The new state loads before the old one unloads, so what both use
+        // (cached images and documents) stays loaded.
+        if (next != old)
+            next->loadResources();
+        if (old != nullptr) {
+            CLogger::log(3, "CGameStateManager::setCurrentState descargando estado anterior\n");
+            if (next != old)
+                old->unloadResources();
+        }
+        CWidget::st_focusedWidget = nullptr;
+        CWidget::st_dragOrigin = nullptr;
+    }
+    m_currentState = next;
+    changeStates(old, next);
+    next->start();
+}
+
+void CGameStateManager::setWaitingState(IGameState* state)
+{
+    if (state == nullptr)
+        return;
+    m_waitingState = state;
+    state->loadResources();
+}
+
+void CGameStateManager::setWaiting(bool on)
+{
+    if (m_waitingState == nullptr || m_waiting == on)
+        return;
+    m_waiting = on;
+    if (on)
+        m_waitingState->start();
+    else
+        m_waitingState->stop();
+}
+
+void CGameStateManager::setOnDemandResource(bool on)
+{
+    m_onDemandResource = on;
+    for (auto& entry : m_states) {
+        if (on)
+            entry.second->unloadResources();
+        else
+            entry.second->loadResources();
+    }
+}
+
+void CGameStateManager::loadCursor(std::string dir, std::string file)
+{
+    if (m_cursor != nullptr) {
+        m_cursor->destroyAllWidgets();
+        delete m_cursor;
+        m_cursor = nullptr;
+    }
+    m_cursor = CResourceLoader::createGUIFromXML(dir, file);
+}
+
+void CGameStateManager::showCursor(bool show)
+{
+    SDL_ShowCursor(show ? 1 : 0);
+}
+
+void CGameStateManager::updateCursor()
+{
+    if (m_cursor == nullptr)
+        return;
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    m_cursor->setPosicion(x / CWidget::st_xScale, y / CWidget::st_yScale);
+}
+
+void CGameStateManager::initialize(CScreen* screen)
+{
+    m_screen = screen;
+    if (m_currentState == nullptr)
+        throw CException(-1, "CGameStateManager::initialize: NULL current state. Please set an initial state\n");
+    m_running = true;
+}
+
+bool CGameStateManager::run(unsigned int ms)
+{
+    if (!m_running)
+        return false;
+    updateCursor();
+
+    m_periodicAccumulator += ms;
+    if (m_periodicAccumulator > PERIODIC_EVENT_MS) {
+        m_periodicAccumulator = 0;
+        SDL_Event event;
+        event.type = SDL_USEREVENT;
+        event.user.code = PERIODIC_EVENT_CODE;
+        event.user.data1 = nullptr;
+        event.user.data2 = nullptr;
+        SDL_PushEvent(&event);
+    }
+
+    IGameState* state = m_waiting ? m_waitingState : m_currentState;
+    bool stay = state->run(ms);
+
+    if (CWidget::st_focusedWidget != nullptr && m_cursor != nullptr)
+        m_cursor->setCurrentFrame(CWidget::st_focusedWidget->getCursor());
+
+    if (stay)
+        return true;
+    setCurrentState(m_currentState->getNext());
+    return true;
+}
+
+void CGameStateManager::finalize()
+{
+    m_running = false;
+    for (auto& entry : m_states) {
+        entry.second->unloadResources();
+        delete entry.second;
+    }
+    m_states.clear();
+    m_currentState = nullptr;
+    if (m_cursor != nullptr) {
+        m_cursor->destroyAllWidgets();
+        delete m_cursor;
+        m_cursor = nullptr;
+    }
+    if (m_waitingState != nullptr) {
+        m_waitingState->unloadResources();
+        delete m_waitingState;
+        m_waitingState = nullptr;
+    }
+    m_waiting = false;
+}
+
+void CGameStateManager::changeStates(IGameState* oldState, IGameState* newState)
+{
+    if (m_stateChangeHook != nullptr)
+        m_stateChangeHook(oldState, newState);
+}
