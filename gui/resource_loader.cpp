@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <cstdint>
 #include <cstdlib>
 
@@ -190,8 +193,7 @@ bool CResourceLoader::readFloatAttribute(TiXmlElement* element, const std::strin
                                          double& out, bool (*fits)(double))
 {
     double value = 0;
-    if (element != nullptr && element->QueryDoubleAttribute(name.c_str(), &value) == TIXML_SUCCESS &&
-        fits(value)) {
+    if (element != nullptr && parseFloat(element->Attribute(name.c_str()), value) && fits(value)) {
         out = value;
         return true;
     }
@@ -204,22 +206,34 @@ bool CResourceLoader::readFloatAttribute(TiXmlElement* element, const std::strin
 
 bool CResourceLoader::readIntAttribute(TiXmlElement* element, const std::string& name, bool optional, int& out)
 {
-    int value = 0;
-    if (element != nullptr && element->QueryIntAttribute(name.c_str(), &value) == TIXML_SUCCESS) {
-        // TinyXML reads the leading integer ("12.7" is 12) but lets one too
-        // large for an int through as garbage: that counts as no integer.
-        errno = 0;
-        long long exact = std::strtoll(element->Attribute(name.c_str()), nullptr, 10);
-        if (errno == 0 && exact == value) {
-            out = value;
-            return true;
-        }
-    }
+    if (element != nullptr && parseInt(element->Attribute(name.c_str()), out))
+        return true;
     if (optional)
         return false;
     throw CException(-13,
                      "CResourceLoader::queryAttribute Atributo entero %s obligatorio en el elemento %s \n",
                      name.c_str(), elementName(element));
+}
+
+bool CResourceLoader::parseFloat(const char* text, double& out)
+{
+    // As TinyXML's own double query reads it.
+    return text != nullptr && std::sscanf(text, "%lf", &out) == 1;
+}
+
+bool CResourceLoader::parseInt(const char* text, int& out)
+{
+    // TinyXML's integer query reads the leading integer ("12.7" is 12) but
+    // lets one too large for an int through as garbage: that is no integer.
+    int value = 0;
+    if (text == nullptr || std::sscanf(text, "%d", &value) != 1)
+        return false;
+    errno = 0;
+    long long exact = std::strtoll(text, nullptr, 10);
+    if (errno != 0 || exact != value)
+        return false;
+    out = value;
+    return true;
 }
 
 bool CResourceLoader::queryBoolAttribute(TiXmlElement* element, std::string name, bool def, bool optional)
@@ -265,35 +279,92 @@ size_t CResourceLoader::queryChildElements(TiXmlNode* parent, std::list<TiXmlEle
     return out.size();
 }
 
+namespace {
+
+// The attributes every widget element shares, read in one pass over the
+// element's attributes: GUI trees are built often and most elements leave
+// most of them out.
+enum ECommonAttribute {
+    CA_NAME, CA_X, CA_Y, CA_ANGLE, CA_XSCALE, CA_YSCALE, CA_W, CA_H, CA_Z,
+    CA_FLIP_X, CA_FLIP_Y, CA_ALWAYS_ACTIVE, CA_ANIMATION, CA_VISIBLE, CA_BUBBLING,
+    CA_DRAGGABLE, CA_FOCUS, CA_CLIPPING, CA_CURSOR, CA_DRAWMODE, CA_ALPHA, CA_COUNT
+};
+
+const std::unordered_map<std::string_view, ECommonAttribute>& commonAttributes()
+{
+    static const std::unordered_map<std::string_view, ECommonAttribute> names = {
+        {"name", CA_NAME},         {"x", CA_X},
+        {"y", CA_Y},               {"angle", CA_ANGLE},
+        {"xscale", CA_XSCALE},     {"yscale", CA_YSCALE},
+        {"w", CA_W},               {"h", CA_H},
+        {"z", CA_Z},               {"flip_x", CA_FLIP_X},
+        {"flip_y", CA_FLIP_Y},     {"always_active", CA_ALWAYS_ACTIVE},
+        {"animation", CA_ANIMATION}, {"visible", CA_VISIBLE},
+        {"bubbling", CA_BUBBLING}, {"draggable", CA_DRAGGABLE},
+        {"focus", CA_FOCUS},       {"clipping", CA_CLIPPING},
+        {"cursor", CA_CURSOR},     {"drawmode", CA_DRAWMODE},
+        {"alpha", CA_ALPHA}};
+    return names;
+}
+
+// Exactly "true" or "false"; anything else, or absent, keeps value.
+void readBool(const char* text, bool& value)
+{
+    if (text == nullptr)
+        return;
+    if (std::strcmp(text, "true") == 0)
+        value = true;
+    else if (std::strcmp(text, "false") == 0)
+        value = false;
+}
+
+} // namespace
+
 SWidgetCommonData CResourceLoader::parseWidgetCommonData(std::string dir, std::string kind, TiXmlElement* element)
 {
+    const char* values[CA_COUNT] = {};
+    if (element != nullptr) {
+        const auto& names = commonAttributes();
+        for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
+            auto found = names.find(a->Name());
+            if (found != names.end())
+                values[found->second] = a->Value();
+        }
+    }
+
     SWidgetCommonData data;
-    data.name = queryStringAttribute<std::string>(element, "name", "", true);
+    data.name = values[CA_NAME] != nullptr ? values[CA_NAME] : "";
     if (data.name.empty())
         throw CException(-13, "XMLWidget: Intento de crear  %s sin nombre\n", kind.c_str());
 
-    data.x = queryIntAttribute<int>(element, "x", data.x, true);
-    data.y = queryIntAttribute<int>(element, "y", data.y, true);
-    data.angle = queryFloatAttribute<float>(element, "angle", data.angle, true);
-    data.xscale = queryFloatAttribute<float>(element, "xscale", data.xscale, true);
-    data.yscale = queryFloatAttribute<float>(element, "yscale", data.yscale, true);
-    if (!readIntAttribute(element, "w", true, data.w))
+    parseInt(values[CA_X], data.x);
+    parseInt(values[CA_Y], data.y);
+    double real = 0;
+    if (parseFloat(values[CA_ANGLE], real))
+        data.angle = static_cast<float>(real);
+    if (parseFloat(values[CA_XSCALE], real))
+        data.xscale = static_cast<float>(real);
+    if (parseFloat(values[CA_YSCALE], real))
+        data.yscale = static_cast<float>(real);
+    if (!parseInt(values[CA_W], data.w))
         throw CException(-13, "XMLWidget: Falta el parametro w en el %s %s\n", kind.c_str(), data.name.c_str());
-    if (!readIntAttribute(element, "h", true, data.h))
+    if (!parseInt(values[CA_H], data.h))
         throw CException(-13, "XMLWidget: Falta el parametro h en el %s %s\n", kind.c_str(), data.name.c_str());
-    data.z = queryIntAttribute<int>(element, "z", data.z, true);
+    parseInt(values[CA_Z], data.z);
 
-    data.flip_x = queryBoolAttribute(element, "flip_x", data.flip_x, true);
-    data.flip_y = queryBoolAttribute(element, "flip_y", data.flip_y, true);
-    data.always_active = queryBoolAttribute(element, "always_active", data.always_active, true);
-    data.animation = queryBoolAttribute(element, "animation", data.animation, true);
-    data.visible = queryBoolAttribute(element, "visible", data.visible, true);
-    data.bubbling = queryBoolAttribute(element, "bubbling", data.bubbling, true);
-    data.draggable = queryBoolAttribute(element, "draggable", data.draggable, true);
-    data.focus = queryBoolAttribute(element, "focus", data.focus, true);
-    data.clipping = queryBoolAttribute(element, "clipping", data.clipping, true);
+    readBool(values[CA_FLIP_X], data.flip_x);
+    readBool(values[CA_FLIP_Y], data.flip_y);
+    readBool(values[CA_ALWAYS_ACTIVE], data.always_active);
+    readBool(values[CA_ANIMATION], data.animation);
+    readBool(values[CA_VISIBLE], data.visible);
+    readBool(values[CA_BUBBLING], data.bubbling);
+    readBool(values[CA_DRAGGABLE], data.draggable);
+    readBool(values[CA_FOCUS], data.focus);
+    readBool(values[CA_CLIPPING], data.clipping);
 
-    data.cursor = queryIntAttribute<unsigned int>(element, "cursor", data.cursor, true);
+    int cursor = 0;
+    if (parseInt(values[CA_CURSOR], cursor))
+        data.cursor = static_cast<unsigned int>(cursor);
 
     static const struct {
         const char* name;
@@ -303,9 +374,9 @@ SWidgetCommonData CResourceLoader::parseWidgetCommonData(std::string dir, std::s
                      {"xrepeat", CWidget::EDM_XREPEAT},
                      {"yrepeat", CWidget::EDM_YREPEAT},
                      {"xyrepeat", CWidget::EDM_XYREPEAT}};
-    std::string drawmode = queryStringAttribute<std::string>(element, "drawmode", "", true);
+    const char* drawmode = values[CA_DRAWMODE] != nullptr ? values[CA_DRAWMODE] : "";
     for (const auto& mode : drawModes) {
-        if (strcasecmp(drawmode.c_str(), mode.name) == 0)
+        if (strcasecmp(drawmode, mode.name) == 0)
             data.drawmode = mode.mode;
     }
 
@@ -326,8 +397,11 @@ SWidgetCommonData CResourceLoader::parseWidgetCommonData(std::string dir, std::s
                              kind.c_str(), data.name.c_str());
         }
     }
-    if (sprite)
-        sprite->setAlpha(static_cast<unsigned char>(queryIntAttribute<int>(element, "alpha", 255, true) & 0xFF));
+    if (sprite) {
+        int alpha = 255;
+        parseInt(values[CA_ALPHA], alpha);
+        sprite->setAlpha(static_cast<unsigned char>(alpha & 0xFF));
+    }
     data.sprite = sprite.release();
     return data;
 }

@@ -190,6 +190,10 @@ private:
     static bool readFloatAttribute(TiXmlElement* element, const std::string& name, bool optional, double& out,
                                    bool (*fits)(double));
     static bool readIntAttribute(TiXmlElement* element, const std::string& name, bool optional, int& out);
+    // An attribute's text as TinyXML's queries read it; false (out untouched)
+    // for null or no number.
+    static bool parseFloat(const char* text, double& out);
+    static bool parseInt(const char* text, int& out);
 
     // Owns the cached documents by path.
     static std::map<std::string, std::unique_ptr<TiXmlDocument>> st_documentCache;
