@@ -6,7 +6,8 @@ struct SDL_Surface;
 
 // One screen of the game. A state ends its turn by returning false from run;
 // the state manager then switches to the state named by getNext.
-class IGameState {
+class IGameState
+{
 public:
     IGameState() : m_next("GAME_END") {}
     virtual ~IGameState() = default;

@@ -13,7 +13,8 @@ class CWidget;
 // switches between them by name, shows a waiting state on top while the game
 // waits, draws the cursor widget, pushes the widgets' periodic event and
 // holds the program-wide data store. Main thread only.
-class CGameStateManager {
+class CGameStateManager
+{
 public:
     typedef void (*StateChangeHook)(IGameState* oldState, IGameState* newState);
 

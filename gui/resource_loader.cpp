@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
-#include <cstdint>
-#include <cstdlib>
 
 #include <tinyxml.h>
 
@@ -22,7 +22,8 @@
 
 std::map<std::string, std::unique_ptr<TiXmlDocument>> CResourceLoader::st_documentCache;
 
-namespace {
+namespace
+{
 
 // TinyXML parses and deletes nested elements recursively: a text whose
 // elements nest deeper than CResourceLoader::MAX_NESTING is refused before it
@@ -89,8 +90,7 @@ std::unique_ptr<TiXmlDocument> CResourceLoader::parseDocument(const std::string&
         size_t lineStart = source.rfind('\n', deep);
         failure.row = 1 + static_cast<int>(std::count(source.begin(), source.begin() + deep, '\n'));
         failure.column = static_cast<int>(lineStart == std::string::npos ? deep + 1 : deep - lineStart);
-        failure.description =
-            "Elements nested deeper than " + std::to_string(CResourceLoader::MAX_NESTING) + " levels";
+        failure.description = "Elements nested deeper than " + std::to_string(CResourceLoader::MAX_NESTING) + " levels";
         return nullptr;
     }
     // TinyXML steps over a whole UTF-8 sequence even when the text ends
@@ -108,15 +108,15 @@ std::unique_ptr<TiXmlDocument> CResourceLoader::parseDocument(const std::string&
     return document;
 }
 
-namespace {
+namespace
+{
 
 const char* elementName(TiXmlElement* element)
 {
     return element != nullptr ? element->Value() : "(null)";
 }
 
-bool matches(TiXmlElement* child, const std::string& name, const std::string& attribute,
-             const std::string& value)
+bool matches(TiXmlElement* child, const std::string& name, const std::string& attribute, const std::string& value)
 {
     if (!name.empty() && child->ValueStr() != name)
         return false;
@@ -161,7 +161,8 @@ TiXmlDocument* CResourceLoader::loadDocument(std::string, std::string path, bool
 TiXmlDocument* CResourceLoader::loadDocumentFromString(const char* text)
 {
     SParseFailure failure;
-    std::unique_ptr<TiXmlDocument> document = parseDocument(text != nullptr ? text : "", TIXML_DEFAULT_ENCODING, failure);
+    std::unique_ptr<TiXmlDocument> document =
+        parseDocument(text != nullptr ? text : "", TIXML_DEFAULT_ENCODING, failure);
     if (!document) {
         CLogger::log(0, "Error cargando XML de cadena (%d,%d) : %s ", failure.row, failure.column,
                      failure.description.c_str());
@@ -185,12 +186,12 @@ bool CResourceLoader::readStringAttribute(TiXmlElement* element, const std::stri
     }
     if (optional)
         return false;
-    throw CException(-13, "CResourceLoader::queryAttribute Atributo %s obligatorio en el elemento %s \n",
-                     name.c_str(), elementName(element));
+    throw CException(-13, "CResourceLoader::queryAttribute Atributo %s obligatorio en el elemento %s \n", name.c_str(),
+                     elementName(element));
 }
 
-bool CResourceLoader::readFloatAttribute(TiXmlElement* element, const std::string& name, bool optional,
-                                         double& out, bool (*fits)(double))
+bool CResourceLoader::readFloatAttribute(TiXmlElement* element, const std::string& name, bool optional, double& out,
+                                         bool (*fits)(double))
 {
     double value = 0;
     if (element != nullptr && parseFloat(element->Attribute(name.c_str()), value) && fits(value)) {
@@ -199,8 +200,7 @@ bool CResourceLoader::readFloatAttribute(TiXmlElement* element, const std::strin
     }
     if (optional)
         return false;
-    throw CException(-13,
-                     "CResourceLoader::queryAttribute Atributo flotante %s obligatorio en el elemento %s \n",
+    throw CException(-13, "CResourceLoader::queryAttribute Atributo flotante %s obligatorio en el elemento %s \n",
                      name.c_str(), elementName(element));
 }
 
@@ -210,8 +210,7 @@ bool CResourceLoader::readIntAttribute(TiXmlElement* element, const std::string&
         return true;
     if (optional)
         return false;
-    throw CException(-13,
-                     "CResourceLoader::queryAttribute Atributo entero %s obligatorio en el elemento %s \n",
+    throw CException(-13, "CResourceLoader::queryAttribute Atributo entero %s obligatorio en el elemento %s \n",
                      name.c_str(), elementName(element));
 }
 
@@ -250,8 +249,7 @@ TiXmlElement* CResourceLoader::queryChildElement(TiXmlNode* parent, std::string 
                                                  std::string value, bool optional)
 {
     if (parent != nullptr) {
-        for (TiXmlElement* child = parent->FirstChildElement(); child != nullptr;
-             child = child->NextSiblingElement()) {
+        for (TiXmlElement* child = parent->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
             if (matches(child, name, attribute, value))
                 return child;
         }
@@ -267,43 +265,71 @@ size_t CResourceLoader::queryChildElements(TiXmlNode* parent, std::list<TiXmlEle
 {
     out.clear();
     if (parent != nullptr) {
-        for (TiXmlElement* child = parent->FirstChildElement(); child != nullptr;
-             child = child->NextSiblingElement()) {
+        for (TiXmlElement* child = parent->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
             if (matches(child, name, attribute, value))
                 out.push_back(child);
         }
     }
     if (out.empty() && !optional)
-        throw CException(-13, "CResourceLoader::queryChildElements name:%s attr:%s val:%s falló \n",
-                         name.c_str(), attribute.c_str(), value.c_str());
+        throw CException(-13, "CResourceLoader::queryChildElements name:%s attr:%s val:%s falló \n", name.c_str(),
+                         attribute.c_str(), value.c_str());
     return out.size();
 }
 
-namespace {
+namespace
+{
 
 // The attributes every widget element shares, read in one pass over the
 // element's attributes: GUI trees are built often and most elements leave
 // most of them out.
 enum ECommonAttribute {
-    CA_NAME, CA_X, CA_Y, CA_ANGLE, CA_XSCALE, CA_YSCALE, CA_W, CA_H, CA_Z,
-    CA_FLIP_X, CA_FLIP_Y, CA_ALWAYS_ACTIVE, CA_ANIMATION, CA_VISIBLE, CA_BUBBLING,
-    CA_DRAGGABLE, CA_FOCUS, CA_CLIPPING, CA_CURSOR, CA_DRAWMODE, CA_ALPHA, CA_COUNT
+    CA_NAME,
+    CA_X,
+    CA_Y,
+    CA_ANGLE,
+    CA_XSCALE,
+    CA_YSCALE,
+    CA_W,
+    CA_H,
+    CA_Z,
+    CA_FLIP_X,
+    CA_FLIP_Y,
+    CA_ALWAYS_ACTIVE,
+    CA_ANIMATION,
+    CA_VISIBLE,
+    CA_BUBBLING,
+    CA_DRAGGABLE,
+    CA_FOCUS,
+    CA_CLIPPING,
+    CA_CURSOR,
+    CA_DRAWMODE,
+    CA_ALPHA,
+    CA_COUNT
 };
 
 const std::unordered_map<std::string_view, ECommonAttribute>& commonAttributes()
 {
-    static const std::unordered_map<std::string_view, ECommonAttribute> names = {
-        {"name", CA_NAME},         {"x", CA_X},
-        {"y", CA_Y},               {"angle", CA_ANGLE},
-        {"xscale", CA_XSCALE},     {"yscale", CA_YSCALE},
-        {"w", CA_W},               {"h", CA_H},
-        {"z", CA_Z},               {"flip_x", CA_FLIP_X},
-        {"flip_y", CA_FLIP_Y},     {"always_active", CA_ALWAYS_ACTIVE},
-        {"animation", CA_ANIMATION}, {"visible", CA_VISIBLE},
-        {"bubbling", CA_BUBBLING}, {"draggable", CA_DRAGGABLE},
-        {"focus", CA_FOCUS},       {"clipping", CA_CLIPPING},
-        {"cursor", CA_CURSOR},     {"drawmode", CA_DRAWMODE},
-        {"alpha", CA_ALPHA}};
+    static const std::unordered_map<std::string_view, ECommonAttribute> names = {{"name", CA_NAME},
+                                                                                 {"x", CA_X},
+                                                                                 {"y", CA_Y},
+                                                                                 {"angle", CA_ANGLE},
+                                                                                 {"xscale", CA_XSCALE},
+                                                                                 {"yscale", CA_YSCALE},
+                                                                                 {"w", CA_W},
+                                                                                 {"h", CA_H},
+                                                                                 {"z", CA_Z},
+                                                                                 {"flip_x", CA_FLIP_X},
+                                                                                 {"flip_y", CA_FLIP_Y},
+                                                                                 {"always_active", CA_ALWAYS_ACTIVE},
+                                                                                 {"animation", CA_ANIMATION},
+                                                                                 {"visible", CA_VISIBLE},
+                                                                                 {"bubbling", CA_BUBBLING},
+                                                                                 {"draggable", CA_DRAGGABLE},
+                                                                                 {"focus", CA_FOCUS},
+                                                                                 {"clipping", CA_CLIPPING},
+                                                                                 {"cursor", CA_CURSOR},
+                                                                                 {"drawmode", CA_DRAWMODE},
+                                                                                 {"alpha", CA_ALPHA}};
     return names;
 }
 

@@ -49,7 +49,8 @@ struct SWidgetCommonData {
 // (cached by path), typed attributes, child elements and the common widget
 // attributes. Every failure of a required attribute or child is a CException
 // -13. Main thread only.
-class CResourceLoader {
+class CResourceLoader
+{
 public:
     CResourceLoader() = delete;
 
@@ -73,16 +74,14 @@ public:
     // Parses text with a TiXmlEncoding; null and the failure when it does not
     // parse or its elements nest deeper than MAX_NESTING (refused before
     // TinyXML recurses into them).
-    static std::unique_ptr<TiXmlDocument> parseDocument(const std::string& text, int encoding,
-                                                        SParseFailure& failure);
+    static std::unique_ptr<TiXmlDocument> parseDocument(const std::string& text, int encoding, SParseFailure& failure);
     // Deletes every cached document (shut-down).
     static void clearCache();
 
     // Attribute readers. A missing attribute (for numbers also one that does
     // not read as one) yields def when optional, else throws CException -13.
     // A null element has no attributes.
-    template <typename T>
-    static T queryStringAttribute(TiXmlElement* element, std::string name, T def, bool optional)
+    template <typename T> static T queryStringAttribute(TiXmlElement* element, std::string name, T def, bool optional)
     {
         std::string text;
         if (!readStringAttribute(element, name, optional, text))
@@ -91,8 +90,7 @@ public:
     }
 
     // For an integral T, a value that T cannot hold counts as not a number.
-    template <typename T>
-    static T queryFloatAttribute(TiXmlElement* element, std::string name, T def, bool optional)
+    template <typename T> static T queryFloatAttribute(TiXmlElement* element, std::string name, T def, bool optional)
     {
         double value = 0;
         if (!readFloatAttribute(element, name, optional, value, fitsIn<T>))
@@ -100,8 +98,7 @@ public:
         return static_cast<T>(value);
     }
 
-    template <typename T>
-    static T queryIntAttribute(TiXmlElement* element, std::string name, T def, bool optional)
+    template <typename T> static T queryIntAttribute(TiXmlElement* element, std::string name, T def, bool optional)
     {
         int value = 0;
         if (!readIntAttribute(element, name, optional, value))
@@ -173,8 +170,7 @@ public:
     static std::map<std::string, ElementHandler> st_elementHandlers;
 
 private:
-    template <typename T>
-    static bool fitsIn(double value)
+    template <typename T> static bool fitsIn(double value)
     {
         if constexpr (std::is_integral<T>::value)
             return std::isfinite(value) && value > static_cast<double>(std::numeric_limits<T>::min()) - 1 &&
@@ -185,8 +181,7 @@ private:
 
     // False when the attribute is missing and optional; throw when it is
     // missing and required.
-    static bool readStringAttribute(TiXmlElement* element, const std::string& name, bool optional,
-                                    std::string& out);
+    static bool readStringAttribute(TiXmlElement* element, const std::string& name, bool optional, std::string& out);
     static bool readFloatAttribute(TiXmlElement* element, const std::string& name, bool optional, double& out,
                                    bool (*fits)(double));
     static bool readIntAttribute(TiXmlElement* element, const std::string& name, bool optional, int& out);

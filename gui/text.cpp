@@ -186,9 +186,9 @@ void CText::addLabel(const std::string& t, int w, int h, int& x, int& y)
 {
     if (t.empty())
         return;
-    m_lines.push_back(new CLabel(QVX::CRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
-                                            static_cast<float>(h)),
-                                 t, m_font, m_color, 0, CLabel::ELA_LEFT, CLabel::ELV_TOP));
+    m_lines.push_back(new CLabel(
+        QVX::CRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)), t,
+        m_font, m_color, 0, CLabel::ELA_LEFT, CLabel::ELV_TOP));
     x += w;
 }
 

@@ -11,12 +11,14 @@
 #include "platform/kscommon/exception.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace
+{
 
 std::vector<std::string> g_calls;
 
 // Records every call as "<name>.<operation>".
-class RecordingState : public IGameState {
+class RecordingState : public IGameState
+{
 public:
     explicit RecordingState(std::string name, std::string next = "GAME_END") : m_name(std::move(name))
     {
@@ -63,7 +65,8 @@ int periodicEventsQueued()
 }
 
 // The manager is a process-wide singleton: every test leaves it empty.
-class GameStateManager : public testing::Test {
+class GameStateManager : public testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {

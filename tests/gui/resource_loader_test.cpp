@@ -14,7 +14,8 @@
 #include "platform/kscommon/exception.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace
+{
 
 typedef std::unique_ptr<TiXmlDocument> Document;
 
@@ -52,7 +53,8 @@ std::string describe(TiXmlElement* element)
     return element == nullptr ? "null" : describe(std::list<TiXmlElement*>{element})[0];
 }
 
-class ResourceLoader : public testing::Test {
+class ResourceLoader : public testing::Test
+{
 protected:
     void TearDown() override { CResourceLoader::clearCache(); }
 
@@ -109,9 +111,9 @@ TEST(AttributeReaders, ReadPresentAttributesAndDefaultOptionalOnes)
         const char* name;
         bool def;
         bool expected;
-    } bools[] = {{"t", false, true},    {"fa", true, false},  {"T", false, false}, {"T", true, true},
-                 {"one", false, false}, {"one", true, true},  {"empty", true, true}, {"none", true, true},
-                 {"none", false, false}};
+    } bools[] = {{"t", false, true},    {"fa", true, false},   {"T", false, false},
+                 {"T", true, true},     {"one", false, false}, {"one", true, true},
+                 {"empty", true, true}, {"none", true, true},  {"none", false, false}};
     for (const auto& b : bools)
         EXPECT_EQ(b.expected, R::queryBoolAttribute(e, b.name, b.def, true)) << b.name << " " << b.def;
     EXPECT_TRUE(R::queryBoolAttribute(e, "t", false, false));

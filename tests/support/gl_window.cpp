@@ -9,7 +9,8 @@
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
 
-namespace zvtest {
+namespace zvtest
+{
 
 void GLWindow::open()
 {
