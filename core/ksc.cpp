@@ -1,0 +1,204 @@
+#include "core/ksc.h"
+
+#include <string>
+
+#include "core/game_state_manager.h"
+#include "core/logger.h"
+#include "gui/lang_manager.h"
+#include "gui/resource_loader.h"
+#include "gui/widget.h"
+#include "media/fs_manager.h"
+#include "media/image_cache.h"
+#include "media/no_silence.h"
+#include "media/screen.h"
+#include "media/text_renderer.h"
+#include "platform/kscommon/exception.h"
+#include "platform/kscommon/minigame_id.h"
+#include "platform/minigamelib/installed_minigame.h"
+#include "play/in_game_screen.h"
+#include "play/resource_loader.h"
+#include "screens/credits_screen.h"
+#include "screens/loading_screen.h"
+#include "screens/main_menu_screen.h"
+#include "screens/options_screen.h"
+#include "screens/player_screen.h"
+#include "screens/splash_screen.h"
+#include "screens/stats_screen.h"
+
+namespace
+{
+
+struct SMusicTrack {
+    const char* name;
+    const char* file;
+    bool flag;
+};
+
+const SMusicTrack k_music[] = {
+    {"menu", "musica/menu.mp3", false},        {"editing1", "musica/editing1.mp3", true},
+    {"editing2", "musica/editing2.mp3", true}, {"editing3", "musica/editing3.mp3", true},
+    {"play1", "musica/play1.mp3", false},      {"credits", "musica/credits.mp3", false},
+};
+
+const char* const k_effects[][2] = {
+    {"splash", "sonido/splash.ogg"}, {"appear", "sonido/appear.ogg"},     {"accel", "sonido/accel.ogg"},
+    {"happy", "sonido/happy.ogg"},   {"zap", "sonido/zap.ogg"},           {"fail", "sonido/negbeep.wav"},
+    {"crash", "sonido/crash.ogg"},   {"decel", "sonido/decel.ogg"},       {"click", "sonido/click.ogg"},
+    {"exit", "sonido/exit.ogg"},     {"newlevel", "sonido/newlevel.ogg"}, {"newworld", "sonido/newworld.ogg"},
+    {"beep", "sonido/beep.ogg"},     {"2beep", "sonido/2beep.ogg"},       {"bling", "sonido/bling.ogg"},
+    {"woosh", "sonido/woosh.ogg"},
+};
+
+struct SFont {
+    const char* name;
+    const char* file;
+    int size;
+};
+
+const SFont k_fonts[] = {
+    {"dejavusans-12", "fuentes/DejaVuSans.ttf", 12}, {"dejavusans-14", "fuentes/DejaVuSans.ttf", 14},
+    {"dejavusans-16", "fuentes/DejaVuSans.ttf", 16}, {"dejavusans-18", "fuentes/DejaVuSans.ttf", 18},
+    {"dejavusans-20", "fuentes/DejaVuSans.ttf", 20}, {"dejavusans-23", "fuentes/DejaVuSans.ttf", 23},
+    {"dejavusans-26", "fuentes/DejaVuSans.ttf", 26}, {"dejavusans-30", "fuentes/DejaVuSans.ttf", 30},
+    {"dejavusans-36", "fuentes/DejaVuSans.ttf", 36}, {"dejavusans-40", "fuentes/DejaVuSans.ttf", 40},
+    {"dejavusans-48", "fuentes/DejaVuSans.ttf", 48}, {"et-10", "fuentes/ETHNOCEN.TTF", 10},
+    {"et-12", "fuentes/ETHNOCEN.TTF", 12},           {"et-14", "fuentes/ETHNOCEN.TTF", 14},
+    {"et-16", "fuentes/ETHNOCEN.TTF", 16},           {"et-18", "fuentes/ETHNOCEN.TTF", 18},
+    {"et-20", "fuentes/ETHNOCEN.TTF", 20},           {"et-32", "fuentes/ETHNOCEN.TTF", 32},
+    {"et-36", "fuentes/ETHNOCEN.TTF", 36},           {"et-48", "fuentes/ETHNOCEN.TTF", 48},
+};
+
+// The option as a float, or def when it is absent or empty.
+float floatOption(const MiniGameLib::CInstalledMinigame& installed, const char* key, float def)
+{
+    float value = def;
+    installed.getFloatOption(key, value);
+    return value;
+}
+
+} // namespace
+
+CKSC::CKSC() : m_installed(nullptr), m_server(nullptr), m_stateManager(nullptr), m_volumeFx(0.0f), m_volumeMusic(0.0f)
+{
+}
+
+CKSC::~CKSC() {}
+
+void CKSC::init(MiniGameLib::CInstalledMinigame* installed, KSStatsClient::CMGServerIface* server)
+{
+    m_installed = installed;
+    m_server = server;
+
+    CScreen* screen = CScreen::getInstance();
+    CWidget::st_xScale = screen->getScaleX();
+    CWidget::st_yScale = screen->getScaleY();
+    CLogger::log(3, "CKSC::init Screen scale %f %f \n", CWidget::st_xScale, CWidget::st_yScale);
+
+    const std::string homeDir = installed->getHomeDir();
+    QVX::FsManager* files = QVX::FsManager::getInstance();
+    files->addPath(homeDir.c_str(), 0);
+    files->setWritePath(homeDir.c_str());
+    if (!files->exists("savefiles") && !files->mkdir("savefiles"))
+        throw CException(-1, "CKSC::init Could not create savefiles dir: %s \n", files->getError());
+
+    CLogger::currentLogLevel = 3;
+
+    m_sound.reset(new CNoSilence());
+    m_volumeFx = floatOption(*installed, "sound::fx_volume", 0.8f);
+    m_volumeMusic = floatOption(*installed, "sound::music_volume", 0.5f);
+
+    m_stateManager = CGameStateManager::getInstance();
+
+    CResourceLoader::registerElementHandler("worldview", &Zarvoline::ResourceLoader::createWorldView);
+    CResourceLoader::registerElementHandler("gametoolbar", &Zarvoline::ResourceLoader::createGameToolbar);
+
+    CLangManager::getInstance()->setupLanguage();
+
+    CDataStore& store = m_stateManager->m_dataStore;
+    store.set<std::string>("homedir", homeDir);
+    store.set<CNoSilence*>("sound_pointer", m_sound.get());
+    store.set<float>("volume_fx", m_volumeFx);
+    store.set<float>("volume_music", m_volumeMusic);
+    store.set<bool>("bTutorialOn", true);
+    store.set<MiniGameLib::CInstalledMinigame*>("installed_mg", installed);
+    store.set<KSStatsClient::CMGServerIface*>("mg_server_iface", server);
+
+    m_stateManager->setOnDemandResource(true);
+
+    m_stateManager->loadCursor(homeDir, "cursor.xml");
+    m_stateManager->showCursor(false);
+
+    for (const SMusicTrack& track : k_music)
+        m_sound->cargarAmbiente(track.name, track.file, m_volumeMusic, true, track.flag);
+    for (const auto& effect : k_effects)
+        m_sound->cargarSonido(effect[0], effect[1], m_volumeFx);
+    CTextRenderer* text = CTextRenderer::getInstance();
+    for (const SFont& font : k_fonts)
+        text->addFont(font.name, font.file, font.size);
+
+    m_stateManager->addState("IN_GAME", new CInGameScreen());
+    m_stateManager->addState("MAIN_MENU", new CMainMenuScreen());
+    m_stateManager->addState("CREDITS", new CCreditsScreen());
+    m_stateManager->addState("OPTIONS", new COptionsScreen());
+    m_stateManager->addState("PLAYER", new CPlayerScreen());
+    m_stateManager->addState("STATS", new CStatsScreen());
+    m_stateManager->addState("SPLASH", new CSplashScreen());
+
+    m_stateManager->setWaitingState(new CLoadingScreen());
+    m_stateManager->setCurrentState("SPLASH");
+    m_stateManager->initialize(screen);
+}
+
+bool CKSC::run(unsigned int ms)
+{
+    // Server responses are drained here once the host link exists.
+    if (m_stateManager == nullptr)
+        return false;
+    return m_stateManager->run(ms);
+}
+
+void CKSC::paint(SDL_Surface*)
+{
+    if (m_stateManager == nullptr)
+        return;
+    if (IGameState* current = m_stateManager->getCurrentState())
+        current->paint(nullptr);
+    if (CWidget* cursor = m_stateManager->getCursor())
+        cursor->draw();
+    IGameState* waiting = m_stateManager->getWaitingState();
+    if (waiting != nullptr && m_stateManager->isWaiting())
+        waiting->paint(nullptr);
+}
+
+void CKSC::finalize()
+{
+    if (m_stateManager == nullptr)
+        return;
+    CDataStore& store = m_stateManager->m_dataStore;
+    store.get<float>("volume_fx", m_volumeFx);
+    m_installed->setFloatOption("sound::fx_volume", m_volumeFx);
+    store.get<float>("volume_music", m_volumeMusic);
+    m_installed->setFloatOption("sound::music_volume", m_volumeMusic);
+
+    m_stateManager->showCursor(true);
+    m_stateManager->finalize();
+
+    CImageCache::getInstance()->clearCache();
+    CResourceLoader::clearCache();
+
+    if (m_sound) {
+        m_sound->apagarTodo();
+        m_sound.reset();
+    }
+}
+
+KSCommon::CMinigameID* CKSC::getMinigameID()
+{
+    return new KSCommon::CMinigameID("ZarvoLine", "Minijuego de creatividad.", "zarvoline", 0, 911,
+                                     KSCommon::EP_LINUX_I386, "", "zarvoline.xml");
+}
+
+extern "C" MiniGameLib::CMiniGameBase* _createCMiniGame()
+{
+    return new CKSC();
+}

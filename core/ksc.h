@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "core/minigame_base.h"
+
+class CGameStateManager;
+class CNoSilence;
+
+// The game's minigame object: wires the program together at start-up, runs
+// and paints the game-state manager each frame and shuts it all down.
+class CKSC : public MiniGameLib::CMiniGameBase
+{
+public:
+    // Fields stay unset until init.
+    CKSC();
+    ~CKSC() override;
+
+    // Start-up: file system, sound, languages, data-store keys, cursor,
+    // music, effects, fonts, the screens and the first state "SPLASH". All or
+    // nothing for the caller: failures propagate, nothing is undone.
+    void init(MiniGameLib::CInstalledMinigame* installed, KSStatsClient::CMGServerIface* server) override;
+    // The current state, the cursor and, while waiting, the waiting state on
+    // top; the states receive a null surface.
+    void paint(SDL_Surface* surface) override;
+    // One frame of the game-state manager; false once the game has ended.
+    bool run(unsigned int ms) override;
+    // Writes the two volumes back into the options, shows the system cursor,
+    // finalises the states, clears the caches and deletes the sound manager.
+    void finalize() override;
+    KSCommon::CMinigameID* getMinigameID() override;
+
+private:
+    // Not owned: the caller's.
+    MiniGameLib::CInstalledMinigame* m_installed;
+    // Not owned: the host's; null when the game runs alone.
+    KSStatsClient::CMGServerIface* m_server;
+    // The singleton.
+    CGameStateManager* m_stateManager;
+    // Deleted by finalize.
+    std::unique_ptr<CNoSilence> m_sound;
+    float m_volumeFx;
+    float m_volumeMusic;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "core/game_state.h"
+
+class CWidget;
+
+// A game state whose widget tree is built from one GUI file when the state
+// is entered and destroyed when it is left. Each frame it runs the
+// animations and hands every SDL event to the tree; Escape, when the screen
+// has an escape state, leaves for it.
+class CGuiScreen : public IGameState
+{
+public:
+    ~CGuiScreen() override;
+
+    // CException -14 with the screen's own message when the file does not load.
+    void loadResources() override;
+    void unloadResources() override;
+    void start() override {}
+    bool run(unsigned int ms) override;
+    void paint(SDL_Surface* surface) override;
+    // Ends every running animation.
+    void stop() override;
+
+    CWidget* getRoot() const { return m_root; }
+
+protected:
+    // Reads "homedir" from the program-wide data store (CException -1 when it
+    // holds another type). guiFile is relative to the home directory.
+    CGuiScreen(std::string guiFile, std::string loadFailure, std::string escapeState);
+
+    // Owned: built by loadResources, destroyed by unloadResources.
+    CWidget* m_root = nullptr;
+    std::string m_homeDir;
+
+private:
+    std::string m_guiFile;
+    std::string m_loadFailure;
+    // Empty: Escape is an ordinary key.
+    std::string m_escapeState;
+};

@@ -1,0 +1,66 @@
+#include "play/resource_loader.h"
+
+#include <memory>
+
+#include "gui/resource_loader.h"
+#include "play/game_toolbar.h"
+#include "play/world_view.h"
+
+namespace Zarvoline
+{
+
+namespace
+{
+
+// Deletes a half-built widget with its children when building fails.
+struct SWidgetTreeDeleter {
+    void operator()(CWidget* widget) const
+    {
+        widget->destroyAllWidgets();
+        delete widget;
+    }
+};
+
+// The common attributes the game's element handlers apply.
+void applyCommonData(CWidget& widget, const SWidgetCommonData& data)
+{
+    widget.setName(data.name);
+    widget.setZ(data.z);
+    widget.setDraggable(true);
+    widget.setClipping(data.clipping);
+    widget.setDrawMode(data.drawmode);
+    widget.setEventBubbling(data.bubbling);
+    widget.setCursor(data.cursor);
+    widget.setFocus(data.focus);
+}
+
+QVX::CRect geometry(const SWidgetCommonData& data)
+{
+    return QVX::CRect(static_cast<float>(data.x), static_cast<float>(data.y), static_cast<float>(data.w),
+                      static_cast<float>(data.h));
+}
+
+} // namespace
+
+CWidget* ResourceLoader::createWorldView(std::string dir, TiXmlElement* element)
+{
+    SWidgetCommonData data = CResourceLoader::parseWidgetCommonData(dir, "worldview", element);
+    std::unique_ptr<CWorldView, SWidgetTreeDeleter> view(new CWorldView(geometry(data), data.sprite, data.z, nullptr));
+    view->setSpriteOwner(true);
+    applyCommonData(*view, data);
+    CResourceLoader::addChildWidgets(dir, view.get(), element);
+    return view.release();
+}
+
+CWidget* ResourceLoader::createGameToolbar(std::string dir, TiXmlElement* element)
+{
+    SWidgetCommonData data = CResourceLoader::parseWidgetCommonData(dir, "gametoolbar", element);
+    std::unique_ptr<CGameToolbar, SWidgetTreeDeleter> toolbar(new CGameToolbar(geometry(data), data.sprite, data.z));
+    toolbar->setSpriteOwner(true);
+    applyCommonData(*toolbar, data);
+    CResourceLoader::addChildWidgets(dir, toolbar.get(), element);
+    toolbar->setupHandlers();
+    return toolbar.release();
+}
+
+} // namespace Zarvoline

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
+
+#include "core/game_state_manager.h"
+#include "core/ksc.h"
+#include "media/audio.h"
+#include "media/no_silence.h"
+#include "media/text_renderer.h"
+#include "platform/kscommon/minigame_id.h"
+#include "platform/minigamelib/installed_minigame.h"
+#include "play/in_game_screen.h"
+#include "screens/credits_screen.h"
+#include "screens/loading_screen.h"
+#include "screens/main_menu_screen.h"
+#include "screens/options_screen.h"
+#include "screens/player_screen.h"
+#include "screens/splash_screen.h"
+#include "screens/stats_screen.h"
+#include "tests/support/game_home.h"
+#include "tests/support/gl_window.h"
+
+namespace
+{
+
+// The pixel (x, y) of a PNG of the game's data.
+zvtest::Rgba pngPixel(const std::string& file, int x, int y)
+{
+    SDL_Surface* loaded = IMG_Load(zvtest::sourcePath("data/" + file).c_str());
+    if (loaded == nullptr)
+        return zvtest::CLEAR;
+    SDL_Surface* rgba =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, loaded->w, loaded->h, 32, 0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000);
+    SDL_SetAlpha(loaded, 0, 255);
+    SDL_BlitSurface(loaded, nullptr, rgba, nullptr);
+    const Uint8* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+    zvtest::Rgba colour = {p[0], p[1], p[2], p[3]};
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(loaded);
+    return colour;
+}
+
+// One start-up per process: the GUI element handlers can be registered once.
+// The window is drawn at scale 1, so logical units are window pixels.
+class KSCStartUp : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        zvtest::GLWindow::open();
+        zvtest::GLWindow::setLogicalSize(zvtest::GLWindow::WIDTH, zvtest::GLWindow::HEIGHT);
+        st_home.reset(new zvtest::GameHome());
+        st_installed.reset(new MiniGameLib::CInstalledMinigame());
+        st_installed->setHomeDir(st_home->path() + "/");
+        st_game.reset(new CKSC());
+        st_game->init(st_installed.get(), nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        if (st_game && !st_finalized)
+            st_game->finalize();
+        st_game.reset();
+        st_installed.reset();
+        st_home.reset();
+    }
+
+    static CDataStore& store() { return CGameStateManager::getInstance()->m_dataStore; }
+
+    static std::unique_ptr<zvtest::GameHome> st_home;
+    static std::unique_ptr<MiniGameLib::CInstalledMinigame> st_installed;
+    static std::unique_ptr<CKSC> st_game;
+    static bool st_finalized;
+};
+
+std::unique_ptr<zvtest::GameHome> KSCStartUp::st_home;
+std::unique_ptr<MiniGameLib::CInstalledMinigame> KSCStartUp::st_installed;
+std::unique_ptr<CKSC> KSCStartUp::st_game;
+bool KSCStartUp::st_finalized = false;
+
+TEST_F(KSCStartUp, SetsTheProgramWideKeysWithTheirTypes)
+{
+    std::string home;
+    ASSERT_TRUE(store().get<std::string>("homedir", home));
+    EXPECT_EQ(st_installed->getHomeDir(), home);
+    CNoSilence* sound = nullptr;
+    ASSERT_TRUE(store().get<CNoSilence*>("sound_pointer", sound));
+    ASSERT_NE(nullptr, sound);
+    float fx = 0;
+    float music = 0;
+    ASSERT_TRUE(store().get<float>("volume_fx", fx));
+    ASSERT_TRUE(store().get<float>("volume_music", music));
+    EXPECT_FLOAT_EQ(0.8f, fx);
+    EXPECT_FLOAT_EQ(0.5f, music);
+    bool tutorial = false;
+    ASSERT_TRUE(store().get<bool>("bTutorialOn", tutorial));
+    EXPECT_TRUE(tutorial);
+    MiniGameLib::CInstalledMinigame* installed = nullptr;
+    ASSERT_TRUE(store().get<MiniGameLib::CInstalledMinigame*>("installed_mg", installed));
+    EXPECT_EQ(st_installed.get(), installed);
+    KSStatsClient::CMGServerIface* server = reinterpret_cast<KSStatsClient::CMGServerIface*>(1);
+    ASSERT_TRUE(store().get<KSStatsClient::CMGServerIface*>("mg_server_iface", server));
+    EXPECT_EQ(nullptr, server);
+
+    // Music at the music volume, effects at the effects volume, all twenty fonts.
+    for (const char* track : {"menu", "editing1", "editing2", "editing3", "play1", "credits"}) {
+        ASSERT_NE(nullptr, sound->buscarAmbiente(track)) << track;
+        EXPECT_FLOAT_EQ(0.5f, sound->buscarAmbiente(track)->getVolumen()) << track;
+    }
+    EXPECT_TRUE(sound->buscarAmbiente("editing2")->getFlag());
+    EXPECT_FALSE(sound->buscarAmbiente("menu")->getFlag());
+    for (const char* effect : {"splash", "appear", "accel", "happy", "zap", "fail", "crash", "decel", "click", "exit",
+                               "newlevel", "newworld", "beep", "2beep", "bling", "woosh"}) {
+        ASSERT_NE(nullptr, sound->buscarSonido(effect)) << effect;
+        EXPECT_FLOAT_EQ(0.8f, sound->buscarSonido(effect)->getVolumen()) << effect;
+    }
+    for (const char* font : {"dejavusans-12", "dejavusans-23", "dejavusans-48", "et-10", "et-20", "et-48"}) {
+        int w = 0;
+        int h = 0;
+        EXPECT_TRUE(CTextRenderer::getInstance()->queryTextSize(font, "Zarvoline", w, h)) << font;
+    }
+    EXPECT_TRUE(st_home->exists("savefiles"));
+}
+
+TEST_F(KSCStartUp, RegistersSevenScreensAndTheLoadingScreenAndEntersTheSplash)
+{
+    CGameStateManager* manager = CGameStateManager::getInstance();
+    EXPECT_NE(nullptr, dynamic_cast<CInGameScreen*>(manager->getState("IN_GAME")));
+    EXPECT_NE(nullptr, dynamic_cast<CMainMenuScreen*>(manager->getState("MAIN_MENU")));
+    EXPECT_NE(nullptr, dynamic_cast<CCreditsScreen*>(manager->getState("CREDITS")));
+    EXPECT_NE(nullptr, dynamic_cast<COptionsScreen*>(manager->getState("OPTIONS")));
+    EXPECT_NE(nullptr, dynamic_cast<CPlayerScreen*>(manager->getState("PLAYER")));
+    EXPECT_NE(nullptr, dynamic_cast<CStatsScreen*>(manager->getState("STATS")));
+    EXPECT_NE(nullptr, dynamic_cast<CSplashScreen*>(manager->getState("SPLASH")));
+    EXPECT_NE(nullptr, dynamic_cast<CLoadingScreen*>(manager->getWaitingState()));
+    EXPECT_EQ(manager->getState("SPLASH"), manager->getCurrentState());
+    EXPECT_TRUE(manager->getOnDemandResource());
+    EXPECT_TRUE(manager->isRunning());
+    EXPECT_NE(nullptr, manager->getCursor());
+    // The other screens' GUI files are not in data/ yet: had start-up loaded
+    // any of them, it would have thrown.
+}
+
+TEST_F(KSCStartUp, PaintsTheSplashAndTheLoadingScreenOnTop)
+{
+    auto frame = [] {
+        zvtest::GLWindow::clear();
+        st_game->paint(nullptr);
+    };
+    frame();
+    // The paper background, tiled from the top-left corner; the studio card
+    // (opaque where sampled) in front of it. The cursor sits at (0, 0).
+    EXPECT_TRUE(
+        zvtest::near(pngPixel("backgrounds/papel.png", 100 % 64, 700 % 64), zvtest::GLWindow::readPixel(100, 700), 2));
+    EXPECT_TRUE(
+        zvtest::near(pngPixel("backgrounds/papel.png", 900 % 64, 100 % 64), zvtest::GLWindow::readPixel(900, 100), 2));
+    EXPECT_TRUE(zvtest::near(pngPixel("imagenes/splash/estudio.png", 280, 40),
+                             zvtest::GLWindow::readPixel(238 + 280, 211 + 40), 2));
+    EXPECT_TRUE(zvtest::near(pngPixel("imagenes/splash/estudio.png", 280, 100),
+                             zvtest::GLWindow::readPixel(238 + 280, 211 + 100), 2));
+    zvtest::Rgba sampled = pngPixel("imagenes/splash/estudio.png", 280, 100);
+    EXPECT_EQ(255, sampled.a);
+    EXPECT_FALSE(zvtest::near(sampled, pngPixel("backgrounds/papel.png", 518 % 64, 311 % 64), 8));
+
+    // While waiting, the loading panel covers the splash.
+    CGameStateManager::getInstance()->setWaiting(true);
+    frame();
+    zvtest::Rgba panel = zvtest::GLWindow::readPixel(316 + 200, 288 + 30);
+    CGameStateManager::getInstance()->setWaiting(false);
+    EXPECT_EQ(255, pngPixel("imagenes/loading/panel.png", 200, 30).a);
+    EXPECT_TRUE(zvtest::near(pngPixel("imagenes/loading/panel.png", 200, 30), panel, 2)) << panel;
+}
+
+TEST_F(KSCStartUp, EscapeEndsTheSplashAndTheGame)
+{
+    SDL_Event escape = {};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    ASSERT_EQ(0, SDL_PushEvent(&escape));
+    // The frame in which the splash leaves switches to "GAME_END"; the next ends.
+    EXPECT_TRUE(st_game->run(1));
+    EXPECT_FALSE(st_game->run(1));
+}
+
+TEST_F(KSCStartUp, FinalizeWritesTheVolumesBack)
+{
+    store().set<float>("volume_music", 0.25f);
+    st_game->finalize();
+    st_finalized = true;
+    std::string value;
+    EXPECT_TRUE(st_installed->getOption("sound::music_volume", value));
+    EXPECT_EQ("0.25", value);
+    EXPECT_TRUE(st_installed->getOption("sound::fx_volume", value));
+    EXPECT_EQ("0.8", value);
+}
+
+TEST(KSC, IdentityRecord)
+{
+    CKSC game;
+    std::unique_ptr<KSCommon::CMinigameID> id(game.getMinigameID());
+    EXPECT_EQ("ZarvoLine", id->getName());
+    EXPECT_EQ("Minijuego de creatividad.", id->getDescription());
+    EXPECT_EQ("zarvoline", id->getCodename());
+    EXPECT_EQ(0u, id->getMajor());
+    EXPECT_EQ(911u, id->getMinor());
+    EXPECT_EQ(KSCommon::EP_LINUX_I386, id->getPlatform());
+    EXPECT_EQ("", id->getDllHash());
+    EXPECT_EQ("zarvoline.xml", id->getDefaultOptionFile());
+
+    std::unique_ptr<MiniGameLib::CMiniGameBase> created(_createCMiniGame());
+    EXPECT_NE(nullptr, dynamic_cast<CKSC*>(created.get()));
+}
+
+} // namespace
