@@ -15,6 +15,8 @@ public:
     CWorldView(const QVX::CRect& geom, CFrameSprite* sprite, int z, CWorld* world);
     ~CWorldView() override;
 
+    CWorld* getWorld() const { return m_world; }
+
 private:
     CWorld* m_world;
 };
