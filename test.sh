@@ -33,7 +33,13 @@ if [ -d tests/fuzz ] && ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
     seeds=tests/fuzz/corpus/$name
     [ -d "$seeds" ] || seeds=
     echo "-- $name"
-    "$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 "$corpus" $seeds 2>&1 | tail -n 12
+    log="$B-fuzz/$name.log"
+    if ! "$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 -artifact_prefix="$B-fuzz/" "$corpus" $seeds >"$log" 2>&1; then
+      grep -A 40 -E '^==[0-9]+==ERROR|^SUMMARY|deadly signal' "$log" | head -n 80
+      echo "fuzz target $name failed (whole output: $log; input: $B-fuzz/crash-*)"
+      exit 1
+    fi
+    tail -n 12 "$log"
   done
 fi
 echo "== all tests passed"

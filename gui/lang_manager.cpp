@@ -5,6 +5,7 @@
 #include "core/logger.h"
 #include "media/fs_manager.h"
 #include "platform/kscommon/exception.h"
+#include "platform/kscommon/xml_text.h"
 
 CLangManager* CLangManager::m_instance = nullptr;
 
@@ -47,11 +48,10 @@ bool CLangManager::loadLang(const std::string& file)
                      doc.ErrorDesc());
         return false;
     }
-    doc.Parse(text.c_str());
-    if (doc.Error()) {
-        // ErrorRow/ErrorCol are already TinyXML's 0-based location + 1.
-        CLogger::log(0, "Error cargando %s(%d,%d) : %s\n", file.c_str(), doc.ErrorRow(), doc.ErrorCol(),
-                     doc.ErrorDesc());
+    KSCommon::SXmlFailure failure;
+    if (!KSCommon::parseXml(text, doc, TIXML_DEFAULT_ENCODING, &failure)) {
+        CLogger::log(0, "Error cargando %s(%d,%d) : %s\n", file.c_str(), failure.row, failure.column,
+                     failure.description.c_str());
         return false;
     }
 

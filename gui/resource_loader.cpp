@@ -2,10 +2,7 @@
 
 #include <strings.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,92 +16,16 @@
 #include "media/frame_sprite.h"
 #include "media/fs_manager.h"
 #include "platform/kscommon/exception.h"
+#include "platform/kscommon/xml_text.h"
 
 std::map<std::string, std::unique_ptr<TiXmlDocument>> CResourceLoader::st_documentCache;
-
-namespace
-{
-
-// TinyXML parses and deletes nested elements recursively: a text whose
-// elements nest deeper than CResourceLoader::MAX_NESTING is refused before it
-// is parsed, so no text can exhaust the stack.
-
-// The offset of the first element that opens deeper than MAX_NESTING, or
-// npos. One pass, reading tags the way TinyXML does: comments, CDATA,
-// declarations and quoted attribute values hide what looks like tags.
-size_t tooDeepElement(const std::string& text)
-{
-    const size_t n = text.size();
-    auto skipPast = [&](size_t from, const char* end) {
-        size_t at = text.find(end, from);
-        return at == std::string::npos ? n : at + std::strlen(end);
-    };
-    int depth = 0;
-    size_t i = 0;
-    while (i < n) {
-        if (text[i] != '<') {
-            ++i;
-            continue;
-        }
-        if (text.compare(i, 4, "<!--") == 0) {
-            i = skipPast(i + 4, "-->");
-        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
-            i = skipPast(i + 9, "]]>");
-        } else if (i + 1 < n && (text[i + 1] == '!' || text[i + 1] == '?')) {
-            i = skipPast(i + 2, ">");
-        } else if (i + 1 < n && text[i + 1] == '/') {
-            depth = depth > 0 ? depth - 1 : 0;
-            i = skipPast(i + 2, ">");
-        } else {
-            if (++depth > CResourceLoader::MAX_NESTING)
-                return i;
-            size_t j = i + 1;
-            while (j < n && text[j] != '>') {
-                if (text[j] == '=') {
-                    ++j;
-                    while (j < n && std::isspace(static_cast<unsigned char>(text[j])))
-                        ++j;
-                    if (j < n && (text[j] == '"' || text[j] == '\'')) {
-                        size_t close = text.find(text[j], j + 1);
-                        j = close == std::string::npos ? n : close + 1;
-                    }
-                    continue;
-                }
-                ++j;
-            }
-            if (j < n && text[j - 1] == '/')
-                --depth;
-            i = j + 1;
-        }
-    }
-    return std::string::npos;
-}
-
-} // namespace
 
 std::unique_ptr<TiXmlDocument> CResourceLoader::parseDocument(const std::string& source, int encoding,
                                                               SParseFailure& failure)
 {
-    size_t deep = tooDeepElement(source);
-    if (deep != std::string::npos) {
-        size_t lineStart = source.rfind('\n', deep);
-        failure.row = 1 + static_cast<int>(std::count(source.begin(), source.begin() + deep, '\n'));
-        failure.column = static_cast<int>(lineStart == std::string::npos ? deep + 1 : deep - lineStart);
-        failure.description = "Elements nested deeper than " + std::to_string(CResourceLoader::MAX_NESTING) + " levels";
-        return nullptr;
-    }
-    // TinyXML steps over a whole UTF-8 sequence even when the text ends
-    // inside one: pad with terminators so it never reads past the buffer.
-    std::string text = source;
-    text.append(4, '\0');
     std::unique_ptr<TiXmlDocument> document(new TiXmlDocument());
-    document->Parse(text.c_str(), nullptr, static_cast<TiXmlEncoding>(encoding));
-    if (document->Error()) {
-        failure.row = document->ErrorRow();
-        failure.column = document->ErrorCol();
-        failure.description = document->ErrorDesc();
+    if (!KSCommon::parseXml(source, *document, static_cast<TiXmlEncoding>(encoding), &failure, MAX_NESTING))
         return nullptr;
-    }
     return document;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/kscommon/xml_text.h"
+
 class CFrameSprite;
 class CWidget;
 class IAnimation;
@@ -56,7 +58,7 @@ public:
 
     // Documents. Elements may nest at most this deep; a deeper document is
     // refused like one that does not parse.
-    static const int MAX_NESTING = 1000;
+    static const int MAX_NESTING = KSCommon::MAX_XML_NESTING;
 
     // The document of the file at path (a file-system name), or null after
     // logging why at level 0. useCache true: parsed once per run and kept
@@ -66,11 +68,7 @@ public:
     // A new document the caller owns, or null after logging why; never cached.
     static TiXmlDocument* loadDocumentFromString(const char* text);
     // Where and why a text did not become a document.
-    struct SParseFailure {
-        int row = 1;
-        int column = 1;
-        std::string description;
-    };
+    typedef KSCommon::SXmlFailure SParseFailure;
     // Parses text with a TiXmlEncoding; null and the failure when it does not
     // parse or its elements nest deeper than MAX_NESTING (refused before
     // TinyXML recurses into them).

@@ -7,6 +7,7 @@
 #include "media/fs_manager.h"
 #include "media/ogl_image.h"
 #include "platform/kscommon/exception.h"
+#include "platform/kscommon/xml_text.h"
 
 CFrameSprite::CFrameSprite() : m_currentFrame(0) {}
 
@@ -28,10 +29,10 @@ bool CFrameSprite::cargaXML(std::string dir, std::string file)
     if (!QVX::FsManager::getInstance()->readString(file.c_str(), text))
         return false;
     TiXmlDocument document;
-    document.Parse(text.c_str());
-    if (document.Error())
-        throw CException(-1, "CFrameSprite::cargaXML Error cargando XML(%d,%d) %s \n", document.ErrorRow(),
-                         document.ErrorCol(), document.ErrorDesc());
+    KSCommon::SXmlFailure failure;
+    if (!KSCommon::parseXml(text, document, TIXML_DEFAULT_ENCODING, &failure))
+        throw CException(-1, "CFrameSprite::cargaXML Error cargando XML(%d,%d) %s \n", failure.row, failure.column,
+                         failure.description.c_str());
     XML2FrameSprite(dir, &document);
     return true;
 }
@@ -70,8 +71,8 @@ void CFrameSprite::XMLAttribFrame(TiXmlElement* element)
         if (element->QueryIntAttribute(names[i], &values[i]) != TIXML_SUCCESS)
             values[i] = 0;
     }
-    addFrame(QVX::CRect(static_cast<float>(values[0]), static_cast<float>(values[1]),
-                        static_cast<float>(values[2]), static_cast<float>(values[3])));
+    addFrame(QVX::CRect(static_cast<float>(values[0]), static_cast<float>(values[1]), static_cast<float>(values[2]),
+                        static_cast<float>(values[3])));
 }
 
 int CFrameSprite::addFrame(const QVX::CRect& r)
@@ -160,7 +161,7 @@ bool CFrameSprite::isTransparent(int x, int y, int frame)
     if (x < 0 || y < 0 || x >= f.w || y >= f.h)
         return true;
     Uint8 r, g, b, a;
-    SDL_GetRGBA(getPixel(static_cast<int>(f.x + x), static_cast<int>(f.y + y)),
-                m_image->getSurface()->format, &r, &g, &b, &a);
+    SDL_GetRGBA(getPixel(static_cast<int>(f.x + x), static_cast<int>(f.y + y)), m_image->getSurface()->format, &r, &g,
+                &b, &a);
     return a == 0;
 }

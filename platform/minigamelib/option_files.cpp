@@ -7,10 +7,13 @@
 #include "platform/kscommon/atomic_file.h"
 #include "platform/kscommon/binary_data.h"
 #include "platform/kscommon/utils.h"
+#include "platform/kscommon/xml_text.h"
 
-namespace MiniGameLib {
+namespace MiniGameLib
+{
 
-namespace {
+namespace
+{
 
 // Deeper nesting than any option file needs; TinyXML parses and frees
 // recursively, so a hostile file could otherwise exhaust the stack.
@@ -20,54 +23,11 @@ const int k_max_nesting = 256;
 // every saved file stays within k_max_nesting.
 const int k_max_written_sections = 200;
 
-// The element nesting of an XML text, found without building a tree.
-// Comments, CDATA and processing instructions are skipped; an unterminated
-// construct ends the scan (the parser then refuses the text anyway).
-int elementNesting(const std::string& text)
-{
-    int depth = 0;
-    int deepest = 0;
-    size_t at = text.find('<');
-    while (at != std::string::npos && at + 1 < text.size()) {
-        size_t end;
-        if (text.compare(at, 4, "<!--") == 0)
-            end = text.find("-->", at + 4);
-        else if (text.compare(at, 9, "<![CDATA[") == 0)
-            end = text.find("]]>", at + 9);
-        else if (text[at + 1] == '?' || text[at + 1] == '!')
-            end = text.find('>', at + 2);
-        else {
-            // A tag: find its '>' outside quoted attribute values.
-            char quote = 0;
-            for (end = at + 1; end < text.size(); ++end) {
-                if (quote != 0) {
-                    if (text[end] == quote)
-                        quote = 0;
-                } else if (text[end] == '"' || text[end] == '\'') {
-                    quote = text[end];
-                } else if (text[end] == '>') {
-                    break;
-                }
-            }
-            if (end >= text.size())
-                break;
-            if (text[at + 1] == '/')
-                --depth;
-            else if (text[end - 1] != '/' && ++depth > deepest)
-                deepest = depth;
-        }
-        if (end == std::string::npos)
-            break;
-        at = text.find('<', end + 1);
-    }
-    return deepest;
-}
-
 // Parses option XML the way TinyXML loads a file: line ends normalised to
 // "\n". A NUL byte is not XML, so a text holding one does not parse.
 bool parseOptionText(const std::string& xml, TiXmlDocument& document)
 {
-    if (xml.find('\0') != std::string::npos || elementNesting(xml) > k_max_nesting)
+    if (xml.find('\0') != std::string::npos)
         return false;
     std::string text;
     text.reserve(xml.size());
@@ -77,8 +37,7 @@ bool parseOptionText(const std::string& xml, TiXmlDocument& document)
         else if (i + 1 >= xml.size() || xml[i + 1] != '\n')
             text += '\n';
     }
-    document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    return !document.Error();
+    return KSCommon::parseXml(text, document, TIXML_DEFAULT_ENCODING, nullptr, k_max_nesting);
 }
 
 std::string printDocument(const TiXmlDocument& document)
