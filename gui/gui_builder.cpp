@@ -70,6 +70,16 @@ void applyCommonData(CWidget* widget, const SWidgetCommonData& data, int skipped
     widget->setAlwaysActive(data.always_active);
 }
 
+// What every builder does once its widget stands: the "param" children, the
+// child elements and, when asked, the widget's own animations.
+void buildContents(const std::string& dir, TiXmlElement* element, CWidget* widget, const SWidgetCommonData& data)
+{
+    CResourceLoader::loadDataStoreParams(element, widget);
+    CResourceLoader::addChildWidgets(dir, widget, element);
+    if (data.animation)
+        widget->enableAnimations();
+}
+
 QVX::CRect geometry(const SWidgetCommonData& data)
 {
     return QVX::CRect(static_cast<float>(data.x), static_cast<float>(data.y), static_cast<float>(data.w),
@@ -248,10 +258,7 @@ CWidget* CResourceLoader::createWidgetNode(std::string dir, TiXmlElement* elemen
         throw CException(-13, "XMLWidget: Hace falta un sprite en el widget %s\n", data.name.c_str());
     WidgetTree widget(takeSprite(new CWidget(geometry(data), sprite.get(), data.z), sprite));
     applyCommonData(widget.get(), data, SKIP_NONE);
-    loadDataStoreParams(element, widget.get());
-    addChildWidgets(dir, widget.get(), element);
-    if (data.animation)
-        widget->enableAnimations();
+    buildContents(dir, element, widget.get(), data);
     return widget.release();
 }
 
@@ -261,10 +268,7 @@ CWidget* CResourceLoader::createVoidNode(std::string dir, TiXmlElement* element)
     delete data.sprite;
     WidgetTree widget(new CWidget(geometry(data), nullptr, data.z));
     applyCommonData(widget.get(), data, SKIP_DRAGGABLE | SKIP_FLIPS);
-    loadDataStoreParams(element, widget.get());
-    addChildWidgets(dir, widget.get(), element);
-    if (data.animation)
-        widget->enableAnimations();
+    buildContents(dir, element, widget.get(), data);
     return widget.release();
 }
 
@@ -276,10 +280,7 @@ CWidget* CResourceLoader::createButtonNode(std::string dir, TiXmlElement* elemen
         throw CException(-13, "XMLWidget: Hace falta un sprite en el button %s\n", data.name.c_str());
     WidgetTree button(takeSprite(new CButton(geometry(data), sprite.get(), data.z), sprite));
     applyCommonData(button.get(), data, SKIP_FOCUS);
-    loadDataStoreParams(element, button.get());
-    addChildWidgets(dir, button.get(), element);
-    if (data.animation)
-        button->enableAnimations();
+    buildContents(dir, element, button.get(), data);
     return button.release();
 }
 
@@ -303,10 +304,7 @@ CWidget* CResourceLoader::createLabelNode(std::string dir, TiXmlElement* element
     // its text sprite as well would turn the text twice.
     applyCommonData(label, data, SKIP_NONE);
     label->setEditable(queryStringAttribute<std::string>(element, "editable", "", true) == "true");
-    loadDataStoreParams(element, label);
-    addChildWidgets(dir, label, element);
-    if (data.animation)
-        label->enableAnimations();
+    buildContents(dir, element, label, data);
     return owner.release();
 }
 
@@ -323,10 +321,7 @@ CWidget* CResourceLoader::createTextNode(std::string dir, TiXmlElement* element)
     WidgetTree widget(takeSprite(
         new CText(geometry(data), sprite.get(), data.z, font, translated(text), readColor(element)), sprite));
     applyCommonData(widget.get(), data, SKIP_NONE);
-    loadDataStoreParams(element, widget.get());
-    addChildWidgets(dir, widget.get(), element);
-    if (data.animation)
-        widget->enableAnimations();
+    buildContents(dir, element, widget.get(), data);
     return widget.release();
 }
 
@@ -427,10 +422,7 @@ CWidget* CResourceLoader::createListboxNode(std::string dir, TiXmlElement* eleme
     list->setXOffset(values[0]);
     list->setYOffset(values[1]);
     applyCommonData(list, data, SKIP_DRAGGABLE);
-    loadDataStoreParams(element, list);
-    addChildWidgets(dir, list, element);
-    if (data.animation)
-        list->enableAnimations();
+    buildContents(dir, element, list, data);
     list->updateElements();
     return owner.release();
 }
