@@ -10,6 +10,7 @@
 #include "gui/widget.h"
 #include "platform/kscommon/exception.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thrown_text.h"
 
 namespace
 {
@@ -43,16 +44,6 @@ public:
 private:
     std::string m_name;
 };
-
-std::string thrown(void (*action)())
-{
-    try {
-        action();
-    } catch (const CException& e) {
-        return std::to_string(e.obtenerCodigo()) + " " + e.obtenerDescripcion();
-    }
-    return "(nothing thrown)";
-}
 
 int periodicEventsQueued()
 {
@@ -110,17 +101,17 @@ TEST_F(GameStateManager, RegistrationLoadsAtOnceUnlessOnDemandAndRefusesDuplicat
     manager->addState("B", new RecordingState("B"));
     EXPECT_EQ((std::vector<std::string>{"A.load", "A.unload"}), g_calls);
 
-    EXPECT_EQ("-1 CGameStateManager:addState the state A exists", thrown([] {
+    EXPECT_EQ("-1 CGameStateManager:addState the state A exists", zvtest::thrownException([] {
                   RecordingState extra("A");
                   CGameStateManager::getInstance()->addState("A", &extra);
               }));
     EXPECT_EQ("-1 CGameStateManager::addState attemtp to pass null state to C",
-              thrown([] { CGameStateManager::getInstance()->addState("C", nullptr); }));
+              zvtest::thrownException([] { CGameStateManager::getInstance()->addState("C", nullptr); }));
     EXPECT_EQ(nullptr, manager->getState("C"));
     EXPECT_EQ("-1 CGameStateManager::setCurrentState unable to set state NOPE\n",
-              thrown([] { CGameStateManager::getInstance()->setCurrentState("NOPE"); }));
+              zvtest::thrownException([] { CGameStateManager::getInstance()->setCurrentState("NOPE"); }));
     EXPECT_EQ("-1 CGameStateManager::initialize: NULL current state. Please set an initial state\n",
-              thrown([] { CGameStateManager::getInstance()->initialize(nullptr); }));
+              zvtest::thrownException([] { CGameStateManager::getInstance()->initialize(nullptr); }));
     EXPECT_FALSE(manager->run(10));
 }
 

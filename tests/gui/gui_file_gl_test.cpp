@@ -21,6 +21,7 @@
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_fonts.h"
+#include "tests/support/widget_tree.h"
 
 using zvtest::GLWindow;
 using zvtest::Rgba;
@@ -28,21 +29,11 @@ using zvtest::Rgba;
 namespace
 {
 
-struct TreeDeleter {
-    void operator()(CWidget* w) const
-    {
-        w->destroyAllWidgets();
-        delete w;
-    }
-};
-typedef std::unique_ptr<CWidget, TreeDeleter> Tree;
+using zvtest::Tree;
 
 std::string sourceFile(const std::string& relative)
 {
-    std::ifstream in(zvtest::sourcePath(relative), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return zvtest::readFile(zvtest::sourcePath(relative));
 }
 
 // The test screen with real images: 10 x 10 squares in red, blue and green,

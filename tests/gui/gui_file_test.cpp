@@ -30,6 +30,8 @@
 #include "tests/support/anim_hooks.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thrown_text.h"
+#include "tests/support/widget_tree.h"
 
 // Without a window: the frame-sprite files hold no image and the font is not
 // registered, so widgets get sprites without images and labels render nothing.
@@ -38,33 +40,14 @@ namespace
 
 typedef std::vector<std::string> Names;
 
-struct TreeDeleter {
-    void operator()(CWidget* w) const
-    {
-        w->destroyAllWidgets();
-        delete w;
-    }
-};
-typedef std::unique_ptr<CWidget, TreeDeleter> Tree;
+using zvtest::Tree;
 
 std::string sourceFile(const std::string& relative)
 {
-    std::ifstream in(zvtest::sourcePath(relative), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return zvtest::readFile(zvtest::sourcePath(relative));
 }
 
-// "code message" of the CException that f throws, or "no exception".
-std::string failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CException& e) {
-        return std::to_string(e.obtenerCodigo()) + " " + e.obtenerDescripcion();
-    }
-    return "no exception";
-}
+using zvtest::thrownException;
 
 // The registered kind of the test screen: a plain widget with its children.
 int st_visorCalls = 0;
@@ -530,12 +513,12 @@ TEST_F(GuiFile, BrokenElementsFailTheWholeBuildWithTheirMessages)
          "-13 XMLWidget: Falta parametro text en el label  bad\n"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.expected, failure([&] { build(c.xml); })) << c.xml;
+        EXPECT_EQ(c.expected, thrownException([&] { build(c.xml); })) << c.xml;
         EXPECT_EQ(0u, manager->getNumAnimations()) << c.xml;
     }
 
     // An animation named like a parameter fails the data store's type check.
-    const std::string typeError = failure(
+    const std::string typeError = thrownException(
         [&] { build("<void name='v' w='1' h='1'><param name='a' value='1'/><anim name='a' type='alpha'/></void>"); });
     EXPECT_EQ(0u, typeError.find("-1 CDataStore::get: Invalid type for key a")) << typeError;
 }
@@ -599,7 +582,7 @@ TEST_F(GuiFile, RegisteredKindsAndTheirNames)
     if (CResourceLoader::st_elementHandlers.count("label") == 0)
         CResourceLoader::registerElementHandler("label", shadowHandler);
     EXPECT_EQ("-13 CResourceLoader::registerElementHandler: El manejador para visor ya estaba registrado\n",
-              failure([] { CResourceLoader::registerElementHandler("visor", buildVisor); }));
+              thrownException([] { CResourceLoader::registerElementHandler("visor", buildVisor); }));
     EXPECT_EQ(buildVisor, CResourceLoader::st_elementHandlers["visor"]);
 
     // A built-in name is never dispatched to a handler.
@@ -653,7 +636,8 @@ TEST_F(GuiFile, FilesThatIncludeThemselvesAreRefusedOnceNested)
     // A failed build leaves no file marked as being built.
     home.write("gui/fails.xml", "<void name='f' w='1' h='1'><widget name='w' w='1' h='1'/></void>");
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ("-13 XMLWidget: Hace falta un sprite en el widget w\n", failure([&] { buildFile("gui/fails.xml"); }));
+        EXPECT_EQ("-13 XMLWidget: Hace falta un sprite en el widget w\n",
+                  thrownException([&] { buildFile("gui/fails.xml"); }));
 }
 
 TEST_F(GuiFile, FilesAndDocumentsWithoutARootBuildNothing)
@@ -688,7 +672,7 @@ TEST_F(GuiFile, DeepTreesBuildAndFailWithoutExhaustingTheStack)
     Tree tree = build(deep + tail);
     ASSERT_TRUE(tree);
     EXPECT_EQ("-13 XMLWidget: Hace falta un sprite en el widget w\n",
-              failure([&] { build(deep + "<widget name='w' w='1' h='1'/>" + tail); }));
+              thrownException([&] { build(deep + "<widget name='w' w='1' h='1'/>" + tail); }));
 }
 
 } // namespace

@@ -13,22 +13,14 @@
 #include "media/frame_sprite.h"
 #include "platform/kscommon/exception.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thrown_text.h"
 
 namespace
 {
 
 typedef std::unique_ptr<TiXmlDocument> Document;
 
-// "code message" of the CException that f throws, or "no exception".
-std::string failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CException& e) {
-        return std::to_string(e.obtenerCodigo()) + " " + e.obtenerDescripcion();
-    }
-    return "no exception";
-}
+using zvtest::thrownException;
 
 Document parse(const std::string& xml)
 {
@@ -157,7 +149,7 @@ TEST(AttributeReaders, RequiredAttributesThatAreMissingOrNotNumbersThrow)
          text + "entero i obligatorio en el elemento (null) \n"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.expected, failure(c.read));
+        EXPECT_EQ(c.expected, thrownException(c.read));
 }
 
 // ---- child elements ----
@@ -199,14 +191,14 @@ TEST(ChildElements, RequiredChildrenThatAreMissingThrow)
     using R = CResourceLoader;
 
     EXPECT_EQ("-13 CResourceLoader::queryChildElement name:a attr:k val:2 falló \n",
-              failure([&] { R::queryChildElement(p, "a", "k", "2", false); }));
+              thrownException([&] { R::queryChildElement(p, "a", "k", "2", false); }));
     EXPECT_EQ("-13 CResourceLoader::queryChildElement name: attr: val: falló \n",
-              failure([&] { R::queryChildElement(p->FirstChildElement(), "", "", "", false); }));
+              thrownException([&] { R::queryChildElement(p->FirstChildElement(), "", "", "", false); }));
     EXPECT_EQ("-13 CResourceLoader::queryChildElements name:b attr:x val:y falló \n",
-              failure([&] { R::queryChildElements(p, out, "b", "x", "y", false); }));
+              thrownException([&] { R::queryChildElements(p, out, "b", "x", "y", false); }));
     EXPECT_TRUE(out.empty());
     EXPECT_EQ("-13 CResourceLoader::queryChildElements name: attr: val: falló \n",
-              failure([&] { R::queryChildElements(nullptr, out, "", "", "", false); }));
+              thrownException([&] { R::queryChildElements(nullptr, out, "", "", "", false); }));
 }
 
 // ---- documents ----
@@ -442,7 +434,7 @@ TEST_F(ResourceLoader, CommonDataFailuresNameTheKindAndTheWidget)
     home.write("noimg.xml", "<framesprite><frame w='1'/></framesprite>");
     home.write("broken.xml", "<framesprite></frame>");
     for (const auto& c : cases) {
-        std::string got = failure([&] {
+        std::string got = thrownException([&] {
             SWidgetCommonData d = common(c.xml, c.kind);
             delete d.sprite;
         });
@@ -450,7 +442,7 @@ TEST_F(ResourceLoader, CommonDataFailuresNameTheKindAndTheWidget)
         EXPECT_EQ(c.expected, got.substr(0, c.expected.size())) << c.xml;
     }
     EXPECT_EQ("-13 XMLWidget: Intento de crear  text sin nombre\n",
-              failure([] { CResourceLoader::parseWidgetCommonData("", "text", nullptr); }));
+              thrownException([] { CResourceLoader::parseWidgetCommonData("", "text", nullptr); }));
 }
 
 TEST_F(ResourceLoader, AFrameSpriteFileThatCannotBeReadLeavesAnEmptySpriteAndALogLine)

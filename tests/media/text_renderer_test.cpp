@@ -7,21 +7,15 @@
 #include "media/text_renderer.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace
+{
 
 const char* DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::string fileBytes(const char* path)
+class TextRenderer : public ::testing::Test
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-class TextRenderer : public ::testing::Test {
 protected:
-    void SetUp() override { home.write("fuentes/DejaVuSans.ttf", fileBytes(DEJAVU)); }
+    void SetUp() override { home.write("fuentes/DejaVuSans.ttf", zvtest::readFile(DEJAVU)); }
     // Fonts keep their file open: close them before the home goes.
     void TearDown() override
     {
@@ -95,7 +89,10 @@ TEST_F(TextRenderer, MeasuresAndRendersUTF8)
     EXPECT_EQ(TTF_FontHeight(direct), h);
     TTF_CloseFont(direct);
 
-    const char* spanish = "Espa\xC3\xB1" "a: \xC2\xBF" "ac\xC3\xA1" "?";
+    const char* spanish = "Espa\xC3\xB1"
+                          "a: \xC2\xBF"
+                          "ac\xC3\xA1"
+                          "?";
     ASSERT_TRUE(text->queryTextSize("dejavusans-16", spanish, w, h));
     SDL_Surface* s = text->render("dejavusans-16", spanish, SDL_Color{10, 20, 30, 0});
     ASSERT_NE(nullptr, s);

@@ -4,12 +4,14 @@
 
 #include "tests/support/test_images.h"
 
-namespace zvtest {
+namespace zvtest
+{
 
 // The process's one OpenGL window, opened through CScreen on first use (GL,
 // 32 bpp, windowed, the size of the Xvfb screen) and kept until exit: GL
 // tests share its context, so each leaves no texture or cached image behind.
-class GLWindow {
+class GLWindow
+{
 public:
     static constexpr int WIDTH = 1280;
     static constexpr int HEIGHT = 1024;
@@ -25,7 +27,8 @@ public:
 };
 
 // Opens the window, sets scale 1 and clears the frame before each test.
-class GLTest : public ::testing::Test {
+class GLTest : public ::testing::Test
+{
 protected:
     void SetUp() override;
 };

@@ -13,7 +13,8 @@
 
 namespace fs = std::filesystem;
 
-namespace zvtest {
+namespace zvtest
+{
 
 TempDir::TempDir()
 {
@@ -41,7 +42,12 @@ void TempDir::write(const std::string& name, const std::string& bytes) const
 
 std::string TempDir::read(const std::string& name) const
 {
-    std::ifstream in(fs::path(m_path) / name, std::ios::binary);
+    return readFile(file(name));
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
@@ -52,7 +58,8 @@ bool TempDir::exists(const std::string& name) const
     return fs::exists(fs::path(m_path) / name);
 }
 
-namespace {
+namespace
+{
 
 void unmountAll()
 {

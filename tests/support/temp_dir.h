@@ -2,10 +2,12 @@
 
 #include <string>
 
-namespace zvtest {
+namespace zvtest
+{
 
 // A fresh directory under /tmp, removed with its contents on destruction.
-class TempDir {
+class TempDir
+{
 public:
     TempDir();
     ~TempDir();
@@ -27,7 +29,8 @@ private:
 
 // A temporary home directory mounted as the file system's only search path
 // and as its write directory, as the game does at start-up.
-class TempHome : public TempDir {
+class TempHome : public TempDir
+{
 public:
     TempHome();
     ~TempHome();
@@ -35,5 +38,8 @@ public:
 
 // Path of a file under the source tree (tests/..., data/...).
 std::string sourcePath(const std::string& relative);
+
+// The bytes of the file at path ("" when it cannot be read).
+std::string readFile(const std::string& path);
 
 } // namespace zvtest

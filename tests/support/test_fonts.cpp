@@ -11,10 +11,7 @@ namespace zvtest
 
 TestFont::TestFont(const TempDir& home, const std::string& name, int size) : m_name(name), m_ok(false)
 {
-    std::ifstream in(DEJAVU_SANS, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    home.write("fuentes/DejaVuSans.ttf", bytes.str());
+    home.write("fuentes/DejaVuSans.ttf", readFile(DEJAVU_SANS));
     m_ok = CTextRenderer::getInstance()->addFont(name.c_str(), "fuentes/DejaVuSans.ttf", size);
 }
 

@@ -6,7 +6,8 @@
 
 #include <zlib.h>
 
-namespace zvtest {
+namespace zvtest
+{
 
 std::ostream& operator<<(std::ostream& out, const Rgba& c)
 {
@@ -15,11 +16,12 @@ std::ostream& operator<<(std::ostream& out, const Rgba& c)
 
 bool near(const Rgba& a, const Rgba& b, int tolerance)
 {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
+           std::abs(a.a - b.a) <= tolerance;
 }
 
-namespace {
+namespace
+{
 
 void putU32(std::string& out, uLong v)
 {

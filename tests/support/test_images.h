@@ -6,7 +6,8 @@
 
 #include <SDL/SDL_types.h>
 
-namespace zvtest {
+namespace zvtest
+{
 
 struct Rgba {
     Uint8 r, g, b, a;

@@ -2,7 +2,10 @@
 
 #include <string>
 
-namespace zvtest {
+#include "platform/kscommon/exception.h"
+
+namespace zvtest
+{
 
 // The std::string that action throws, or "(nothing thrown)".
 template <typename Action> std::string thrownText(Action action)
@@ -13,6 +16,17 @@ template <typename Action> std::string thrownText(Action action)
         return text;
     }
     return "(nothing thrown)";
+}
+
+// "code message" of the CException that action throws, or "no exception".
+template <typename Action> std::string thrownException(Action action)
+{
+    try {
+        action();
+    } catch (const CException& e) {
+        return std::to_string(e.obtenerCodigo()) + " " + e.obtenerDescripcion();
+    }
+    return "no exception";
 }
 
 } // namespace zvtest
