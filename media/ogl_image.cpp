@@ -31,6 +31,17 @@ GLint internalFormat()
     return GL_RGBA8;
 }
 
+// A new texture name, bound, with linear filtering.
+GLuint newLinearTexture()
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return name;
+}
+
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
@@ -120,12 +131,7 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     if (srcAlpha)
         SDL_SetAlpha(m_surface, savedFlags, savedAlpha);
 
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    m_texture = static_cast<int>(name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    m_texture = static_cast<int>(newLinearTexture());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), pw, ph, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -144,12 +150,7 @@ void COGLImage::createRender2Texture(unsigned w, unsigned h)
     int pw = powerOfTwo(static_cast<int>(w));
     int ph = powerOfTwo(static_cast<int>(h));
 
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    m_texture = static_cast<int>(name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    m_texture = static_cast<int>(newLinearTexture());
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 
     m_s0 = m_t0 = 0;
