@@ -1,41 +1,36 @@
 # Subsystem libraries and their tests.
 #
-# Every folder of the layout is one static library made of the folder's
-# *.cpp files (globbed, so adding a file needs no CMake edit). Links between
-# subsystems may be cyclic (static libraries allow it) and may name
-# subsystems that have no sources yet: they are resolved by zv_resolve_links().
+# The libraries form layers, lowest first (ZV_LAYERS in the root
+# CMakeLists.txt): a library links only libraries of the layers below it, so
+# the link graph has no cycles. zv_library refuses a link to a project library
+# that is not defined yet, which is what keeps it that way.
 
-set(ZV_SUBSYSTEMS kscommon minigamelib ksstatsclient core media gui world worldfiles play screens)
+# Every project library, in layer order.
+set(ZV_LIBRARY_NAMES kscommon minigamelib ksstatsclient core media gui core_states world worldfiles play screens
+                     zarvoline_game)
 
-# zv_library(name [EXCLUDE file...] LIBS dep...)
+# zv_library(name [SOURCES file...] LIBS dep...): a static library of the
+# given sources (relative to the calling file's folder), or of every *.cpp in
+# that folder when SOURCES is omitted.
 function(zv_library name)
-  cmake_parse_arguments(A "" "" "EXCLUDE;LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(x ${A_EXCLUDE})
-    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${x})
-  endforeach()
-  if(NOT sources)
-    return()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT name IN_LIST ZV_LIBRARY_NAMES)
+    message(FATAL_ERROR "zv_library: ${name} is not in ZV_LIBRARY_NAMES")
+  endif()
+  if(A_SOURCES)
+    list(TRANSFORM A_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${ZV_ROOT})
-  set_property(GLOBAL APPEND PROPERTY ZV_LIBRARIES ${name})
-  set_property(GLOBAL PROPERTY ZV_LINKS_${name} ${A_LIBS})
-endfunction()
-
-# Links every library to its dependencies that exist.
-function(zv_resolve_links)
-  get_property(libraries GLOBAL PROPERTY ZV_LIBRARIES)
-  foreach(name ${libraries})
-    get_property(deps GLOBAL PROPERTY ZV_LINKS_${name})
-    foreach(dep ${deps})
-      if(TARGET ${dep})
-        target_link_libraries(${name} PUBLIC ${dep})
-      elseif(NOT dep IN_LIST ZV_SUBSYSTEMS)
-        target_link_libraries(${name} PUBLIC ${dep})
-      endif()
-    endforeach()
+  foreach(dep ${A_LIBS})
+    if(dep IN_LIST ZV_LIBRARY_NAMES AND NOT TARGET ${dep})
+      message(FATAL_ERROR "zv_library: ${name} links ${dep}, which is not in a layer below it")
+    endif()
   endforeach()
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  set_property(GLOBAL APPEND PROPERTY ZV_LIBRARIES ${name})
 endfunction()
 
 # zv_test(name [GL] SOURCES ... LIBS ...): one GoogleTest binary registered with CTest.
@@ -58,11 +53,13 @@ function(zv_test name)
 endfunction()
 
 # zv_subsystem_tests(folder library): tests/<folder>/*_test.cpp become
-# <library>_tests; *_gl_test.cpp (need an OpenGL window) become <library>_gl_tests.
+# <name>_tests, named after the folder's last part; *_gl_test.cpp (need an
+# OpenGL window) become <name>_gl_tests. Both link library.
 function(zv_subsystem_tests folder library)
   if(NOT TARGET ${library})
     return()
   endif()
+  get_filename_component(name ${folder} NAME)
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
   file(GLOB gl CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_gl_test.cpp)
   set(plain ${all})
@@ -70,9 +67,9 @@ function(zv_subsystem_tests folder library)
     list(REMOVE_ITEM plain ${gl})
   endif()
   if(plain)
-    zv_test(${library}_tests SOURCES ${plain} LIBS ${library})
+    zv_test(${name}_tests SOURCES ${plain} LIBS ${library})
   endif()
   if(gl)
-    zv_test(${library}_gl_tests GL SOURCES ${gl} LIBS ${library})
+    zv_test(${name}_gl_tests GL SOURCES ${gl} LIBS ${library})
   endif()
 endfunction()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/gui_screen.h"
+#include "core/gui_screen.h"
 
 class CNoSilence;
 

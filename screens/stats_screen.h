@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/gui_screen.h"
+#include "core/gui_screen.h"
 
 // The state "STATS": its widget tree comes from "/gui/stats.xml". Escape leaves for "PLAYER".
 class CStatsScreen : public CGuiScreen

@@ -1,4 +1,4 @@
-#include "gui/gui_screen.h"
+#include "core/gui_screen.h"
 
 #include <SDL/SDL.h>
 
