@@ -18,7 +18,8 @@
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace
+{
 
 struct Placement {
     float x, y, angle;
@@ -38,7 +39,8 @@ Scene& scene(int n)
     if (!s) {
         zvtest::GLWindow::open();
         s.reset(new Scene);
-        s->home.write("bench.png", zvtest::quadrantPng(32, 32, zvtest::RED, zvtest::GREEN, zvtest::BLUE, zvtest::YELLOW));
+        s->home.write("bench.png",
+                      zvtest::quadrantPng(32, 32, zvtest::RED, zvtest::GREEN, zvtest::BLUE, zvtest::YELLOW));
         for (int i = 0; i < n; ++i) {
             Placement p = {static_cast<float>((i * 37) % 1240), static_cast<float>((i * 53) % 990),
                            static_cast<float>((i * 29) % 360)};
@@ -55,8 +57,7 @@ Scene& scene(int n)
 }
 
 // Seconds taken by one frame of draw, between two glFinish calls.
-template <class Draw>
-double timeFrame(Draw draw)
+template <class Draw> double timeFrame(Draw draw)
 {
     zvtest::GLWindow::clear();
     glFinish();

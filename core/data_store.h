@@ -8,7 +8,8 @@
 #include "platform/kscommon/exception.h"
 
 // A typed value held by a CDataStore.
-class IParam {
+class IParam
+{
 public:
     virtual ~IParam() {}
     // Run-time name of the held type: equal for equal types, different otherwise.
@@ -17,8 +18,8 @@ public:
     virtual IParam* clone() const = 0;
 };
 
-template <typename T>
-class CParam : public IParam {
+template <typename T> class CParam : public IParam
+{
 public:
     explicit CParam(const T& value) : m_value(value) {}
 
@@ -34,7 +35,8 @@ private:
 // String-keyed map of typed values. The store owns its values (copying a store
 // clones them); pointer values are stored as plain pointers, their targets are
 // not owned.
-class CDataStore {
+class CDataStore
+{
 public:
     CDataStore() = default;
     CDataStore(const CDataStore& other) { copyFrom(other); }
@@ -49,8 +51,7 @@ public:
     virtual ~CDataStore() { clear(); }
 
     // Replaces any entry of the key, whatever its type, with a copy of value.
-    template <typename T>
-    void set(std::string key, const T& value)
+    template <typename T> void set(std::string key, const T& value)
     {
         std::unique_ptr<IParam> param(new CParam<T>(value));
         erase(key);
@@ -59,8 +60,7 @@ public:
 
     // False (out untouched) for a missing key; throws CException -1 when the
     // stored value is not exactly a T.
-    template <typename T>
-    bool get(std::string key, T& out) const
+    template <typename T> bool get(std::string key, T& out) const
     {
         auto it = m_values.find(key);
         if (it == m_values.end())

@@ -5,7 +5,8 @@ typedef int ELogLevel;
 
 // The program's only log: printf-formatted text to stderr, exactly as given
 // (no prefix, time or newline added), when the level passes the threshold.
-class CLogger {
+class CLogger
+{
 public:
     static int currentLogLevel;
 

@@ -19,8 +19,8 @@ size_t withoutLastCharacter(const std::string& text)
 
 } // namespace
 
-CLabel::CLabel(const QVX::CRect& geom, std::string text, std::string font, SDL_Color color, int z,
-               ELabelAlign align, ELabelVAlign valign)
+CLabel::CLabel(const QVX::CRect& geom, std::string text, std::string font, SDL_Color color, int z, ELabelAlign align,
+               ELabelVAlign valign)
     : CWidget(geom, nullptr, z), m_editable(false), m_text(text), m_font(font),
       m_renderer(CTextRenderer::getInstance()), m_color(color), m_align(align), m_valign(valign)
 {

@@ -2,7 +2,8 @@
 
 // Something drawn at a position with alpha and flips. Every construction of
 // any drawable (sprites and widgets alike) takes the next id of ms_ids.
-class IDrawable {
+class IDrawable
+{
 public:
     IDrawable() : m_id(ms_ids++) {}
     IDrawable(const IDrawable&) : m_id(ms_ids++) {}
@@ -27,7 +28,8 @@ private:
 };
 
 // Something with frames, one of which is current.
-class IAnimable {
+class IAnimable
+{
 public:
     virtual ~IAnimable() {}
     virtual unsigned getCurrentFrame() const = 0;

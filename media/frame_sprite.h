@@ -17,7 +17,8 @@ class TiXmlElement;
 // "noppalpha" ("true": no per-pixel alpha) and "cache" ("false": owned
 // image), followed in document order by "frame" elements with integer "x",
 // "y", "w", "h" (missing or unreadable: 0).
-class CFrameSprite : public CSprite, public IAnimable {
+class CFrameSprite : public CSprite, public IAnimable
+{
 public:
     CFrameSprite();
     // The image through the image cache, with per-pixel alpha; no frames.

@@ -10,9 +10,11 @@
 #include "media/physfs_wildcard.h"
 #include "platform/kscommon/atomic_file.h"
 
-namespace QVX {
+namespace QVX
+{
 
-namespace {
+namespace
+{
 
 const int READ_BLOCK = 1024;
 

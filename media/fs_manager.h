@@ -6,7 +6,8 @@
 
 #include <SDL/SDL_rwops.h>
 
-namespace QVX {
+namespace QVX
+{
 
 // Open modes: 0 read with embedded files first, 1 read, 2 write (create or
 // truncate under the write directory), 3 append. Any other value opens nothing.
@@ -16,7 +17,8 @@ typedef int Mode;
 // from and one write directory. Names are PhysicsFS names: relative, '/'
 // separated. Nothing here throws; failures are reported by the result and
 // getError().
-class FsManager {
+class FsManager
+{
 public:
     // A zlib-compressed file compiled into the program; data stays the caller's.
     struct EmbedEntry {

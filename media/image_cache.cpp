@@ -48,8 +48,7 @@ void CImageCache::dispose(std::string file, bool alpha)
         throw CException(-13, "CImageCache::dispose OOPS! Tried to dispose non-existant %s\n", key.c_str());
     SCacheEntry& entry = it->second;
     if (entry.refCount == 0)
-        throw CException(-13, "CImageCache::dispose OOPS! Tried to dispose image %s with refcount 0 !\n",
-                         key.c_str());
+        throw CException(-13, "CImageCache::dispose OOPS! Tried to dispose image %s with refcount 0 !\n", key.c_str());
     if (--entry.refCount == 0) {
         delete entry.image;
         m_entries.erase(it);

@@ -7,11 +7,12 @@ class COGLImage;
 
 // Shares textures between sprites by file name and alpha mode, with
 // reference counts: a picture used by many widgets is loaded once.
-class CImageCache {
+class CImageCache
+{
 public:
     struct SCacheEntry {
-        std::string name;  // the file, without the key's suffix
-        COGLImage* image;  // owned by the cache
+        std::string name; // the file, without the key's suffix
+        COGLImage* image; // owned by the cache
         unsigned refCount;
     };
 

@@ -10,7 +10,8 @@
 
 bool COGLImage::st_enableTexCompression = false;
 
-namespace {
+namespace
+{
 
 // SDL 1.2 keeps a surface's pitch in 16 bits: a 32-bit staging surface can
 // be at most this wide.
@@ -50,14 +51,12 @@ typedef std::unique_ptr<SDL_Surface, SurfaceDeleter> SurfacePtr;
 } // namespace
 
 COGLImage::COGLImage(std::string file, bool alpha)
-    : m_surface(nullptr), m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1),
-      m_width(0), m_height(0)
+    : m_surface(nullptr), m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
 {
     QVX::FsManager* fs = QVX::FsManager::getInstance();
     SDL_RWops* ops = fs->open(file.c_str(), 0);
     if (ops == nullptr)
-        throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(),
-                         fs->getError());
+        throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(), fs->getError());
     SurfacePtr loaded(IMG_Load_RW(ops, 1));
     if (!loaded)
         throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
@@ -65,8 +64,7 @@ COGLImage::COGLImage(std::string file, bool alpha)
 }
 
 COGLImage::COGLImage(SDL_Surface* s, bool alpha)
-    : m_surface(nullptr), m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1),
-      m_width(0), m_height(0)
+    : m_surface(nullptr), m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
 {
     if (s == nullptr)
         throw CException(-1, "COGLImage::ctor Creating texture from null surface ! \n");
@@ -74,8 +72,7 @@ COGLImage::COGLImage(SDL_Surface* s, bool alpha)
 }
 
 COGLImage::COGLImage(unsigned w, unsigned h, bool)
-    : m_surface(nullptr), m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1),
-      m_width(0), m_height(0)
+    : m_surface(nullptr), m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
 {
     createRender2Texture(w, h);
 }
@@ -107,8 +104,7 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     if (pw > MAX_STAGING_WIDTH || (maxSize > 0 && (pw > maxSize || ph > maxSize))) {
         reason = "too large";
     } else {
-        staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, pw, ph, 32, 0x000000FF, 0x0000FF00,
-                                           0x00FF0000, 0xFF000000));
+        staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, pw, ph, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000));
         if (!staging)
             reason = SDL_GetError();
     }
@@ -116,8 +112,7 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
         SDL_FreeSurface(m_surface);
         m_surface = nullptr;
         m_width = m_height = 0;
-        throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n",
-                         pw, ph, reason);
+        throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n", pw, ph, reason);
     }
 
     // Copy the alpha channel instead of blending it into the empty staging surface.
@@ -134,8 +129,7 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     m_texture = static_cast<int>(newLinearTexture());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), pw, ph, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 staging->pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), pw, ph, 0, GL_RGBA, GL_UNSIGNED_BYTE, staging->pixels);
 
     m_s0 = m_t0 = 0;
     m_s1 = static_cast<float>(w) / static_cast<float>(pw);
@@ -240,8 +234,7 @@ bool COGLImage::drawRect(float x, float y, const QVX::CRect& r, bool flipX, bool
     return true;
 }
 
-bool COGLImage::drawRectRotated(float x, float y, const QVX::CRect& r, float angle, bool flipX,
-                                bool flipY)
+bool COGLImage::drawRectRotated(float x, float y, const QVX::CRect& r, float angle, bool flipX, bool flipY)
 {
     rotatedQuad(x, y, r.w, r.h, angle, rectCoords(r, flipX, flipY));
     return true;

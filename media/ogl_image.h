@@ -10,7 +10,8 @@
 // render target. Keeps a display-format copy of the source for pixel tests
 // and draws itself as one textured quad at its display size (logical units),
 // with its own alpha. Needs the screen's GL context.
-class COGLImage {
+class COGLImage
+{
 public:
     // Loads the file through the file system. Throws CException -13 when it
     // cannot be opened, decoded or made a texture.

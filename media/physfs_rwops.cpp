@@ -5,9 +5,11 @@
 
 #include <SDL/SDL_error.h>
 
-namespace QVX {
+namespace QVX
+{
 
-namespace {
+namespace
+{
 // PhysicsFS keeps its error per thread, and so do we: music is read on the
 // audio thread.
 thread_local std::string t_lastError;
@@ -25,7 +27,8 @@ const char* takeFileSystemError()
 
 } // namespace QVX
 
-namespace {
+namespace
+{
 
 PHYSFS_File* handleOf(SDL_RWops* ops)
 {

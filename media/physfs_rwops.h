@@ -15,7 +15,8 @@ SDL_RWops* PHYSFSRWOPS_makeRWops(PHYSFS_File* handle);
 // The PhysicsFS handle inside an SDL_RWops made by this adapter.
 PHYSFS_File* PHYSFSRWOPS_handle(SDL_RWops* ops);
 
-namespace QVX {
+namespace QVX
+{
 
 // Takes PhysicsFS's pending error of this thread and keeps it as this thread's
 // last error; returns that last error, never null (a fixed text when PhysicsFS

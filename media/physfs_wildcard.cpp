@@ -5,9 +5,11 @@
 
 #include <physfs.h>
 
-namespace QVX {
+namespace QVX
+{
 
-namespace {
+namespace
+{
 
 int fold(char c, bool caseSensitive)
 {

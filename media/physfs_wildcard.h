@@ -8,7 +8,8 @@
 // null when the listing fails.
 char** PHYSFSEXT_enumerateFilesWildcard(const char* dir, const char* wildcard, int caseSensitive);
 
-namespace QVX {
+namespace QVX
+{
 
 // The single-pass match used by the listing.
 bool matchesWildcard(const char* name, const char* wildcard, bool caseSensitive);

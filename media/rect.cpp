@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace QVX {
+namespace QVX
+{
 
 SDL_Rect CRect::getSDLRect() const
 {

@@ -2,10 +2,12 @@
 
 #include <SDL/SDL_video.h>
 
-namespace QVX {
+namespace QVX
+{
 
 // A float rectangle in logical units; y grows downwards.
-class CRect {
+class CRect
+{
 public:
     CRect() : x(0), y(0), w(0), h(0) {}
     CRect(float x_, float y_, float w_, float h_) : x(x_), y(y_), w(w_), h(h_) {}

@@ -12,8 +12,7 @@ CScreen* CScreen::getInstance()
     return instance;
 }
 
-CScreen::CScreen()
-    : m_width(0), m_height(0), m_screen(nullptr), m_useGL(false), m_scaleX(1.0f), m_scaleY(1.0f)
+CScreen::CScreen() : m_width(0), m_height(0), m_screen(nullptr), m_useGL(false), m_scaleX(1.0f), m_scaleY(1.0f)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         SDL_Surface* current = SDL_GetVideoSurface();
@@ -53,8 +52,8 @@ void CScreen::init(int w, int h, int bpp, bool fullscreen, bool useGL)
     else
         initSDL(w, h, bpp, fullscreen);
 
-    CLogger::log(3, "CScreen::init %dx%d@%d mode:%s backend:%s \n", w, h, bpp,
-                 fullscreen ? "fullscreen" : "window", useGL ? "GL" : "SDL");
+    CLogger::log(3, "CScreen::init %dx%d@%d mode:%s backend:%s \n", w, h, bpp, fullscreen ? "fullscreen" : "window",
+                 useGL ? "GL" : "SDL");
     SDL_WM_SetCaption("Kobaltspiral", nullptr);
 }
 

@@ -6,7 +6,8 @@
 // top-left-origin orthographic projection in window pixels, alpha blending,
 // textures on, clip planes 0 to 3 at the window edges, and a per-frame scale
 // from logical units (the native size) to window pixels.
-class CScreen {
+class CScreen
+{
 public:
     // Created on first use, never destroyed. Adopts a video surface that
     // someone else already opened.

@@ -6,8 +6,7 @@
 #include "platform/kscommon/exception.h"
 
 CSprite::CSprite()
-    : m_cached(false), m_alphaMode(true), m_flipX(false), m_flipY(false), m_rotation(0),
-      m_alpha(255), m_image(nullptr)
+    : m_cached(false), m_alphaMode(true), m_flipX(false), m_flipY(false), m_rotation(0), m_alpha(255), m_image(nullptr)
 {
 }
 

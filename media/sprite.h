@@ -12,7 +12,8 @@ class COGLImage;
 // A textured sprite: one image, taken from the image cache or owned, drawn
 // at a position with alpha, flips and a rotation in degrees (about the
 // negative z axis: positive turns counter-clockwise on screen).
-class CSprite : public IDrawable {
+class CSprite : public IDrawable
+{
 public:
     CSprite();
 

@@ -10,7 +10,8 @@ class CFrameSprite;
 // The registry of the program's fonts, by name, that measures UTF-8 text and
 // renders it. Nothing is cached: every call renders anew. Failures are
 // logged and reported by the result; nothing throws.
-class CTextRenderer {
+class CTextRenderer
+{
 public:
     // Created on first use, never destroyed; switches SDL's key translation
     // on and initialises SDL_ttf.

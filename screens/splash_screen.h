@@ -8,7 +8,8 @@ class CNoSilence;
 // SHOW_MS milliseconds, or until the escape key, then ends the game. The
 // studio card "splash" shows in the first half, the title card "splash2" in
 // the second.
-class CSplashScreen : public CGuiScreen {
+class CSplashScreen : public CGuiScreen
+{
 public:
     static const unsigned int SHOW_MS = 2000;
 

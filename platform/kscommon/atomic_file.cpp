@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace KSCommon {
+namespace KSCommon
+{
 
-namespace {
+namespace
+{
 
 bool fail(std::string* error, const std::string& what, int err)
 {

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <string>
 
-namespace KSCommon {
+namespace KSCommon
+{
 
 // Replaces the file at path with the given bytes so that a failure never
 // leaves a truncated file: the bytes go to a temporary file beside the

@@ -16,9 +16,11 @@
 #include "platform/kscommon/atomic_file.h"
 #include "platform/kscommon/utils.h"
 
-namespace KSCommon {
+namespace KSCommon
+{
 
-namespace {
+namespace
+{
 
 const uint64_t k_max_size = std::numeric_limits<uint32_t>::max();
 const char* const k_read_failure = "KSCommon::CBinaryData::readFile() - \"new byte[]\"";
@@ -276,8 +278,8 @@ std::unique_ptr<CBinaryData> CBinaryData::decodeFromBase64() const
     return _bufferedTransformation(&decoder);
 }
 
-std::unique_ptr<CBinaryData> CBinaryData::_bufferedTransformation(
-    CryptoPP::BufferedTransformation* transformation) const
+std::unique_ptr<CBinaryData>
+CBinaryData::_bufferedTransformation(CryptoPP::BufferedTransformation* transformation) const
 {
     auto result = std::make_unique<CBinaryData>();
     if (transformation == nullptr || isEmpty())

@@ -6,11 +6,13 @@
 
 #include "platform/kscommon/platform_names.h"
 
-namespace CryptoPP {
+namespace CryptoPP
+{
 class BufferedTransformation;
 }
 
-namespace KSCommon {
+namespace KSCommon
+{
 
 // A byte buffer that either owns its bytes (allocated with new[], overwritten
 // with zeros before they are released) or is a view over bytes kept alive
@@ -19,7 +21,8 @@ namespace KSCommon {
 // Failures that are programming errors are thrown as std::string texts
 // "KSCommon::CBinaryData::<operation>() - <reason>". Operations that make a
 // new buffer return it owned by the caller.
-class CBinaryData {
+class CBinaryData
+{
 public:
     // Empty: not owning, null, 0.
     CBinaryData();

@@ -8,9 +8,11 @@
 
 #include "platform/kscommon/key_material.h"
 
-namespace KSCommon {
+namespace KSCommon
+{
 
-namespace {
+namespace
+{
 
 // AES-256-CTR; encryption and decryption are the same operation.
 std::unique_ptr<CBinaryData> aes256Ctr(const CBinaryData& source, const CBinaryData* key, const char* noKeyFailure)
@@ -53,7 +55,8 @@ std::unique_ptr<CBinaryData> CBinaryData::calculeHMAC(EHashFunction hashFunction
 
     // An empty key still needs a valid pointer for the engine.
     const unsigned char noKey = 0;
-    CryptoPP::HMAC<CryptoPP::SHA256> hmac(key->isEmpty() ? &noKey : key->getData(), key->isEmpty() ? 0 : key->getSize());
+    CryptoPP::HMAC<CryptoPP::SHA256> hmac(key->isEmpty() ? &noKey : key->getData(),
+                                          key->isEmpty() ? 0 : key->getSize());
     if (!isEmpty())
         hmac.Update(m_data, m_size);
     auto mac = std::make_unique<CBinaryData>();

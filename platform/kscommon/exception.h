@@ -6,7 +6,8 @@
 // printf-formatted message. Codes in use: -1 general failure, -13 missing or
 // invalid resource data / video / images / failed writes, -14 screen GUI and
 // image-cache bookkeeping failures.
-class CException : public std::exception {
+class CException : public std::exception
+{
 public:
     // Code 0, "Unknown exception".
     CException();

@@ -2,7 +2,8 @@
 
 #include <crypto++/sha.h>
 
-namespace KSCommon {
+namespace KSCommon
+{
 
 CHash::CHash(EHashFunction hashFunction)
 {

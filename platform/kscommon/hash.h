@@ -6,15 +6,18 @@
 #include "platform/kscommon/binary_data.h"
 #include "platform/kscommon/platform_names.h"
 
-namespace CryptoPP {
+namespace CryptoPP
+{
 class HashTransformation;
 }
 
-namespace KSCommon {
+namespace KSCommon
+{
 
 // An incremental hash. EHF_SHA256 makes a SHA-256 engine; any other selector
 // makes none, and then every operation does nothing or gives null / "".
-class CHash {
+class CHash
+{
 public:
     explicit CHash(EHashFunction hashFunction);
     ~CHash();

@@ -4,7 +4,8 @@
 
 #include <crypto++/secblock.h>
 
-namespace KSCommon {
+namespace KSCommon
+{
 
 // The byte that completes a key text shorter than the cipher key or the
 // counter block. Option files written with another value do not open.

@@ -2,7 +2,8 @@
 
 #include <ostream>
 
-namespace KSCommon {
+namespace KSCommon
+{
 
 CMinigameID::CMinigameID()
 {

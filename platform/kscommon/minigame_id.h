@@ -5,11 +5,13 @@
 
 #include "platform/kscommon/platform_names.h"
 
-namespace KSCommon {
+namespace KSCommon
+{
 
 // The identity of a minigame as the platform knows it. The identity never
 // refuses values; hasValidInfo reports whether it is complete.
-class CMinigameID {
+class CMinigameID
+{
 public:
     static const unsigned int INVALID_VERSION = 0xFFFFFFFFu;
 
@@ -56,8 +58,8 @@ protected:
     unsigned int m_major;
     unsigned int m_minor;
     EPlatform m_platform;
-    std::string m_dll_hash;             // identifies the library to the statistics server
-    std::string m_default_option_file;  // relative to the home directory
+    std::string m_dll_hash;            // identifies the library to the statistics server
+    std::string m_default_option_file; // relative to the home directory
 };
 
 // "\t{", one tab-indented "\t\tm_field = value" line per field, then "\t}"

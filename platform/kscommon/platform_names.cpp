@@ -1,8 +1,10 @@
 #include "platform/kscommon/platform_names.h"
 
-namespace KSCommon {
+namespace KSCommon
+{
 
-namespace {
+namespace
+{
 
 const char* const k_platform_names[] = {"linux-i386", "linux-amd64", "windows-i386", "windows-amd64", "macosx-amd64"};
 const int k_platform_count = sizeof k_platform_names / sizeof k_platform_names[0];

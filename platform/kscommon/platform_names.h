@@ -2,7 +2,8 @@
 
 #include <string>
 
-namespace KSCommon {
+namespace KSCommon
+{
 
 // The platform a minigame library is built for; sent on the wire as its text.
 enum EPlatform : int {

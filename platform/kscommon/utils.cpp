@@ -13,7 +13,8 @@
 
 #include "platform/kscommon/key_material.h"
 
-namespace KSCommon {
+namespace KSCommon
+{
 
 void zerofill(unsigned char* data, size_t count)
 {
@@ -66,7 +67,8 @@ char* strcpy(char* destination, const char* source)
     return std::strcpy(destination, source);
 }
 
-namespace {
+namespace
+{
 
 std::string aes128Ctr(const std::string& text, const std::string& key, const char* keyLengthLabel,
                       const char* blockSizeLabel)
@@ -105,14 +107,14 @@ void writeAll(int fd, const char* text)
 
 std::string encryptString(const std::string& text, const std::string& key)
 {
-    return aes128Ctr(text, key, "KSCommon::encryptString() - DEFAULT_KEYLENGTH = ",
-                     "KSCommon::encryptString() - BLOCKSIZE = ");
+    return aes128Ctr(text, key,
+                     "KSCommon::encryptString() - DEFAULT_KEYLENGTH = ", "KSCommon::encryptString() - BLOCKSIZE = ");
 }
 
 std::string decryptString(const std::string& text, const std::string& key)
 {
-    return aes128Ctr(text, key, "KSCommon::decryptString() - DEFAULT_KEYLENGTH = ",
-                     "KSCommon::decryptString() - BLOCKSIZE = ");
+    return aes128Ctr(text, key,
+                     "KSCommon::decryptString() - DEFAULT_KEYLENGTH = ", "KSCommon::decryptString() - BLOCKSIZE = ");
 }
 
 bool exec(const std::string& path, const char* const* argv, const char* const* envp)

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <string>
 
-namespace KSCommon {
+namespace KSCommon
+{
 
 // Writes count zero bytes; nothing for a null pointer or a count of 0. The
 // writes are not optimised away.

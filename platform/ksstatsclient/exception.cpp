@@ -4,7 +4,8 @@
 
 #include "platform/kscommon/utils.h"
 
-namespace KSStatsClient {
+namespace KSStatsClient
+{
 
 CException::CException(EErrorCode code, const std::string& message) : m_code(code), m_message(message) {}
 

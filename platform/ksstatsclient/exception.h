@@ -3,13 +3,15 @@
 #include <exception>
 #include <string>
 
-namespace KSStatsClient {
+namespace KSStatsClient
+{
 
 // The statistics client's exception (distinct from the program-wide CException).
-class CException : public std::exception {
+class CException : public std::exception
+{
 public:
     enum EErrorCode {
-        EEC_SUCCESS = 0,  // only inside a response's result, never thrown
+        EEC_SUCCESS = 0, // only inside a response's result, never thrown
         EEC_GENERAL = 1,
         EEC_MALFORMED = 4 // malformed value or unknown method
     };

@@ -2,9 +2,11 @@
 
 #include "platform/ksstatsclient/exception.h"
 
-namespace KSStatsClient {
+namespace KSStatsClient
+{
 
-namespace {
+namespace
+{
 
 const char* const METHOD_NAMES[] = {
     nullptr,

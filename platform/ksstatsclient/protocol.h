@@ -2,11 +2,13 @@
 
 #include <string>
 
-namespace KSStatsClient {
+namespace KSStatsClient
+{
 
 // The statistics server's remote methods: ids, XML-RPC names, scopes and
 // the protocol version.
-class CProtocol {
+class CProtocol
+{
 public:
     enum ERemoteMethod {
         ERM_UNKNOWN = 0,

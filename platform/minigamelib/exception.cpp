@@ -4,7 +4,8 @@
 
 #include "platform/kscommon/utils.h"
 
-namespace MiniGameLib {
+namespace MiniGameLib
+{
 
 CException::CException(const char* format, ...)
 {

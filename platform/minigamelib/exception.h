@@ -3,11 +3,13 @@
 #include <exception>
 #include <string>
 
-namespace MiniGameLib {
+namespace MiniGameLib
+{
 
 // The exception of the installed-minigame record and the plug-in interface:
 // a printf-formatted message of at most 999 characters.
-class CException : public std::exception {
+class CException : public std::exception
+{
 public:
     explicit CException(const char* format, ...) __attribute__((format(printf, 2, 3)));
 

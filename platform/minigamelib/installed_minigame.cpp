@@ -6,7 +6,8 @@
 
 #include "platform/minigamelib/exception.h"
 
-namespace MiniGameLib {
+namespace MiniGameLib
+{
 
 const std::string CInstalledMinigame::s_k_section_separator = "::";
 const unsigned int CInstalledMinigame::s_k_a_while_milis;
@@ -102,7 +103,8 @@ void CInstalledMinigame::setBoolOption(const std::string& key, bool value)
     setOption(key, value ? "true" : "false");
 }
 
-namespace {
+namespace
+{
 
 // Classic stream reading: leading blanks skipped, the longest numeric prefix
 // converted; value is only changed when a number that fits was read.

@@ -10,7 +10,8 @@
 class TiXmlDocument;
 class TiXmlElement;
 
-namespace MiniGameLib {
+namespace MiniGameLib
+{
 
 class CMiniGameBase;
 
@@ -23,7 +24,8 @@ typedef CMiniGameBase* (*TCreateMiniGameFunction)();
 //
 // Option keys are flat strings whose parts are joined by "::"
 // ("screen::width"). An option stored as "" counts as absent for every getter.
-class CInstalledMinigame : public KSCommon::CMinigameID {
+class CInstalledMinigame : public KSCommon::CMinigameID
+{
 public:
     typedef std::map<std::string, std::string> TOptionMap;
 

@@ -5,7 +5,8 @@
 
 #include "core/data_store.h"
 
-namespace {
+namespace
+{
 
 // Counts live instances, to check that the store deletes each value once.
 struct Tracked {
@@ -43,8 +44,8 @@ TEST(CDataStore, SetReplacesEntryOfAnotherTypeAndGetNamesBothTypes)
         FAIL() << "expected a type error";
     } catch (const CException& e) {
         EXPECT_EQ(-1, e.obtenerCodigo());
-        std::string expected = std::string("CDataStore::get: Invalid type for key n: Expected ") + typeid(float).name() +
-                               ", got " + typeid(unsigned int).name();
+        std::string expected = std::string("CDataStore::get: Invalid type for key n: Expected ") +
+                               typeid(float).name() + ", got " + typeid(unsigned int).name();
         EXPECT_EQ(expected, e.what());
     }
     EXPECT_EQ(7u, u);

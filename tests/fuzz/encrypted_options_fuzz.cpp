@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t keySize = std::min<size_t>(data[0] & 0x3F, size - 1);
     bool base64 = (data[0] & 0x40) != 0;
     CBinaryData key(const_cast<uint8_t*>(data + 1), static_cast<uint32_t>(keySize), false, false);
-    CBinaryData body(const_cast<uint8_t*>(data + 1 + keySize), static_cast<uint32_t>(size - 1 - keySize), false,
-                     false);
+    CBinaryData body(const_cast<uint8_t*>(data + 1 + keySize), static_cast<uint32_t>(size - 1 - keySize), false, false);
 
     std::unique_ptr<CBinaryData> opened = body.decryptSymmetricallyWithHMAC(KSCommon::EHF_SHA256, &key, base64);
     if (opened) {

@@ -10,7 +10,8 @@
 
 #include "platform/minigamelib/installed_minigame.h"
 
-namespace {
+namespace
+{
 
 bool isUtf8(const std::string& text)
 {

@@ -70,8 +70,10 @@ TEST_F(LabelGL, PlacesItsTextForTheAlignment)
         CLabel::ELabelAlign align;
         CLabel::ELabelVAlign valign;
     };
-    const Case cases[] = {{CLabel::ELA_LEFT, CLabel::ELV_TOP},     {CLabel::ELA_RIGHT, CLabel::ELV_BOTTOM},
-                          {CLabel::ELA_CENTER, CLabel::ELV_CENTER}, {CLabel::ELA_RIGHT, CLabel::ELV_TOP},
+    const Case cases[] = {{CLabel::ELA_LEFT, CLabel::ELV_TOP},
+                          {CLabel::ELA_RIGHT, CLabel::ELV_BOTTOM},
+                          {CLabel::ELA_CENTER, CLabel::ELV_CENTER},
+                          {CLabel::ELA_RIGHT, CLabel::ELV_TOP},
                           {CLabel::ELA_LEFT, CLabel::ELV_BOTTOM}};
     const std::string text = "Hola";
     const int sw = font.width(text);

@@ -46,17 +46,16 @@ TEST_F(ProgressBarGL, ShowsTheCutOfItsImageAnchoredAtOneEdge)
         CRect visible; // in the widget and in the image
     };
     const Case cases[] = {
-        {CProgressBar::OR_RIGHT, 25, CRect(0, 0, 50, 80)},   {CProgressBar::OR_RIGHT, 50, CRect(0, 0, 100, 80)},
-        {CProgressBar::OR_LEFT, 25, CRect(150, 0, 50, 80)},  {CProgressBar::OR_LEFT, 50, CRect(100, 0, 100, 80)},
-        {CProgressBar::OR_UP, 25, CRect(0, 60, 200, 20)},    {CProgressBar::OR_UP, 50, CRect(0, 40, 200, 40)},
-        {CProgressBar::OR_DOWN, 25, CRect(0, 0, 200, 20)},   {CProgressBar::OR_DOWN, 50, CRect(0, 0, 200, 40)},
+        {CProgressBar::OR_RIGHT, 25, CRect(0, 0, 50, 80)},  {CProgressBar::OR_RIGHT, 50, CRect(0, 0, 100, 80)},
+        {CProgressBar::OR_LEFT, 25, CRect(150, 0, 50, 80)}, {CProgressBar::OR_LEFT, 50, CRect(100, 0, 100, 80)},
+        {CProgressBar::OR_UP, 25, CRect(0, 60, 200, 20)},   {CProgressBar::OR_UP, 50, CRect(0, 40, 200, 40)},
+        {CProgressBar::OR_DOWN, 25, CRect(0, 0, 200, 20)},  {CProgressBar::OR_DOWN, 50, CRect(0, 0, 200, 40)},
     };
     const int left = 300, top = 200;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.o) + " at " + std::to_string(c.progress));
         const bool horizontal = c.o == CProgressBar::OR_RIGHT || c.o == CProgressBar::OR_LEFT;
-        CProgressBar bar(CRect(left, top, 200, 80), new CFrameSprite(horizontal ? "columns.png" : "rows.png"), 0,
-                         c.o);
+        CProgressBar bar(CRect(left, top, 200, 80), new CFrameSprite(horizontal ? "columns.png" : "rows.png"), 0, c.o);
         bar.setSpriteOwner(true);
         // Repeated changes cut from the full size each time.
         bar.setProgress(c.progress);

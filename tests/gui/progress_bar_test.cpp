@@ -17,7 +17,12 @@ TEST(ProgressBar, ClampsThePercentage)
         float in;
         float stored;
     };
-    const Case cases[] = {{150, 100}, {-1, 0}, {37.5f, 37.5f}, {0, 0}, {100, 100}, {100.5f, 100},
+    const Case cases[] = {{150, 100},
+                          {-1, 0},
+                          {37.5f, 37.5f},
+                          {0, 0},
+                          {100, 100},
+                          {100.5f, 100},
                           {-std::numeric_limits<float>::infinity(), 0},
                           {std::numeric_limits<float>::infinity(), 100},
                           {std::numeric_limits<float>::quiet_NaN(), 0}};

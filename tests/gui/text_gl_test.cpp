@@ -66,10 +66,7 @@ protected:
         return std::unique_ptr<CText>(new CText(CRect(100, 100, w, 1), nullptr, 0, font.name(), markup, BLACK));
     }
 
-    Piece piece(const std::string& t, int x, int y) const
-    {
-        return {t, CRect(x, y, font.width(t), font.height(t))};
-    }
+    Piece piece(const std::string& t, int x, int y) const { return {t, CRect(x, y, font.width(t), font.height(t))}; }
 
     zvtest::TempHome home;
     zvtest::TestFont font{home, "text-20", 20};
@@ -120,8 +117,7 @@ TEST_F(TextGL, BreaksAndImagesInTheFlow)
     text = make(1000, "x<img src='i.png' spacing='5' paddingY='3'/>y<img src='i.png' spacing='ancho'/>");
     EXPECT_EQ((std::vector<Piece>{piece("x", 0, 0), piece("y", wx + 20, 0)}), pieces(*text));
     const int wy = font.width("y");
-    EXPECT_EQ((std::vector<std::pair<float, float>>{{wx + 5.0f, 3.0f}, {wx + 20 + wy + 2.0f, 0.0f}}),
-              images(*text));
+    EXPECT_EQ((std::vector<std::pair<float, float>>{{wx + 5.0f, 3.0f}, {wx + 20 + wy + 2.0f, 0.0f}}), images(*text));
 
     // An image that does not fit moves to the next line, which it makes as
     // high as itself; the text goes on after it.
@@ -139,13 +135,12 @@ TEST_F(TextGL, BreaksAndImagesInTheFlow)
 TEST_F(TextGL, DrawsAParagraphWithAnImageAndABreak)
 {
     home.write("red.png", zvtest::pngBytes(16, 16, zvtest::RED));
-    CText text(CRect(100, 100, 400, 1), nullptr, 0, font.name(),
-               "Uno <img src='red.png' paddingY='4'/> dos<br/>tres", BLACK);
+    CText text(CRect(100, 100, 400, 1), nullptr, 0, font.name(), "Uno <img src='red.png' paddingY='4'/> dos<br/>tres",
+               BLACK);
     const int wu = font.width("Uno");
     ASSERT_EQ(3u, text.getLines().size());
     ASSERT_EQ(1u, text.getImages().size());
-    EXPECT_EQ((std::vector<Piece>{piece("Uno", 0, 0), piece("dos", wu + 20, 0), piece("tres", 0, line)}),
-              pieces(text));
+    EXPECT_EQ((std::vector<Piece>{piece("Uno", 0, 0), piece("dos", wu + 20, 0), piece("tres", 0, line)}), pieces(text));
     EXPECT_EQ(2 * line, text.getGeom().h);
 
     GLWindow::clear();

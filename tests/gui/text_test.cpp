@@ -46,7 +46,10 @@ TEST(Text, MarkupBecomesLinePieces)
         {"uno \\ dos", {"uno", "dos"}},
         {"\\", {}},
         {"   ", {}},
-        {"\xC3\x91" "and\xC3\xBA", {"\xC3\x91" "and\xC3\xBA"}},
+        {"\xC3\x91"
+         "and\xC3\xBA",
+         {"\xC3\x91"
+          "and\xC3\xBA"}},
     };
     for (const Case& c : cases) {
         CText text(CRect(0, 0, 300, 10), nullptr, 0, "no-such-font", c.markup, BLACK);

@@ -16,7 +16,8 @@ using QVX::CRect;
 using zvtest::GLWindow;
 using zvtest::Rgba;
 
-namespace {
+namespace
+{
 
 // A 60 x 20 sheet of three 20 x 20 frames: red, green, blue; the blue frame
 // has a transparent top-left pixel.
@@ -35,7 +36,8 @@ const char* SHEET_XML = "<framesprite img=\"sheet.png\">\n"
                         "  <frame x=\"40\" y=\"0\" w=\"20\" h=\"20\"/>\n"
                         "</framesprite>\n";
 
-class FrameSprite : public zvtest::GLTest {
+class FrameSprite : public zvtest::GLTest
+{
 protected:
     void SetUp() override
     {
@@ -140,11 +142,10 @@ TEST_F(FrameSprite, TransparencyIsReadInTheChosenFrame)
         int x, y, frame;
         bool transparent;
     } cases[] = {
-        {0, 0, 2, true},     // the clear pixel of the blue frame
-        {1, 0, 2, false},    {0, 1, 2, false},  {0, 0, 0, false}, {0, 0, 1, false},
-        {-1, 0, 0, true},    {0, -1, 0, true},  {20, 0, 0, true}, {0, 20, 0, true},
-        {0, 0, -1, false},   // current frame 0
-        {59, 19, 9, false},  // beyond the frames: the whole image
+        {0, 0, 2, true}, // the clear pixel of the blue frame
+        {1, 0, 2, false},   {0, 1, 2, false}, {0, 0, 0, false}, {0, 0, 1, false},  {-1, 0, 0, true},
+        {0, -1, 0, true},   {20, 0, 0, true}, {0, 20, 0, true}, {0, 0, -1, false}, // current frame 0
+        {59, 19, 9, false},                                                        // beyond the frames: the whole image
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.transparent, sprite.isTransparent(c.x, c.y, c.frame)) << c.x << "," << c.y << " frame " << c.frame;

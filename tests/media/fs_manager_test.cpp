@@ -10,7 +10,8 @@
 
 using QVX::FsManager;
 
-namespace {
+namespace
+{
 
 std::string compress(const std::string& text)
 {

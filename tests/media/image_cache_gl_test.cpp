@@ -10,9 +10,11 @@
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace
+{
 
-class ImageCacheGL : public zvtest::GLTest {
+class ImageCacheGL : public zvtest::GLTest
+{
 protected:
     void SetUp() override
     {
@@ -47,9 +49,9 @@ TEST_F(ImageCacheGL, CountsReferencesPerFileAndAlphaMode)
         bool alpha;
         unsigned alphaCount, noAlphaCount; // of a.png afterwards
     } steps[] = {
-        {GET, "a.png", true, 1, 0},      {GET, "a.png", true, 2, 0},     {GET, "a.png", false, 2, 1},
-        {DISPOSE, "a.png", true, 1, 1},  {GET, "b.png", true, 1, 1},     {DISPOSE, "a.png", false, 1, 0},
-        {DISPOSE, "a.png", true, 0, 0},  {DISPOSE, "b.png", true, 0, 0},
+        {GET, "a.png", true, 1, 0},     {GET, "a.png", true, 2, 0},     {GET, "a.png", false, 2, 1},
+        {DISPOSE, "a.png", true, 1, 1}, {GET, "b.png", true, 1, 1},     {DISPOSE, "a.png", false, 1, 0},
+        {DISPOSE, "a.png", true, 0, 0}, {DISPOSE, "b.png", true, 0, 0},
     };
     COGLImage* first = nullptr;
     int i = 0;

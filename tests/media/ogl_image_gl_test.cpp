@@ -13,11 +13,13 @@
 using zvtest::GLWindow;
 using zvtest::Rgba;
 
-namespace {
+namespace
+{
 
 const Rgba TL = zvtest::RED, TR = zvtest::GREEN, BL = zvtest::BLUE, BR = zvtest::YELLOW;
 
-class Texture : public zvtest::GLTest {
+class Texture : public zvtest::GLTest
+{
 protected:
     void SetUp() override
     {

@@ -8,7 +8,8 @@
 #include "media/physfs_rwops.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace
+{
 
 struct SeekCase {
     int offset;

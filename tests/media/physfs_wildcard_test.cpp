@@ -2,7 +2,8 @@
 
 #include "media/physfs_wildcard.h"
 
-namespace {
+namespace
+{
 
 struct WildcardCase {
     const char* pattern;

@@ -11,7 +11,8 @@
 using zvtest::GLWindow;
 using zvtest::Rgba;
 
-namespace {
+namespace
+{
 
 // An untextured 1 x 1 logical square.
 void fillUnit(float x, float y, Rgba c)
@@ -27,7 +28,9 @@ void fillUnit(float x, float y, Rgba c)
     glEnable(GL_TEXTURE_2D);
 }
 
-class Screen : public zvtest::GLTest {};
+class Screen : public zvtest::GLTest
+{
+};
 
 } // namespace
 

@@ -13,9 +13,11 @@
 using zvtest::GLWindow;
 using zvtest::Rgba;
 
-namespace {
+namespace
+{
 
-class Sprite : public zvtest::GLTest {
+class Sprite : public zvtest::GLTest
+{
 protected:
     void SetUp() override
     {

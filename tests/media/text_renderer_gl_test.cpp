@@ -12,9 +12,11 @@
 
 using zvtest::GLWindow;
 
-namespace {
+namespace
+{
 
-class TextSprite : public zvtest::GLTest {
+class TextSprite : public zvtest::GLTest
+{
 protected:
     void SetUp() override
     {

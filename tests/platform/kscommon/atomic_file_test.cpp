@@ -5,7 +5,8 @@
 #include "platform/kscommon/atomic_file.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace
+{
 
 int countEntries(const std::string& dir)
 {

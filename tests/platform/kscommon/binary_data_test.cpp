@@ -27,7 +27,8 @@ using KSCommon::CBinaryData;
 #endif
 
 #if ZV_RELEASE_WATCH
-namespace {
+namespace
+{
 const void* g_watched = nullptr;
 size_t g_watched_size = 0;
 bool g_released = false;
@@ -59,7 +60,8 @@ void operator delete[](void* block, size_t) noexcept
     operator delete[](block);
 }
 
-namespace {
+namespace
+{
 
 // Watches the buffer's current storage.
 void watch(const CBinaryData& buffer)
@@ -80,17 +82,23 @@ TEST(CBinaryDataRelease, OwnedBytesAreZeroFilledWheneverTheyAreReleased)
     } cases[] = {
         {"clear", [](CBinaryData& b) { b.clear(); }},
         {"alloc", [](CBinaryData& b) { b.alloc(8, false); }},
-        {"append", [](CBinaryData& b) {
+        {"append",
+         [](CBinaryData& b) {
              CBinaryData more(std::string("tail"), true);
              b.append(&more);
          }},
         {"assign", [](CBinaryData& b) { b = CBinaryData(std::string("other"), true); }},
-        {"copy", [](CBinaryData& b) {
+        {"copy",
+         [](CBinaryData& b) {
              CBinaryData other(std::string("other"), true);
              b.copy(&other);
          }},
         {"readFile", [](CBinaryData& b) { b.readFile("/nonexistent/file"); }},
-        {"destroy", [](CBinaryData& b) { b.~CBinaryData(); new (&b) CBinaryData(); }},
+        {"destroy",
+         [](CBinaryData& b) {
+             b.~CBinaryData();
+             new (&b) CBinaryData();
+         }},
     };
     for (const auto& c : cases) {
         CBinaryData secret(std::string("password"), true);
@@ -171,8 +179,9 @@ TEST(CBinaryData, SubSlicesInsideTheBufferOnly)
         uint32_t offset, length;
         const char* expected; // null: throws
     } cases[] = {
-        {0, 6, "abcdef"}, {2, 3, "cde"}, {5, 1, "f"}, {3, 0, ""}, {0, 0, ""},
-        {6, 0, nullptr},  {7, 0, nullptr}, {2, 5, nullptr}, {1, 0xFFFFFFFFu, nullptr},
+        {0, 6, "abcdef"}, {2, 3, "cde"},   {5, 1, "f"},
+        {3, 0, ""},       {0, 0, ""},      {6, 0, nullptr},
+        {7, 0, nullptr},  {2, 5, nullptr}, {1, 0xFFFFFFFFu, nullptr},
     };
     for (const auto& c : cases) {
         if (c.expected == nullptr) {

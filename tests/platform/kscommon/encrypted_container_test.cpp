@@ -9,7 +9,8 @@ using KSCommon::EHF_NONE;
 using KSCommon::EHF_SHA256;
 using zvtest::thrownText;
 
-namespace {
+namespace
+{
 
 // Vectors made with the openssl command line by tools/make_option_vectors.sh.
 const struct {
@@ -39,7 +40,6 @@ std::string seal(const std::string& plain, const std::string& key, bool base64 =
     CBinaryData keyBytes(key, false);
     return CBinaryData(plain, false).encryptSymmetricallyWithHMAC(EHF_SHA256, &keyBytes, base64)->toString();
 }
-
 
 } // namespace
 

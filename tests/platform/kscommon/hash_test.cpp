@@ -6,7 +6,8 @@
 using KSCommon::CBinaryData;
 using KSCommon::CHash;
 
-namespace {
+namespace
+{
 const char* const k_sha256_abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 const char* const k_sha256_empty = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 } // namespace

@@ -6,7 +6,8 @@
 
 using KSCommon::CMinigameID;
 
-namespace {
+namespace
+{
 
 CMinigameID validId()
 {

@@ -7,7 +7,8 @@
 #include "platform/kscommon/utils.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace
+{
 
 std::string fixture(const std::string& name)
 {
@@ -88,8 +89,7 @@ TEST(StringCipher, MatchesOpensslAes128CtrAndInvertsItself)
 
 TEST(Exec, ChildRunsThePathWithTheCallersArgumentsAndEnvironment)
 {
-    const char* argv[] = {"ignored", "-c", "[ \"$0\" = /bin/sh ] && [ \"$ZV_PROBE\" = 42 ] && exit 7; exit 1",
-                          nullptr};
+    const char* argv[] = {"ignored", "-c", "[ \"$0\" = /bin/sh ] && [ \"$ZV_PROBE\" = 42 ] && exit 7; exit 1", nullptr};
     const char* envp[] = {"ZV_PROBE=42", nullptr};
     ASSERT_TRUE(KSCommon::exec("/bin/sh", argv, envp));
     EXPECT_EQ(7, childStatus());

@@ -4,7 +4,8 @@
 
 #include "platform/kscommon/xml_text.h"
 
-namespace {
+namespace
+{
 
 std::string nested(int levels, const std::string& open = "<a>")
 {

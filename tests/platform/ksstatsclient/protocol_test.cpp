@@ -18,12 +18,9 @@ TEST(CProtocol, MethodTable)
         bool minigame;
     };
     const Row rows[] = {
-        {1, "ksstats.getServerHello", 0, false},
-        {4, "ksstats.authenticatePlayer", 0, false},
-        {5, "ksstats.getPlayerInfo", 2, false},
-        {6, "ksstats.getMinigames", 2, false},
-        {7, "ksstats.addMinigameScore", 2, true},
-        {11, "ksstats.getMinigameRankingPosition", 2, true},
+        {1, "ksstats.getServerHello", 0, false},         {4, "ksstats.authenticatePlayer", 0, false},
+        {5, "ksstats.getPlayerInfo", 2, false},          {6, "ksstats.getMinigames", 2, false},
+        {7, "ksstats.addMinigameScore", 2, true},        {11, "ksstats.getMinigameRankingPosition", 2, true},
         {12, "ksstats.requestDownloadTicket", 2, false},
     };
     for (const Row& r : rows) {
@@ -68,6 +65,7 @@ TEST(KSStatsClientException, FormattedMessageKeeps999Characters)
     CException e(CException::EEC_GENERAL, "%s", longText.c_str());
     EXPECT_EQ(std::string(999, 'y'), e.getMessage());
     EXPECT_EQ(CException::EEC_GENERAL, e.getErrorCode());
-    CException plain(CException::EEC_MALFORMED, std::string("KSStatsClient::CScore::fromTXmlRpcValue() - Incorrect xmlrpc value"));
+    CException plain(CException::EEC_MALFORMED,
+                     std::string("KSStatsClient::CScore::fromTXmlRpcValue() - Incorrect xmlrpc value"));
     EXPECT_STREQ("KSStatsClient::CScore::fromTXmlRpcValue() - Incorrect xmlrpc value", plain.what());
 }

@@ -8,7 +8,8 @@
 
 using MiniGameLib::CInstalledMinigame;
 
-namespace {
+namespace
+{
 
 void setIdentity(CInstalledMinigame& record)
 {
@@ -63,9 +64,18 @@ void checkNumberGetter(const NumberCase<T> (&cases)[N],
 TEST(CInstalledMinigameOptions, NumberGettersReadTheLeadingNumberAndKeepTheValueOtherwise)
 {
     const NumberCase<int> ints[] = {
-        {nullptr, false, -5},      {"", false, -5},     {"1024", true, 1024},           {"1024px", true, 1024},
-        {"  42", true, 42},        {"-3", true, -3},    {"12.7", true, 12},             {"abc", true, -5},
-        {"99999999999", true, -5}, {"+8", true, 8},     {"2147483647", true, INT_MAX}, {"-2147483649", true, -5},
+        {nullptr, false, -5},
+        {"", false, -5},
+        {"1024", true, 1024},
+        {"1024px", true, 1024},
+        {"  42", true, 42},
+        {"-3", true, -3},
+        {"12.7", true, 12},
+        {"abc", true, -5},
+        {"99999999999", true, -5},
+        {"+8", true, 8},
+        {"2147483647", true, INT_MAX},
+        {"-2147483649", true, -5},
         {"TRUE", true, -5},
     };
     checkNumberGetter(ints, &CInstalledMinigame::getIntOption);
@@ -83,8 +93,8 @@ TEST(CInstalledMinigameOptions, SettersWriteStreamText)
     const struct {
         float value;
         const char* text;
-    } floats[] = {{0.8f, "0.8"},     {0.5f, "0.5"},         {1024.0f, "1024"},  {0.00001f, "1e-05"},
-                  {1234567.0f, "1.23457e+06"}, {-2.25f, "-2.25"}, {0.0f, "0"}};
+    } floats[] = {{0.8f, "0.8"},     {0.5f, "0.5"}, {1024.0f, "1024"}, {0.00001f, "1e-05"}, {1234567.0f, "1.23457e+06"},
+                  {-2.25f, "-2.25"}, {0.0f, "0"}};
     for (const auto& c : floats) {
         record.setFloatOption("f", c.value);
         EXPECT_EQ(c.text, record.getOptionMap()["f"]);

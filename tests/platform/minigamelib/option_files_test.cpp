@@ -11,10 +11,10 @@
 using MiniGameLib::CInstalledMinigame;
 using TOptionMap = CInstalledMinigame::TOptionMap;
 
-namespace {
+namespace
+{
 
-const TOptionMap k_screen_options = {
-    {"screen::width", "1024"}, {"screen::height", "768"}, {"sound::fx_volume", "0.8"}};
+const TOptionMap k_screen_options = {{"screen::width", "1024"}, {"screen::height", "768"}, {"sound::fx_volume", "0.8"}};
 
 std::string fixture(const std::string& name)
 {
@@ -68,10 +68,14 @@ TEST(OptionFiles, SavedDocumentSplitsKeysIntoSectionsInKeyOrder)
 
 TEST(OptionFiles, RoundTripKeepsAwkwardKeysAndValues)
 {
-    TOptionMap options = {{"a::b::c", "deep"},         {"a::z", "&<>\"' quoted"},
-                          {"plain", ""},               {"::leading", "empty section"},
-                          {"trailing::", "empty key"}, {"sp ace::k", "line\nbreak\ttab"},
-                          {"utf8::clave", "a\xc3\xb1o"}, {"odd:::colons", "x"}};
+    TOptionMap options = {{"a::b::c", "deep"},
+                          {"a::z", "&<>\"' quoted"},
+                          {"plain", ""},
+                          {"::leading", "empty section"},
+                          {"trailing::", "empty key"},
+                          {"sp ace::k", "line\nbreak\ttab"},
+                          {"utf8::clave", "a\xc3\xb1o"},
+                          {"odd:::colons", "x"}};
     // More parts than the reader's nesting limit still come back.
     std::string manyParts = "p";
     for (int i = 0; i < 300; ++i)
