@@ -22,13 +22,13 @@ namespace KSCommon
 namespace
 {
 
-const uint64_t k_max_size = std::numeric_limits<uint32_t>::max();
-const char* const k_read_failure = "KSCommon::CBinaryData::readFile() - \"new byte[]\"";
+const uint64_t MAX_SIZE = std::numeric_limits<uint32_t>::max();
+const char* const READ_FAILURE = "KSCommon::CBinaryData::readFile() - \"new byte[]\"";
 
 // Throws failure when the bytes cannot be allocated.
 unsigned char* newBytes(uint64_t size, const char* failure)
 {
-    unsigned char* bytes = size <= k_max_size ? new (std::nothrow) unsigned char[size] : nullptr;
+    unsigned char* bytes = size <= MAX_SIZE ? new (std::nothrow) unsigned char[size] : nullptr;
     if (bytes == nullptr)
         throw std::string(failure);
     return bytes;
@@ -42,7 +42,7 @@ void releaseBytes(unsigned char* bytes, uint64_t size)
 
 uint32_t checkedSize(size_t size, const char* operation)
 {
-    if (size > k_max_size)
+    if (size > MAX_SIZE)
         throw std::string("KSCommon::CBinaryData::") + operation + "() - Too large";
     return static_cast<uint32_t>(size);
 }
@@ -173,7 +173,7 @@ void CBinaryData::append(const CBinaryData* other)
     if (other->isEmpty())
         return;
     uint64_t size = uint64_t(m_size) + other->m_size;
-    if (size > k_max_size)
+    if (size > MAX_SIZE)
         throw std::string("KSCommon::CBinaryData::append() - Too large");
     unsigned char* bytes = newBytes(size, "KSCommon::CBinaryData::append() - \"new byte[]\"");
     if (m_size > 0)
@@ -199,26 +199,26 @@ bool CBinaryData::readFile(const std::string& path)
     uint64_t capacity = 0;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
         capacity = static_cast<uint64_t>(info.st_size);
-    if (capacity > k_max_size) {
+    if (capacity > MAX_SIZE) {
         ::close(fd);
         return false;
     }
     const uint64_t chunk = 64 * 1024;
     if (capacity == 0)
         capacity = chunk;
-    unsigned char* bytes = newBytes(capacity, k_read_failure);
+    unsigned char* bytes = newBytes(capacity, READ_FAILURE);
     uint64_t filled = 0;
     bool ok = true;
     for (;;) {
         if (filled == capacity) {
-            if (capacity == k_max_size) {
+            if (capacity == MAX_SIZE) {
                 unsigned char probe;
                 ssize_t n = ::read(fd, &probe, 1);
                 ok = n == 0;
                 break;
             }
-            uint64_t larger = std::min(k_max_size, capacity + std::max(capacity, chunk));
-            unsigned char* grown = newBytes(larger, k_read_failure);
+            uint64_t larger = std::min(MAX_SIZE, capacity + std::max(capacity, chunk));
+            unsigned char* grown = newBytes(larger, READ_FAILURE);
             std::memcpy(grown, bytes, filled);
             releaseBytes(bytes, capacity);
             bytes = grown;
