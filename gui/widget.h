@@ -77,6 +77,7 @@ public:
     // inverse of the drawing transform.
     virtual QVXMath::Matrix2D getInverseTransform() const;
     // p in this widget's coordinates: visible, inside the stored size, active.
+    // A point whose coordinates are not finite is never inside.
     virtual bool inBounds(const QVXMath::Point2D& p);
     virtual void setSpriteOwner(bool owner);
     // Whether the widget may become the widget under the mouse.
