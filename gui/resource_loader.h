@@ -123,8 +123,8 @@ public:
     // frame-sprite reader pass through; no sprite is left behind on failure.
     static SWidgetCommonData parseWidgetCommonData(std::string dir, std::string kind, TiXmlElement* element);
 
-    // Widget trees. A built tree belongs to the caller (delete it with
-    // destroyAllWidgets, then delete); each widget owns its sprite, its
+    // Widget trees. A built tree belongs to the caller, who holds it in a
+    // WidgetTreePtr (gui/widget_tree.h); each widget owns its sprite, its
     // parameters and its animation prototypes. A missing or invalid required
     // attribute or child throws CException -13 out of the whole build, and
     // nothing built so far is left behind.

@@ -25,7 +25,7 @@ class IEventWrapper;
 //
 // Children are kept sorted by z: a smaller z is in front (drawn last, hit
 // first). A widget owns its children (deleted by destroyAllWidgets, not by the
-// destructor), its handlers, the animation prototypes named in its animation
+// destructor; a WidgetTreePtr does both), its handlers, the animation prototypes named in its animation
 // names, and its sprite when told so (setSpriteOwner).
 //
 // Event routing (handleEvent): handlers return true when they handled an
