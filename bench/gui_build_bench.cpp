@@ -15,6 +15,7 @@
 
 #include "gui/resource_loader.h"
 #include "gui/widget.h"
+#include "gui/widget_tree.h"
 #include "tests/support/temp_dir.h"
 
 namespace
@@ -61,10 +62,8 @@ Scene& scene()
         s.reset(new Scene);
         s->home.write(PATH, screen());
         s->document = CResourceLoader::loadDocument("", PATH, true);
-        CWidget* root = CResourceLoader::createGUIFromXML("", PATH);
-        s->widgets = count(root);
-        root->destroyAllWidgets();
-        delete root;
+        WidgetTreePtr root(CResourceLoader::createGUIFromXML("", PATH));
+        s->widgets = count(root.get());
     }
     return *s;
 }
@@ -93,11 +92,9 @@ using Clock = std::chrono::steady_clock;
 double timeBuild()
 {
     auto start = Clock::now();
-    CWidget* root = CResourceLoader::createGUIFromXML("", PATH);
+    WidgetTreePtr root(CResourceLoader::createGUIFromXML("", PATH));
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    benchmark::DoNotOptimize(root);
-    root->destroyAllWidgets();
-    delete root;
+    benchmark::DoNotOptimize(root.get());
     return seconds;
 }
 

@@ -39,23 +39,27 @@ class CDataStore
 {
 public:
     CDataStore() = default;
-    CDataStore(const CDataStore& other) { copyFrom(other); }
+    CDataStore(const CDataStore& other)
+    {
+        for (const auto& entry : other.m_values)
+            m_values[entry.first].reset(entry.second->clone());
+    }
+    // All or nothing: a clone that throws leaves this store as it was.
     CDataStore& operator=(const CDataStore& other)
     {
         if (this != &other) {
-            clear();
-            copyFrom(other);
+            CDataStore copy(other);
+            m_values.swap(copy.m_values);
         }
         return *this;
     }
-    virtual ~CDataStore() { clear(); }
+    virtual ~CDataStore() = default;
 
     // Replaces any entry of the key, whatever its type, with a copy of value.
     template <typename T> void set(std::string key, const T& value)
     {
         std::unique_ptr<IParam> param(new CParam<T>(value));
-        erase(key);
-        m_values[key] = param.release();
+        m_values[key] = std::move(param);
     }
 
     // False (out untouched) for a missing key; throws CException -1 when the
@@ -65,7 +69,7 @@ public:
         auto it = m_values.find(key);
         if (it == m_values.end())
             return false;
-        const CParam<T>* typed = dynamic_cast<const CParam<T>*>(it->second);
+        const CParam<T>* typed = dynamic_cast<const CParam<T>*>(it->second.get());
         if (typed == nullptr)
             throw CException(-1, "CDataStore::get: Invalid type for key %s: Expected %s, got %s", key.c_str(),
                              it->second->getType(), typeid(T).name());
@@ -74,27 +78,8 @@ public:
     }
 
     // Deletes the key's value; a missing key is no error.
-    void erase(const std::string& key)
-    {
-        auto it = m_values.find(key);
-        if (it == m_values.end())
-            return;
-        delete it->second;
-        m_values.erase(it);
-    }
+    void erase(const std::string& key) { m_values.erase(key); }
 
 private:
-    void clear()
-    {
-        for (auto& entry : m_values)
-            delete entry.second;
-        m_values.clear();
-    }
-    void copyFrom(const CDataStore& other)
-    {
-        for (const auto& entry : other.m_values)
-            m_values[entry.first] = entry.second->clone();
-    }
-
-    std::map<std::string, IParam*> m_values;
+    std::map<std::string, std::unique_ptr<IParam>> m_values;
 };

@@ -15,19 +15,20 @@ CGameStateManager* CGameStateManager::getInstance()
 
 void CGameStateManager::addState(std::string name, IGameState* state)
 {
+    std::unique_ptr<IGameState> owned(state);
     if (m_states.count(name) != 0)
         throw CException(-1, "CGameStateManager:addState the state %s exists", name.c_str());
-    if (state == nullptr)
+    if (owned == nullptr)
         throw CException(-1, "CGameStateManager::addState attemtp to pass null state to %s", name.c_str());
-    m_states[name] = state;
     if (!m_onDemandResource)
-        state->loadResources();
+        owned->loadResources();
+    m_states[name] = std::move(owned);
 }
 
 IGameState* CGameStateManager::getState(std::string name) const
 {
     auto it = m_states.find(name);
-    return it != m_states.end() ? it->second : nullptr;
+    return it != m_states.end() ? it->second.get() : nullptr;
 }
 
 void CGameStateManager::setCurrentState(std::string name)
@@ -68,7 +69,12 @@ void CGameStateManager::setWaitingState(IGameState* state)
 {
     if (state == nullptr)
         return;
-    m_waitingState = state;
+    if (state != m_waitingState.get()) {
+        std::unique_ptr<IGameState> replaced(std::move(m_waitingState));
+        m_waitingState.reset(state);
+        if (replaced != nullptr)
+            replaced->unloadResources();
+    }
     state->loadResources();
 }
 
@@ -96,12 +102,8 @@ void CGameStateManager::setOnDemandResource(bool on)
 
 void CGameStateManager::loadCursor(std::string dir, std::string file)
 {
-    if (m_cursor != nullptr) {
-        m_cursor->destroyAllWidgets();
-        delete m_cursor;
-        m_cursor = nullptr;
-    }
-    m_cursor = CResourceLoader::createGUIFromXML(dir, file);
+    m_cursor.reset();
+    m_cursor.reset(CResourceLoader::createGUIFromXML(dir, file));
 }
 
 void CGameStateManager::showCursor(bool show)
@@ -144,7 +146,7 @@ bool CGameStateManager::run(unsigned int ms)
         SDL_PushEvent(&event);
     }
 
-    IGameState* state = m_waiting ? m_waitingState : m_currentState;
+    IGameState* state = m_waiting ? m_waitingState.get() : m_currentState;
     bool stay = state->run(ms);
 
     if (CWidget::st_focusedWidget != nullptr && m_cursor != nullptr)
@@ -161,20 +163,14 @@ void CGameStateManager::finalize()
     m_running = false;
     for (auto& entry : m_states) {
         entry.second->unloadResources();
-        delete entry.second;
+        entry.second.reset();
     }
     m_states.clear();
     m_currentState = nullptr;
-    if (m_cursor != nullptr) {
-        m_cursor->destroyAllWidgets();
-        delete m_cursor;
-        m_cursor = nullptr;
-    }
-    if (m_waitingState != nullptr) {
+    m_cursor.reset();
+    if (m_waitingState != nullptr)
         m_waitingState->unloadResources();
-        delete m_waitingState;
-        m_waitingState = nullptr;
-    }
+    m_waitingState.reset();
     m_waiting = false;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "core/data_store.h"
 #include "core/game_state.h"
+#include "gui/widget_tree.h"
 
 class CScreen;
 class CWidget;
@@ -20,8 +22,11 @@ public:
 
     static CGameStateManager* getInstance();
 
-    // Takes ownership. CException -1 for a name already registered or a null
-    // state. Loads the state at once unless on-demand loading is on.
+    // Takes ownership, also when it throws: a state that is not registered
+    // is deleted. CException -1 for a name already registered or a null
+    // state. Loads the state at once unless on-demand loading is on; a state
+    // whose loading throws is not registered. A state the manager holds
+    // already must not be handed over again.
     void addState(std::string name, IGameState* state);
     IGameState* getState(std::string name) const;
     IGameState* getCurrentState() const { return m_currentState; }
@@ -30,9 +35,10 @@ public:
     // -1 for a name that is not registered.
     void setCurrentState(std::string name);
 
-    // Takes ownership and loads it at once; null is ignored.
+    // Takes ownership and loads it at once; null is ignored. A waiting state
+    // it replaces is unloaded and deleted.
     void setWaitingState(IGameState* state);
-    IGameState* getWaitingState() const { return m_waitingState; }
+    IGameState* getWaitingState() const { return m_waitingState.get(); }
     // Starts or stops the waiting state when the flag changes.
     void setWaiting(bool on);
     bool isWaiting() const { return m_waiting; }
@@ -44,7 +50,7 @@ public:
     // Replaces the cursor widget with the tree of that GUI file; failures of
     // the GUI loader propagate.
     void loadCursor(std::string dir, std::string file);
-    CWidget* getCursor() const { return m_cursor; }
+    CWidget* getCursor() const { return m_cursor.get(); }
     // The system mouse cursor.
     void showCursor(bool show);
     // Moves the cursor widget to the mouse, in logical screen units.
@@ -79,14 +85,14 @@ private:
     CGameStateManager(const CGameStateManager&) = delete;
     CGameStateManager& operator=(const CGameStateManager&) = delete;
 
-    std::map<std::string, IGameState*> m_states;
-    IGameState* m_waitingState = nullptr;
+    std::map<std::string, std::unique_ptr<IGameState>> m_states;
+    std::unique_ptr<IGameState> m_waitingState;
     bool m_waiting = false;
     // One of m_states, not owned separately.
     IGameState* m_currentState = nullptr;
     bool m_onDemandResource = false;
     bool m_running = false;
-    CWidget* m_cursor = nullptr;
+    WidgetTreePtr m_cursor;
     unsigned int m_periodicAccumulator = 0;
     CScreen* m_screen = nullptr;
     StateChangeHook m_stateChangeHook = nullptr;

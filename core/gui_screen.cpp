@@ -14,27 +14,18 @@ CGuiScreen::CGuiScreen(std::string guiFile, std::string loadFailure, std::string
     CGameStateManager::getInstance()->m_dataStore.get<std::string>("homedir", m_homeDir);
 }
 
-CGuiScreen::~CGuiScreen()
-{
-    unloadResources();
-}
-
 void CGuiScreen::loadResources()
 {
     if (m_root != nullptr)
         return;
-    m_root = CResourceLoader::createGUIFromXML(m_homeDir, m_guiFile);
+    m_root.reset(CResourceLoader::createGUIFromXML(m_homeDir, m_guiFile));
     if (m_root == nullptr)
         throw CException(-14, "%s", m_loadFailure.c_str());
 }
 
 void CGuiScreen::unloadResources()
 {
-    if (m_root == nullptr)
-        return;
-    m_root->destroyAllWidgets();
-    delete m_root;
-    m_root = nullptr;
+    m_root.reset();
 }
 
 bool CGuiScreen::run(unsigned int ms)

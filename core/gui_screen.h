@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/game_state.h"
+#include "gui/widget_tree.h"
 
 class CWidget;
 
@@ -13,8 +14,6 @@ class CWidget;
 class CGuiScreen : public IGameState
 {
 public:
-    ~CGuiScreen() override;
-
     // CException -14 with the screen's own message when the file does not load.
     void loadResources() override;
     void unloadResources() override;
@@ -24,15 +23,16 @@ public:
     // Ends every running animation.
     void stop() override;
 
-    CWidget* getRoot() const { return m_root; }
+    // Null while the screen is not loaded.
+    CWidget* getRoot() const { return m_root.get(); }
 
 protected:
     // Reads "homedir" from the program-wide data store (CException -1 when it
     // holds another type). guiFile is relative to the home directory.
     CGuiScreen(std::string guiFile, std::string loadFailure, std::string escapeState);
 
-    // Owned: built by loadResources, destroyed by unloadResources.
-    CWidget* m_root = nullptr;
+    // Built by loadResources, destroyed by unloadResources.
+    WidgetTreePtr m_root;
     std::string m_homeDir;
 
 private:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gui/widget_tree.h"
+
 namespace
 {
 
@@ -69,7 +71,8 @@ bool CGridWidget::removeCellWidget(unsigned row, unsigned col)
     if (w == nullptr)
         return false;
     m_cells[row][col] = nullptr;
-    CWidget::removeWidget(w->getName());
+    // By pointer: the widget may have been renamed since it was added.
+    CWidget::removeWidget(w);
     return true;
 }
 
@@ -78,10 +81,9 @@ bool CGridWidget::destroyCellWidget(unsigned row, unsigned col)
     CWidget* w = getCellWidget(row, col);
     if (w == nullptr)
         return false;
-    CWidget::removeWidget(w->getName());
+    CWidget::removeWidget(w);
     m_cells[row][col] = nullptr;
-    w->destroyAllWidgets();
-    delete w;
+    WidgetTreePtr destroyed(w);
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "gui/scroll_widget.h"
 #include "gui/text.h"
 #include "gui/widget.h"
+#include "gui/widget_tree.h"
 #include "media/frame_sprite.h"
 #include "platform/kscommon/exception.h"
 
@@ -29,17 +30,6 @@ std::set<std::string> CResourceLoader::st_filesBeingBuilt;
 
 namespace
 {
-
-// A widget does not delete its children: a tree goes with destroyAllWidgets.
-struct TreeDeleter {
-    void operator()(CWidget* widget) const
-    {
-        widget->destroyAllWidgets();
-        delete widget;
-    }
-};
-// A tree being built, deleted whole when its build fails.
-typedef std::unique_ptr<CWidget, TreeDeleter> WidgetTree;
 
 // Common attributes some kinds leave at the widget's defaults.
 enum ESkippedAttributes { SKIP_NONE = 0, SKIP_DRAGGABLE = 1, SKIP_FLIPS = 2, SKIP_FOCUS = 4 };
@@ -128,7 +118,7 @@ template <typename W> W* takeSprite(W* widget, std::unique_ptr<CFrameSprite>& sp
 }
 
 // Adds a built child under name; a child the parent refuses is deleted.
-void adopt(CWidget* parent, WidgetTree& child, const std::string& name)
+void adopt(CWidget* parent, WidgetTreePtr& child, const std::string& name)
 {
     if (child && parent->addWidget(child.get(), name))
         child.release();
@@ -153,14 +143,15 @@ private:
 
 CWidget* CResourceLoader::createGUIFromXML(std::string dir, std::string path)
 {
-    if (st_filesBeingBuilt.count(path) != 0) {
+    const std::string key = fileKey(path);
+    if (st_filesBeingBuilt.count(key) != 0) {
         CLogger::log(0, "XMLWidget: El file-widget %s se incluye a si mismo\n", path.c_str());
         return nullptr;
     }
     TiXmlDocument* document = loadDocument(dir, path, true);
     if (document == nullptr)
         return nullptr;
-    CBuildingFile building(st_filesBeingBuilt, path);
+    CBuildingFile building(st_filesBeingBuilt, key);
     return createGUIFromXML(dir, document);
 }
 
@@ -228,7 +219,7 @@ void CResourceLoader::addChildWidgets(std::string dir, CWidget* parent, TiXmlEle
             addAnimNode(parent, child);
             continue;
         }
-        WidgetTree built(lookupWidget(dir, child));
+        WidgetTreePtr built(lookupWidget(dir, child));
         if (built)
             adopt(parent, built, built->getName());
     }
@@ -256,7 +247,7 @@ CWidget* CResourceLoader::createWidgetNode(std::string dir, TiXmlElement* elemen
     std::unique_ptr<CFrameSprite> sprite(data.sprite);
     if (!sprite)
         throw CException(-13, "XMLWidget: Hace falta un sprite en el widget %s\n", data.name.c_str());
-    WidgetTree widget(takeSprite(new CWidget(geometry(data), sprite.get(), data.z), sprite));
+    WidgetTreePtr widget(takeSprite(new CWidget(geometry(data), sprite.get(), data.z), sprite));
     applyCommonData(widget.get(), data, SKIP_NONE);
     buildContents(dir, element, widget.get(), data);
     return widget.release();
@@ -266,7 +257,7 @@ CWidget* CResourceLoader::createVoidNode(std::string dir, TiXmlElement* element)
 {
     SWidgetCommonData data = parseWidgetCommonData(dir, "void", element);
     delete data.sprite;
-    WidgetTree widget(new CWidget(geometry(data), nullptr, data.z));
+    WidgetTreePtr widget(new CWidget(geometry(data), nullptr, data.z));
     applyCommonData(widget.get(), data, SKIP_DRAGGABLE | SKIP_FLIPS);
     buildContents(dir, element, widget.get(), data);
     return widget.release();
@@ -278,7 +269,7 @@ CWidget* CResourceLoader::createButtonNode(std::string dir, TiXmlElement* elemen
     std::unique_ptr<CFrameSprite> sprite(data.sprite);
     if (!sprite)
         throw CException(-13, "XMLWidget: Hace falta un sprite en el button %s\n", data.name.c_str());
-    WidgetTree button(takeSprite(new CButton(geometry(data), sprite.get(), data.z), sprite));
+    WidgetTreePtr button(takeSprite(new CButton(geometry(data), sprite.get(), data.z), sprite));
     applyCommonData(button.get(), data, SKIP_FOCUS);
     buildContents(dir, element, button.get(), data);
     return button.release();
@@ -299,7 +290,7 @@ CWidget* CResourceLoader::createLabelNode(std::string dir, TiXmlElement* element
         new CLabel(geometry(data), translated(text), font, readColor(element), data.z,
                    static_cast<CLabel::ELabelAlign>(choice(element, "align", {"left", "right", "center"})),
                    static_cast<CLabel::ELabelVAlign>(choice(element, "valign", {"top", "bottom", "center"})));
-    WidgetTree owner(label);
+    WidgetTreePtr owner(label);
     // "angle" turns the whole label through the common attributes; turning
     // its text sprite as well would turn the text twice.
     applyCommonData(label, data, SKIP_NONE);
@@ -318,7 +309,7 @@ CWidget* CResourceLoader::createTextNode(std::string dir, TiXmlElement* element)
     const char* font = element->Attribute("font");
     if (font == nullptr)
         throw CException(-13, "XMLWidget: Falta parametro font en el label  %s\n", data.name.c_str());
-    WidgetTree widget(takeSprite(
+    WidgetTreePtr widget(takeSprite(
         new CText(geometry(data), sprite.get(), data.z, font, translated(text), readColor(element)), sprite));
     applyCommonData(widget.get(), data, SKIP_NONE);
     buildContents(dir, element, widget.get(), data);
@@ -335,7 +326,7 @@ CWidget* CResourceLoader::createMultiLabelNode(std::string dir, TiXmlElement* el
     const char* font = element->Attribute("font");
     if (font == nullptr)
         throw CException(-13, "XMLWidget: Falta parametro font en el multilabel  %s\n", data.name.c_str());
-    WidgetTree widget(
+    WidgetTreePtr widget(
         new CMultiLineLabel(geometry(data), translated(text), font, readColor(element), data.z,
                             static_cast<CLabel::ELabelAlign>(choice(element, "align", {"left", "right", "center"}))));
     applyCommonData(widget.get(), data, SKIP_NONE);
@@ -356,7 +347,7 @@ CWidget* CResourceLoader::createProgressbarNode(std::string dir, TiXmlElement* e
     const auto orientation =
         static_cast<CProgressBar::Orientation>(choice(element, "orient", {"right", "left", "up", "down"}));
     CProgressBar* bar = takeSprite(new CProgressBar(geometry(data), sprite.get(), data.z, orientation), sprite);
-    WidgetTree owner(bar);
+    WidgetTreePtr owner(bar);
     bar->setProgress(progress);
     applyCommonData(bar, data, SKIP_NONE);
     loadDataStoreParams(element, bar);
@@ -385,7 +376,7 @@ CWidget* CResourceLoader::createGridWidgetNode(std::string dir, TiXmlElement* el
     CGridWidget* grid = takeSprite(new CGridWidget(geometry(data), sprite.get(), data.z,
                                                    static_cast<unsigned>(values[4]), static_cast<unsigned>(values[5])),
                                    sprite);
-    WidgetTree owner(grid);
+    WidgetTreePtr owner(grid);
     grid->setXOffset(values[0]);
     grid->setYOffset(values[1]);
     grid->setXPadding(values[2]);
@@ -417,7 +408,7 @@ CWidget* CResourceLoader::createListboxNode(std::string dir, TiXmlElement* eleme
     CListBox* list = takeSprite(new CListBox(geometry(data), sprite.get(), data.z,
                                              horizontal ? CListBox::LB_HORIZONTAL : CListBox::LB_VERTICAL),
                                 sprite);
-    WidgetTree owner(list);
+    WidgetTreePtr owner(list);
     list->setPadding(values[2]);
     list->setXOffset(values[0]);
     list->setYOffset(values[1]);
@@ -439,7 +430,7 @@ CWidget* CResourceLoader::createScrollNode(std::string dir, TiXmlElement* elemen
     CScrollWidget* scroll = takeSprite(new CScrollWidget(geometry(data), sprite.get(), data.z, yBar,
                                                          CScrollWidget::XBP_BOTTOM, CScrollWidget::SM_BOTH),
                                        sprite);
-    WidgetTree owner(scroll);
+    WidgetTreePtr owner(scroll);
     scroll->setBarYOffset(barYOffset);
     applyCommonData(scroll, data, SKIP_NONE);
     loadDataStoreParams(element, scroll);
@@ -460,13 +451,13 @@ CWidget* CResourceLoader::createScrollNode(std::string dir, TiXmlElement* elemen
     if (sliderElement == nullptr)
         throw CException(-13, "CResourceLoader::Scroller(%s) falta un widget con nombre 'scroll_slider' \n", name);
 
-    WidgetTree up(lookupWidget(dir, upElement));
-    WidgetTree down(lookupWidget(dir, downElement));
-    WidgetTree content(lookupWidget(dir, contentElement));
+    WidgetTreePtr up(lookupWidget(dir, upElement));
+    WidgetTreePtr down(lookupWidget(dir, downElement));
+    WidgetTreePtr content(lookupWidget(dir, contentElement));
     if (!content)
         throw CException(-13, "CResourceLoader::Scroller(%s) Error leyendo el widget_con' \n", name);
-    WidgetTree background(lookupWidget(dir, backgroundElement));
-    WidgetTree slider(lookupWidget(dir, sliderElement));
+    WidgetTreePtr background(lookupWidget(dir, backgroundElement));
+    WidgetTreePtr slider(lookupWidget(dir, sliderElement));
     if (!slider)
         throw CException(-13, "CResourceLoader::Scroller(%s) Error leyendo el slider \n", name);
 
@@ -487,7 +478,7 @@ CWidget* CResourceLoader::createFileWidgetNode(std::string dir, TiXmlElement* el
     const char* src = element->Attribute("src");
     if (src == nullptr)
         throw CException(-13, "XMLWidget: Falta el parámetro 'src' del file-widget\n");
-    WidgetTree root(createGUIFromXML(dir, std::string(src)));
+    WidgetTreePtr root(createGUIFromXML(dir, std::string(src)));
     if (!root)
         return nullptr;
     if (const char* name = element->Attribute("name")) {

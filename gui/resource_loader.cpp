@@ -3,11 +3,13 @@
 #include <strings.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include <tinyxml.h>
 
@@ -49,10 +51,23 @@ bool matches(TiXmlElement* child, const std::string& name, const std::string& at
 
 } // namespace
 
+std::string CResourceLoader::fileKey(const std::string& path)
+{
+    std::string key;
+    key.reserve(path.size());
+    for (char c : path) {
+        if (c == '/' && (key.empty() || key.back() == '/'))
+            continue;
+        key += c;
+    }
+    return key;
+}
+
 TiXmlDocument* CResourceLoader::loadDocument(std::string, std::string path, bool useCache)
 {
+    const std::string key = fileKey(path);
     if (useCache) {
-        auto cached = st_documentCache.find(path);
+        auto cached = st_documentCache.find(key);
         if (cached != st_documentCache.end())
             return cached->second.get();
     }
@@ -75,7 +90,7 @@ TiXmlDocument* CResourceLoader::loadDocument(std::string, std::string path, bool
     if (!useCache)
         return document.release();
     TiXmlDocument* result = document.get();
-    st_documentCache[path] = std::move(document);
+    st_documentCache[key] = std::move(document);
     return result;
 }
 
@@ -137,8 +152,13 @@ bool CResourceLoader::readIntAttribute(TiXmlElement* element, const std::string&
 
 bool CResourceLoader::parseFloat(const char* text, double& out)
 {
-    // As TinyXML's own double query reads it.
-    return text != nullptr && std::sscanf(text, "%lf", &out) == 1;
+    // As TinyXML's own double query reads it, but "nan" and "inf" are no
+    // numbers: they would make transforms and sizes that are not finite.
+    double value = 0;
+    if (text == nullptr || std::sscanf(text, "%lf", &value) != 1 || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
 }
 
 bool CResourceLoader::parseInt(const char* text, int& out)
@@ -286,13 +306,12 @@ SWidgetCommonData CResourceLoader::parseWidgetCommonData(std::string dir, std::s
 
     parseInt(values[CA_X], data.x);
     parseInt(values[CA_Y], data.y);
-    double real = 0;
-    if (parseFloat(values[CA_ANGLE], real))
-        data.angle = static_cast<float>(real);
-    if (parseFloat(values[CA_XSCALE], real))
-        data.xscale = static_cast<float>(real);
-    if (parseFloat(values[CA_YSCALE], real))
-        data.yscale = static_cast<float>(real);
+    for (auto field : {std::make_pair(CA_ANGLE, &data.angle), std::make_pair(CA_XSCALE, &data.xscale),
+                       std::make_pair(CA_YSCALE, &data.yscale)}) {
+        double real = 0;
+        if (parseFloat(values[field.first], real) && fitsIn<float>(real))
+            *field.second = static_cast<float>(real);
+    }
     if (!parseInt(values[CA_W], data.w))
         throw CException(-13, "XMLWidget: Falta el parametro w en el %s %s\n", kind.c_str(), data.name.c_str());
     if (!parseInt(values[CA_H], data.h))

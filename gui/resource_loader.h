@@ -62,8 +62,9 @@ public:
 
     // The document of the file at path (a file-system name), or null after
     // logging why at level 0. useCache true: parsed once per run and kept
-    // under path exactly as written; the cache owns it. useCache false: a new
-    // document the caller owns. name is not read.
+    // under the file's key (fileKey: "/gui/x.xml" and "gui/x.xml" share one);
+    // the cache owns it. useCache false: a new document the caller owns.
+    // name is not read.
     static TiXmlDocument* loadDocument(std::string name, std::string path, bool useCache);
     // A new document the caller owns, or null after logging why; never cached.
     static TiXmlDocument* loadDocumentFromString(const char* text);
@@ -77,8 +78,8 @@ public:
     static void clearCache();
 
     // Attribute readers. A missing attribute (for numbers also one that does
-    // not read as one) yields def when optional, else throws CException -13.
-    // A null element has no attributes.
+    // not read as a finite one) yields def when optional, else throws
+    // CException -13. A null element has no attributes.
     template <typename T> static T queryStringAttribute(TiXmlElement* element, std::string name, T def, bool optional)
     {
         std::string text;
@@ -87,7 +88,7 @@ public:
         return T(text);
     }
 
-    // For an integral T, a value that T cannot hold counts as not a number.
+    // A value that T cannot hold counts as not a number.
     template <typename T> static T queryFloatAttribute(TiXmlElement* element, std::string name, T def, bool optional)
     {
         double value = 0;
@@ -122,8 +123,8 @@ public:
     // frame-sprite reader pass through; no sprite is left behind on failure.
     static SWidgetCommonData parseWidgetCommonData(std::string dir, std::string kind, TiXmlElement* element);
 
-    // Widget trees. A built tree belongs to the caller (delete it with
-    // destroyAllWidgets, then delete); each widget owns its sprite, its
+    // Widget trees. A built tree belongs to the caller, who holds it in a
+    // WidgetTreePtr (gui/widget_tree.h); each widget owns its sprite, its
     // parameters and its animation prototypes. A missing or invalid required
     // attribute or child throws CException -13 out of the whole build, and
     // nothing built so far is left behind.
@@ -174,7 +175,7 @@ private:
             return std::isfinite(value) && value > static_cast<double>(std::numeric_limits<T>::min()) - 1 &&
                    value < static_cast<double>(std::numeric_limits<T>::max()) + 1;
         else
-            return true;
+            return std::fabs(value) <= static_cast<double>(std::numeric_limits<T>::max());
     }
 
     // False when the attribute is missing and optional; throw when it is
@@ -184,16 +185,19 @@ private:
                                    bool (*fits)(double));
     static bool readIntAttribute(TiXmlElement* element, const std::string& name, bool optional, int& out);
     // An attribute's text as TinyXML's queries read it; false (out untouched)
-    // for null or no number.
+    // for null or no number (for parseFloat also one that is not finite).
     static bool parseFloat(const char* text, double& out);
     static bool parseInt(const char* text, int& out);
 
-    // Owns the cached documents by path.
+    // The one name of a file however a path writes it: without leading or
+    // doubled '/', which PhysicsFS ignores.
+    static std::string fileKey(const std::string& path);
+    // Owns the cached documents by file key.
     static std::map<std::string, std::unique_ptr<TiXmlDocument>> st_documentCache;
     // Files an "anim" element as a prototype in the widget's data store under
     // its name; a name already holding an animation is logged and skipped.
     static void addAnimNode(CWidget* widget, TiXmlElement* element);
 
-    // Paths of the files whose trees are being built.
+    // File keys of the files whose trees are being built.
     static std::set<std::string> st_filesBeingBuilt;
 };

@@ -216,6 +216,10 @@ bool CWidget::inBounds(const QVXMath::Point2D& p)
 {
     if (!m_visible)
         return false;
+    // Under a transform that is not finite (a scale of 0, an angle of NaN)
+    // every point is NaN or infinite; toInt would make it 0, inside.
+    if (!(std::fabs(p.x) < 2147483648.0f) || !(std::fabs(p.y) < 2147483648.0f))
+        return false;
     const int x = toInt(p.x);
     const int y = toInt(p.y);
     if (x < 0 || y < 0 || x >= m_geom.w || y >= m_geom.h)

@@ -25,7 +25,7 @@ class IEventWrapper;
 //
 // Children are kept sorted by z: a smaller z is in front (drawn last, hit
 // first). A widget owns its children (deleted by destroyAllWidgets, not by the
-// destructor), its handlers, the animation prototypes named in its animation
+// destructor; a WidgetTreePtr does both), its handlers, the animation prototypes named in its animation
 // names, and its sprite when told so (setSpriteOwner).
 //
 // Event routing (handleEvent): handlers return true when they handled an
@@ -77,6 +77,7 @@ public:
     // inverse of the drawing transform.
     virtual QVXMath::Matrix2D getInverseTransform() const;
     // p in this widget's coordinates: visible, inside the stored size, active.
+    // A point whose coordinates are not finite is never inside.
     virtual bool inBounds(const QVXMath::Point2D& p);
     virtual void setSpriteOwner(bool owner);
     // Whether the widget may become the widget under the mouse.

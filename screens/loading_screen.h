@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/game_state.h"
-
-class CWidget;
+#include "gui/widget_tree.h"
 
 // The waiting state: draws "gui/loading.xml" over the current screen while
 // the game waits for the server. It runs no animation and reads no input.
@@ -11,7 +10,6 @@ class CLoadingScreen : public IGameState
 public:
     // Reads no data-store key.
     CLoadingScreen();
-    ~CLoadingScreen() override;
 
     // Builds the tree once; CException -14 when the GUI file does not load.
     void loadResources() override;
@@ -22,6 +20,6 @@ public:
     void stop() override {}
 
 private:
-    // Owned: built by loadResources, destroyed by unloadResources.
-    CWidget* m_root;
+    // Built by loadResources, destroyed by unloadResources.
+    WidgetTreePtr m_root;
 };

@@ -15,7 +15,7 @@ CSplashScreen::CSplashScreen() : CGuiScreen("/gui/splash1.xml", "", "GAME_END")
 void CSplashScreen::loadResources()
 {
     if (m_root == nullptr)
-        m_root = CResourceLoader::createGUIFromXML(m_homeDir, "/gui/splash1.xml");
+        m_root.reset(CResourceLoader::createGUIFromXML(m_homeDir, "/gui/splash1.xml"));
 }
 
 void CSplashScreen::start()

@@ -19,6 +19,18 @@ struct Tracked {
 };
 int Tracked::alive = 0;
 
+// A value whose copies throw once armed.
+struct CopyFails {
+    static bool armed;
+    CopyFails() = default;
+    CopyFails(const CopyFails&)
+    {
+        if (armed)
+            throw CException(-1, "copy failed");
+    }
+};
+bool CopyFails::armed = false;
+
 } // namespace
 
 TEST(CDataStore, MissingKeyLeavesOutputUnchanged)
@@ -100,6 +112,28 @@ TEST(CDataStore, CopyClonesValues)
     EXPECT_EQ("./", text);
     int old = 0;
     EXPECT_FALSE(assigned.get("old", old));
+}
+
+TEST(CDataStore, AssignmentWhoseCloneThrowsLeavesTheStoreAsItWas)
+{
+    Tracked::alive = 0;
+    {
+        CDataStore source;
+        source.set("a", Tracked());
+        source.set("b", CopyFails());
+        CDataStore target;
+        target.set("kept", 5);
+        CopyFails::armed = true;
+        EXPECT_THROW(target = source, CException);
+        CopyFails::armed = false;
+        int kept = 0;
+        EXPECT_TRUE(target.get("kept", kept));
+        EXPECT_EQ(5, kept);
+        Tracked a;
+        EXPECT_FALSE(target.get("a", a)) << "nothing of the failed copy is left";
+        EXPECT_EQ(2, Tracked::alive);
+    }
+    EXPECT_EQ(0, Tracked::alive);
 }
 
 TEST(CParam, CloneIsIndependentAndTypeNamesDiffer)

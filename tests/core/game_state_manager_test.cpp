@@ -45,6 +45,18 @@ private:
     std::string m_name;
 };
 
+// A state whose GUI file is missing.
+class UnloadableState : public RecordingState
+{
+public:
+    using RecordingState::RecordingState;
+    void loadResources() override
+    {
+        RecordingState::loadResources();
+        throw CException(-14, "no GUI file");
+    }
+};
+
 int periodicEventsQueued()
 {
     SDL_Event events[16];
@@ -102,8 +114,7 @@ TEST_F(GameStateManager, RegistrationLoadsAtOnceUnlessOnDemandAndRefusesDuplicat
     EXPECT_EQ((std::vector<std::string>{"A.load", "A.unload"}), g_calls);
 
     EXPECT_EQ("-1 CGameStateManager:addState the state A exists", zvtest::thrownException([] {
-                  RecordingState extra("A");
-                  CGameStateManager::getInstance()->addState("A", &extra);
+                  CGameStateManager::getInstance()->addState("A", new RecordingState("A"));
               }));
     EXPECT_EQ("-1 CGameStateManager::addState attemtp to pass null state to C",
               zvtest::thrownException([] { CGameStateManager::getInstance()->addState("C", nullptr); }));
@@ -113,6 +124,32 @@ TEST_F(GameStateManager, RegistrationLoadsAtOnceUnlessOnDemandAndRefusesDuplicat
     EXPECT_EQ("-1 CGameStateManager::initialize: NULL current state. Please set an initial state\n",
               zvtest::thrownException([] { CGameStateManager::getInstance()->initialize(nullptr); }));
     EXPECT_FALSE(manager->run(10));
+}
+
+TEST_F(GameStateManager, StatesItDoesNotKeepAreDeleted)
+{
+    manager->addState("A", new RecordingState("A"));
+    g_calls.clear();
+    EXPECT_EQ("-1 CGameStateManager:addState the state A exists", zvtest::thrownException([] {
+                  CGameStateManager::getInstance()->addState("A", new RecordingState("B"));
+              }));
+    EXPECT_EQ((std::vector<std::string>{"B.delete"}), g_calls);
+
+    g_calls.clear();
+    EXPECT_EQ("-14 no GUI file", zvtest::thrownException([] {
+                  CGameStateManager::getInstance()->addState("U", new UnloadableState("U"));
+              }));
+    EXPECT_EQ((std::vector<std::string>{"U.load", "U.delete"}), g_calls);
+    EXPECT_EQ(nullptr, manager->getState("U"));
+    EXPECT_NE(nullptr, manager->getState("A"));
+
+    // A waiting state replaced by another.
+    auto* first = new RecordingState("W1");
+    manager->setWaitingState(first);
+    manager->setWaitingState(first);
+    g_calls.clear();
+    manager->setWaitingState(new RecordingState("W2"));
+    EXPECT_EQ((std::vector<std::string>{"W1.unload", "W1.delete", "W2.load"}), g_calls);
 }
 
 TEST_F(GameStateManager, SwitchingOnDemandStopsLoadsUnloadsAndStartsInOrder)

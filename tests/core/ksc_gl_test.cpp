@@ -7,7 +7,9 @@
 #include <SDL/SDL_image.h>
 
 #include "core/game_state_manager.h"
+#include "core/gui_screen.h"
 #include "core/ksc.h"
+#include "gui/resource_loader.h"
 #include "media/audio.h"
 #include "media/no_silence.h"
 #include "media/text_renderer.h"
@@ -44,8 +46,9 @@ zvtest::Rgba pngPixel(const std::string& file, int x, int y)
     return colour;
 }
 
-// One start-up per process: the GUI element handlers can be registered once.
-// The window is drawn at scale 1, so logical units are window pixels.
+// A start-up of its own for every test, in a fresh copy of the home, so that
+// no test depends on what another one ran or ended. The window is drawn at
+// scale 1, so logical units are window pixels.
 class KSCStartUp : public ::testing::Test
 {
 protected:
@@ -53,19 +56,27 @@ protected:
     {
         zvtest::GLWindow::open();
         zvtest::GLWindow::setLogicalSize(zvtest::GLWindow::WIDTH, zvtest::GLWindow::HEIGHT);
+    }
+
+    void SetUp() override
+    {
         st_home.reset(new zvtest::GameHome());
         st_installed.reset(new MiniGameLib::CInstalledMinigame());
         st_installed->setHomeDir(st_home->path() + "/");
         st_game.reset(new CKSC());
         st_game->init(st_installed.get(), nullptr);
     }
-    static void TearDownTestSuite()
+    void TearDown() override
     {
         if (st_game && !st_finalized)
             st_game->finalize();
+        st_finalized = false;
         st_game.reset();
         st_installed.reset();
         st_home.reset();
+        // Start-up registers the game's element kinds, which a registry takes once.
+        CResourceLoader::st_elementHandlers.erase("worldview");
+        CResourceLoader::st_elementHandlers.erase("gametoolbar");
     }
 
     static CDataStore& store() { return CGameStateManager::getInstance()->m_dataStore; }
@@ -140,8 +151,12 @@ TEST_F(KSCStartUp, RegistersSevenScreensAndTheLoadingScreenAndEntersTheSplash)
     EXPECT_TRUE(manager->getOnDemandResource());
     EXPECT_TRUE(manager->isRunning());
     EXPECT_NE(nullptr, manager->getCursor());
-    // The other screens' GUI files are not in data/ yet: had start-up loaded
-    // any of them, it would have thrown.
+
+    // Only the splash screen and the waiting state (drawn below) load their
+    // trees; the other screens load theirs when they are entered.
+    EXPECT_NE(nullptr, static_cast<CGuiScreen*>(manager->getState("SPLASH"))->getRoot());
+    for (const char* name : {"IN_GAME", "MAIN_MENU", "CREDITS", "OPTIONS", "PLAYER", "STATS"})
+        EXPECT_EQ(nullptr, static_cast<CGuiScreen*>(manager->getState(name))->getRoot()) << name;
 }
 
 TEST_F(KSCStartUp, PaintsTheSplashAndTheLoadingScreenOnTop)

@@ -12,6 +12,7 @@
 #include "gui/pos_anim.h"
 #include "gui/sequence_anim.h"
 #include "gui/widget.h"
+#include "gui/widget_tree.h"
 #include "media/frame_sprite.h"
 #include "tests/support/anim_hooks.h"
 
@@ -240,8 +241,7 @@ TEST_F(AnimManager, EndHandlerDeletingItsDialogDropsTheDialogsOtherAnimations)
     CWidget* other = w.get();
     hook.on(dialog, EV_ANIM_END, [&](const SEvent& e) {
         EXPECT_EQ(e.event.user.data2, dialog);
-        dialog->destroyAllWidgets();
-        delete dialog;
+        SWidgetTreeDeleter()(dialog);
         dialog = nullptr;
         return true;
     });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/grid_widget.h"
+#include "gui/widget_tree.h"
 
 namespace
 {
@@ -127,6 +128,28 @@ TEST_F(GridFixture, RemoveDetachesDestroyDeletes)
     EXPECT_FALSE(grid.destroyCellWidget(0, 1));
     EXPECT_EQ(grid.getNumWidgets(), 0u);
     delete kept;
+}
+
+TEST_F(GridFixture, CellWidgetsRenamedAfterTheyWereAddedAreStillTheOnesRemoved)
+{
+    CWidget* moved = named("moved");
+    CWidget* doomed = named("doomed");
+    CWidget* other = named("other");
+    grid.addCellWidget(moved, 0, 0);
+    grid.addCellWidget(doomed, 0, 1);
+    grid.addCellWidget(other, 1, 0);
+    // Both now carry the name under which another cell's widget was added.
+    moved->setName("other");
+    doomed->setName("other");
+
+    EXPECT_TRUE(grid.destroyCellWidget(0, 1));
+    EXPECT_TRUE(grid.removeCellWidget(0, 0));
+    WidgetTreePtr removed(moved);
+    EXPECT_EQ(nullptr, moved->getParent());
+    ASSERT_EQ(1u, grid.getNumWidgets());
+    EXPECT_EQ(other, grid.getWidget(0u));
+    EXPECT_EQ(other, grid.getWidget("other"));
+    EXPECT_EQ(&grid, other->getParent());
 }
 
 TEST_F(GridFixture, ResizeKeepsSurvivingCellsAndDroppedWidgetsAsChildren)

@@ -14,6 +14,7 @@
 #include "gui/label.h"
 #include "gui/resource_loader.h"
 #include "gui/widget.h"
+#include "gui/widget_tree.h"
 #include "media/frame_sprite.h"
 #include "media/image_cache.h"
 #include "media/ogl_image.h"
@@ -21,15 +22,12 @@
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_fonts.h"
-#include "tests/support/widget_tree.h"
 
 using zvtest::GLWindow;
 using zvtest::Rgba;
 
 namespace
 {
-
-using zvtest::Tree;
 
 std::string sourceFile(const std::string& relative)
 {
@@ -103,7 +101,7 @@ protected:
 TEST_F(GuiFileGL, TheTestScreenDrawsItsWidgets)
 {
     ASSERT_TRUE(font.ok());
-    Tree root(CResourceLoader::createGUIFromXML("", "gui/gui_file_screen.xml"));
+    WidgetTreePtr root(CResourceLoader::createGUIFromXML("", "gui/gui_file_screen.xml"));
     ASSERT_TRUE(root);
     // Let the started animations end ("brillo" leaves the button opaque).
     CAnimManagerNG::getInstance()->run(5000);
@@ -150,7 +148,7 @@ TEST_F(GuiFileGL, TheTestScreenDrawsItsWidgets)
 
 TEST_F(GuiFileGL, AZoomResizesTheImageFromTruncatedSizes)
 {
-    Tree root(CResourceLoader::createGUIFromXML("", "gui/gui_file_piece.xml"));
+    WidgetTreePtr root(CResourceLoader::createGUIFromXML("", "gui/gui_file_piece.xml"));
     ASSERT_TRUE(root);
     IAnimation* zoom = nullptr;
     ASSERT_TRUE(root->getDataStore().get<IAnimation*>("zoom", zoom));

@@ -24,6 +24,7 @@
 #include "gui/scroll_widget.h"
 #include "gui/text.h"
 #include "gui/widget.h"
+#include "gui/widget_tree.h"
 #include "gui/zoom_anim.h"
 #include "media/frame_sprite.h"
 #include "platform/kscommon/exception.h"
@@ -31,7 +32,6 @@
 #include "tests/support/event_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/thrown_text.h"
-#include "tests/support/widget_tree.h"
 
 // Without a window: the frame-sprite files hold no image and the font is not
 // registered, so widgets get sprites without images and labels render nothing.
@@ -39,8 +39,6 @@ namespace
 {
 
 typedef std::vector<std::string> Names;
-
-using zvtest::Tree;
 
 std::string sourceFile(const std::string& relative)
 {
@@ -56,9 +54,9 @@ CWidget* buildVisor(std::string dir, TiXmlElement* element)
     ++st_visorCalls;
     SWidgetCommonData data = CResourceLoader::parseWidgetCommonData(dir, "visor", element);
     delete data.sprite;
-    Tree visor(new CWidget(QVX::CRect(static_cast<float>(data.x), static_cast<float>(data.y),
-                                      static_cast<float>(data.w), static_cast<float>(data.h)),
-                           nullptr, data.z));
+    WidgetTreePtr visor(new CWidget(QVX::CRect(static_cast<float>(data.x), static_cast<float>(data.y),
+                                               static_cast<float>(data.w), static_cast<float>(data.h)),
+                                    nullptr, data.z));
     visor->setName(data.name);
     CResourceLoader::addChildWidgets(dir, visor.get(), element);
     return visor.release();
@@ -98,22 +96,22 @@ protected:
     }
 
     // The tree of a GUI text, with what the build wrote to stderr in `log`.
-    Tree build(const std::string& xml)
+    WidgetTreePtr build(const std::string& xml)
     {
         std::unique_ptr<TiXmlDocument> document(CResourceLoader::loadDocumentFromString(xml.c_str()));
         EXPECT_TRUE(document) << xml;
         return captured([&] { return CResourceLoader::createGUIFromXML("", document.get()); });
     }
 
-    Tree buildFile(const std::string& path)
+    WidgetTreePtr buildFile(const std::string& path)
     {
         return captured([&] { return CResourceLoader::createGUIFromXML("", path); });
     }
 
-    Tree captured(const std::function<CWidget*()>& create)
+    WidgetTreePtr captured(const std::function<CWidget*()>& create)
     {
         testing::internal::CaptureStderr();
-        Tree tree;
+        WidgetTreePtr tree;
         try {
             tree.reset(create());
         } catch (...) {
@@ -180,7 +178,7 @@ TEST_F(GuiFile, TheTestScreenBuildsEveryElementWithItsAttributes)
 {
     writeScreen();
     st_visorCalls = 0;
-    Tree root = buildFile("gui/gui_file_screen.xml");
+    WidgetTreePtr root = buildFile("gui/gui_file_screen.xml");
     ASSERT_TRUE(root) << log;
 
     // The root: a void drops its sprite and keeps the default drag and flips.
@@ -341,7 +339,7 @@ TEST_F(GuiFile, TheTestScreenBuildsEveryElementWithItsAttributes)
     EXPECT_EQ(3u, found) << log;
 
     // The same file builds an equal, independent tree again.
-    Tree again = buildFile("gui/gui_file_screen.xml");
+    WidgetTreePtr again = buildFile("gui/gui_file_screen.xml");
     ASSERT_TRUE(again);
     EXPECT_EQ(root->getNames(), again->getNames());
     EXPECT_NE(root->getWidget("fondo"), again->getWidget("fondo"));
@@ -353,7 +351,7 @@ TEST_F(GuiFile, TheTestScreenBuildsEveryElementWithItsAttributes)
 TEST_F(GuiFile, DeclaredAnimationsArePrototypesOfTheirKind)
 {
     writeScreen();
-    Tree root = buildFile("gui/gui_file_screen.xml");
+    WidgetTreePtr root = buildFile("gui/gui_file_screen.xml");
     ASSERT_TRUE(root) << log;
     manager->deleteAll();
     CWidget* pieza = root->getWidget("pieza");
@@ -422,7 +420,7 @@ TEST_F(GuiFile, DeclaredAnimationsArePrototypesOfTheirKind)
 
 TEST_F(GuiFile, ALabelAnimationOnAnotherKindEndsAtOnce)
 {
-    Tree root = build("<void name='v' w='1' h='1'><anim name='a' type='label' time='10'/></void>");
+    WidgetTreePtr root = build("<void name='v' w='1' h='1'><anim name='a' type='label' time='10'/></void>");
     start(root.get(), "a");
     manager->run(1);
     EXPECT_EQ(0u, manager->getNumAnimations());
@@ -557,7 +555,8 @@ TEST_F(GuiFile, GridAndListBoxAttributeErrorsArePrintedAndTheRestBuilds)
          "XMLWidget: Falta parametro padding en el listbox l\n"},
     };
     for (const auto& c : cases) {
-        Tree root = build("<void name='r' w='9' h='9'>" + c.element + "<void name='despues' w='1' h='1'/></void>");
+        WidgetTreePtr root =
+            build("<void name='r' w='9' h='9'>" + c.element + "<void name='despues' w='1' h='1'/></void>");
         ASSERT_TRUE(root) << c.element;
         EXPECT_EQ(c.printed, log) << c.element;
         EXPECT_EQ(Names{"despues"}, root->getNames()) << c.element;
@@ -587,12 +586,12 @@ TEST_F(GuiFile, RegisteredKindsAndTheirNames)
 
     // A built-in name is never dispatched to a handler.
     st_shadowCalls = 0;
-    Tree label = build("<label name='l' w='1' h='1' text='t' font='f'/>");
+    WidgetTreePtr label = build("<label name='l' w='1' h='1' text='t' font='f'/>");
     EXPECT_NE(nullptr, dynamic_cast<CLabel*>(label.get()));
     EXPECT_EQ(0, st_shadowCalls);
 
     // A registered root builds through its handler; an unknown one is nothing.
-    Tree visor = build("<visor name='mundo' w='5' h='5'><void name='hijo' w='1' h='1'/></visor>");
+    WidgetTreePtr visor = build("<visor name='mundo' w='5' h='5'><void name='hijo' w='1' h='1'/></visor>");
     ASSERT_TRUE(visor);
     EXPECT_EQ("mundo", visor->getName());
     EXPECT_EQ(Names{"hijo"}, visor->getNames());
@@ -612,23 +611,23 @@ TEST_F(GuiFile, FilesThatIncludeThemselvesAreRefusedOnceNested)
                                 "<file-widget src='gui/leaf.xml' name='two'/></void>");
     home.write("gui/leaf.xml", "<void name='leaf' w='1' h='1'/>");
 
-    Tree self = buildFile("gui/self.xml");
+    WidgetTreePtr self = buildFile("gui/self.xml");
     ASSERT_TRUE(self);
     EXPECT_EQ(Names{"after"}, self->getNames());
     EXPECT_EQ("XMLWidget: El file-widget gui/self.xml se incluye a si mismo\n", log);
 
-    Tree a = buildFile("gui/a.xml");
+    WidgetTreePtr a = buildFile("gui/a.xml");
     ASSERT_TRUE(a);
     ASSERT_EQ(Names{"b"}, a->getNames());
     EXPECT_EQ(0u, a->getWidget("b")->getNumWidgets());
     EXPECT_EQ("XMLWidget: El file-widget gui/a.xml se incluye a si mismo\n", log);
     // The cycle is broken where it closes, whichever file starts it.
-    Tree b = buildFile("gui/b.xml");
+    WidgetTreePtr b = buildFile("gui/b.xml");
     ASSERT_TRUE(b);
     EXPECT_EQ(Names{"a_again"}, b->getNames());
 
     // Including one file twice side by side is no cycle.
-    Tree twice = buildFile("gui/twice.xml");
+    WidgetTreePtr twice = buildFile("gui/twice.xml");
     ASSERT_TRUE(twice);
     EXPECT_EQ((Names{"one", "two"}), twice->getNames());
     EXPECT_EQ("", log);
@@ -655,7 +654,7 @@ TEST_F(GuiFile, FilesAndDocumentsWithoutARootBuildNothing)
 
     // The first element is the root, after declarations and comments.
     home.write("gui/two.xml", "<?xml version='1.0'?><!-- c --><void name='first' w='1' h='1'/>");
-    Tree first = buildFile("gui/two.xml");
+    WidgetTreePtr first = buildFile("gui/two.xml");
     ASSERT_TRUE(first);
     EXPECT_EQ("first", first->getName());
 }
@@ -669,7 +668,7 @@ TEST_F(GuiFile, DeepTreesBuildAndFailWithoutExhaustingTheStack)
     std::string tail;
     for (int i = 0; i < levels; ++i)
         tail += "</void>";
-    Tree tree = build(deep + tail);
+    WidgetTreePtr tree = build(deep + tail);
     ASSERT_TRUE(tree);
     EXPECT_EQ("-13 XMLWidget: Hace falta un sprite en el widget w\n",
               thrownException([&] { build(deep + "<widget name='w' w='1' h='1'/>" + tail); }));

@@ -71,7 +71,8 @@ protected:
 // ---- attribute readers ----
 
 const char* ATTRIBUTES = "<e s='text' empty='' f='2.5' word='abc' i='12.7' neg='-1' big='99999999999'"
-                         " huge='1e20' t='true' fa='false' T='TRUE' one='1'/>";
+                         " huge='1e20' t='true' fa='false' T='TRUE' one='1' nan='nan' inf='-Infinity'"
+                         " overfloat='1e39'/>";
 
 TEST(AttributeReaders, ReadPresentAttributesAndDefaultOptionalOnes)
 {
@@ -91,6 +92,11 @@ TEST(AttributeReaders, ReadPresentAttributesAndDefaultOptionalOnes)
     // A real an integer cannot hold is no number for it.
     EXPECT_EQ(9, R::queryFloatAttribute<int>(e, "huge", 9, true));
     EXPECT_FLOAT_EQ(1e20f, R::queryFloatAttribute<float>(e, "huge", 9, true));
+    // Numbers that are not finite, or not as a float, are missing.
+    EXPECT_FLOAT_EQ(9, R::queryFloatAttribute<float>(e, "nan", 9, true));
+    EXPECT_EQ(9.0, R::queryFloatAttribute<double>(e, "inf", 9, true));
+    EXPECT_FLOAT_EQ(9, R::queryFloatAttribute<float>(e, "overfloat", 9, true));
+    EXPECT_EQ(1e39, R::queryFloatAttribute<double>(e, "overfloat", 9, true));
 
     // The leading integer of "12.7"; an int read as unsigned wraps.
     EXPECT_EQ(12, R::queryIntAttribute<int>(e, "i", 9, false));
@@ -136,6 +142,8 @@ TEST(AttributeReaders, RequiredAttributesThatAreMissingOrNotNumbersThrow)
          text + "flotante word obligatorio en el elemento e \n"},
         {[&] { R::queryFloatAttribute<int>(e, "huge", 0, false); },
          text + "flotante huge obligatorio en el elemento e \n"},
+        {[&] { R::queryFloatAttribute<float>(e, "nan", 0, false); },
+         text + "flotante nan obligatorio en el elemento e \n"},
         {[&] { R::queryIntAttribute<int>(e, "none", 0, false); }, text + "entero none obligatorio en el elemento e \n"},
         {[&] { R::queryIntAttribute<int>(e, "word", 0, false); }, text + "entero word obligatorio en el elemento e \n"},
         {[&] { R::queryIntAttribute<int>(e, "big", 0, false); }, text + "entero big obligatorio en el elemento e \n"},
@@ -223,7 +231,11 @@ TEST_F(ResourceLoader, ACachedFileIsParsedOncePerRunUntilTheCacheIsCleared)
     EXPECT_EQ("second", rootName(own.get()));
     EXPECT_EQ(first, load("gui/a.xml", true));
 
-    // The cache is keyed by the path as written.
+    // One file however its path is written, as the file system reads it;
+    // letter case makes another file.
+    EXPECT_EQ(first, load("/gui/a.xml", true));
+    EXPECT_EQ(first, load("gui//a.xml", true));
+    EXPECT_EQ("second", rootName(Document(load("//gui//a.xml", false)).get()));
     home.write("gui/A.xml", "<upper/>");
     EXPECT_EQ("upper", rootName(load("gui/A.xml", true)));
     EXPECT_EQ("first", rootName(load("gui/a.xml", true)));
@@ -366,6 +378,12 @@ TEST_F(ResourceLoader, CommonDataDefaults)
     EXPECT_TRUE(d.visible);
     EXPECT_TRUE(d.focus);
     EXPECT_EQ(CWidget::EDM_FIXED, d.drawmode);
+
+    // So do numbers that are not finite as a float.
+    d = common("<widget name='w' w='1' h='1' angle='nan' xscale='inf' yscale='-1e39'/>");
+    EXPECT_FLOAT_EQ(0, d.angle);
+    EXPECT_FLOAT_EQ(1, d.xscale);
+    EXPECT_FLOAT_EQ(1, d.yscale);
 }
 
 TEST_F(ResourceLoader, CommonDataReadsEveryAttribute)

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,25 @@ TEST_F(WidgetEvents, TransformedWidgetsAreHitInTheirOwnCoordinates)
     send(press(105, 110));
     EXPECT_EQ((Log{"turned:0"}), log);
     EXPECT_EQ(CWidget::st_focusedWidget, &root);
+}
+
+TEST_F(WidgetEvents, WidgetsWithTransformsThatAreNotFiniteAreNeverHit)
+{
+    struct {
+        float angle, xscale, yscale;
+    } cases[] = {{0, 0, 1}, {0, 1, 0}, {NAN, 1, 1}, {INFINITY, 1, 1}, {0, 1e-30f, 1e-30f}};
+    for (const auto& c : cases) {
+        CWidget* flat = add(50, 50, 20, 20);
+        flat->setAngle(c.angle);
+        flat->setScale(c.xscale, c.yscale);
+        probe.listen(flat, "flat", {EV_MOUSE_DOWN});
+        for (int at : {0, 55, 150})
+            send(press(at, at));
+        EXPECT_TRUE(log.empty()) << c.angle << " " << c.xscale << " " << c.yscale;
+        EXPECT_EQ(CWidget::st_focusedWidget, &root);
+        root.destroyAllWidgets();
+        log.clear();
+    }
 }
 
 TEST_F(WidgetEvents, InvisibleWidgetsAndTheirChildrenAreNotHit)

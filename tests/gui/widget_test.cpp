@@ -8,6 +8,7 @@
 #include "gui/animation.h"
 #include "gui/button.h"
 #include "gui/widget.h"
+#include "gui/widget_tree.h"
 
 namespace
 {
@@ -36,14 +37,10 @@ CWidget* makeWidget(float x, float y, float w, float h, int z = 0)
     return new CWidget(QVX::CRect(x, y, w, h), nullptr, z);
 }
 
-// Owns a root and destroys its tree.
+// A root with named children.
 struct Tree {
-    CWidget* root = makeWidget(0, 0, 800, 600);
-    ~Tree()
-    {
-        root->destroyAllWidgets();
-        delete root;
-    }
+    WidgetTreePtr owner{makeWidget(0, 0, 800, 600)};
+    CWidget* root = owner.get();
     CWidget* add(const std::string& name, int z, CWidget* parent = nullptr)
     {
         CWidget* w = makeWidget(0, 0, 10, 10, z);
@@ -115,8 +112,7 @@ TEST(WidgetTree, RemovedChildIsIntactAndCanBeAddedElsewhere)
     EXPECT_TRUE(holder->removeWidget(a));
     EXPECT_TRUE(holder->getNames().empty());
     EXPECT_FALSE(holder->removeWidget(static_cast<CWidget*>(nullptr)));
-    a->destroyAllWidgets();
-    delete a;
+    SWidgetTreeDeleter()(a);
 }
 
 TEST(WidgetTree, GetWidgetRecursivePrefersDirectChildThenFrontToBack)

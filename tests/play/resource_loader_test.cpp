@@ -7,6 +7,7 @@
 
 #include "gui/resource_loader.h"
 #include "gui/widget.h"
+#include "gui/widget_tree.h"
 #include "play/game_toolbar.h"
 #include "play/resource_loader.h"
 #include "play/world_view.h"
@@ -22,27 +23,18 @@ void registerHandlers()
         CResourceLoader::registerElementHandler("gametoolbar", &Zarvoline::ResourceLoader::createGameToolbar);
 }
 
-struct STreeDeleter {
-    void operator()(CWidget* w) const
-    {
-        w->destroyAllWidgets();
-        delete w;
-    }
-};
-typedef std::unique_ptr<CWidget, STreeDeleter> TTree;
-
-TTree build(const char* xml)
+WidgetTreePtr build(const char* xml)
 {
     std::unique_ptr<TiXmlDocument> document(CResourceLoader::loadDocumentFromString(xml));
     if (!document)
-        return TTree();
-    return TTree(CResourceLoader::createGUIFromXML("", document.get()));
+        return WidgetTreePtr();
+    return WidgetTreePtr(CResourceLoader::createGUIFromXML("", document.get()));
 }
 
 TEST(GameElementHandlers, BuildTheirWidgetsWithTheCommonAttributesTheyApply)
 {
     registerHandlers();
-    TTree root = build(R"(<void name="root" w="1024" h="768">
+    WidgetTreePtr root = build(R"(<void name="root" w="1024" h="768">
         <worldview name="worldView" x="10" y="20" w="300" h="200" z="4" cursor="3" draggable="false"
                    visible="false" bubbling="true" clipping="false" focus="false" drawmode="stretch" angle="30"
                    xscale="2">
