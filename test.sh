@@ -15,7 +15,9 @@ export LIBGL_ALWAYS_SOFTWARE=1
 echo "== build"
 ./setup.sh "$B"
 echo "== tests (headless)"
-(cd "$B" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS")
+# -noreset: Xvfb otherwise resets when its last client leaves (SDL's probe
+# connection does) and refuses the connection that comes next.
+(cd "$B" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$JOBS")
 
 echo "== sanitizer build"
 ./setup.sh "$B-asan" -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BUILD_GL=OFF

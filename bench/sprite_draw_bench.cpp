@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "media/image_cache.h"
 #include "media/ogl_image.h"
 #include "media/sprite.h"
+#include "platform/kscommon/exception.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
 
@@ -158,6 +160,13 @@ BENCHMARK(BM_SpriteOverDirect)->Arg(100)->Arg(1000)->UseManualTime()->Unit(bench
 
 int main(int argc, char** argv)
 {
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+    try {
+        zvtest::GLWindow::open();
+    } catch (const CException& e) {
+        std::fprintf(stderr, "no OpenGL window: %s", e.obtenerDescripcion());
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     for (const auto& item : ratios)

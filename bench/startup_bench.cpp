@@ -97,7 +97,11 @@ BENCHMARK(BM_GameStartup)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 int main(int argc, char** argv)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    bareWindow();
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+    if (bareWindow() < 0) {
+        std::fprintf(stderr, "no OpenGL window: %s\n", SDL_GetError());
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (bareTimes.empty() || startupTime < 0)

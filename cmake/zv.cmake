@@ -34,7 +34,7 @@ function(zv_library name)
 endfunction()
 
 # zv_test(name [GL] SOURCES ... LIBS ...): one GoogleTest binary registered with CTest.
-# GL tests need a display (run under xvfb-run) and carry the label "gl";
+# GL tests need a display (test.sh runs them under xvfb-run with -noreset) and carry the label "gl";
 # they are not built when ZV_BUILD_GL is off.
 function(zv_test name)
   cmake_parse_arguments(A "GL" "" "SOURCES;LIBS" ${ARGN})
@@ -48,7 +48,9 @@ function(zv_test name)
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1;ZV_SOURCE_DIR=${ZV_ROOT};ZV_BUILD_DIR=${CMAKE_BINARY_DIR}"
     TIMEOUT 900)
   if(A_GL)
+    # A lost display then fails the test instead of falling back to a text driver.
     set_tests_properties(${name} PROPERTIES LABELS gl)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT SDL_VIDEODRIVER=x11)
   endif()
 endfunction()
 

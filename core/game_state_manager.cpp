@@ -1,11 +1,30 @@
 #include "core/game_state_manager.h"
 
+#include <csignal>
+
 #include <SDL/SDL.h>
 
 #include "core/logger.h"
 #include "gui/resource_loader.h"
 #include "gui/widget.h"
 #include "platform/kscommon/exception.h"
+
+namespace
+{
+
+// Set by quitFilter, which SDL may call from its SIGINT/SIGTERM handler.
+volatile std::sig_atomic_t g_quitRequested = 0;
+
+// Sees every quit (window close, SIGINT, SIGTERM) as SDL makes it, before any
+// screen polls the queue, and leaves the event queued.
+int quitFilter(const SDL_Event* event)
+{
+    if (event->type == SDL_QUIT)
+        g_quitRequested = 1;
+    return 1;
+}
+
+} // namespace
 
 CGameStateManager* CGameStateManager::getInstance()
 {
@@ -127,10 +146,24 @@ void CGameStateManager::initialize(CScreen* screen)
     if (m_currentState == nullptr)
         throw CException(-1, "CGameStateManager::initialize: NULL current state. Please set an initial state\n");
     m_running = true;
+    // A quit queued during start-up counts. SDL drops the filter whenever
+    // video starts, so it goes in once the screen is open; setting it
+    // discards the events queued so far.
+    g_quitRequested = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUITMASK) > 0 ? 1 : 0;
+    if (SDL_GetEventFilter() != &quitFilter)
+        SDL_SetEventFilter(&quitFilter);
 }
 
 bool CGameStateManager::run(unsigned int ms)
 {
+    if (m_running && g_quitRequested) {
+        // The quit is taken: a later game in this process does not see it.
+        g_quitRequested = 0;
+        SDL_Event quit;
+        while (SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUITMASK) > 0) {
+        }
+        setCurrentState("GAME_END");
+    }
     if (!m_running)
         return false;
     updateCursor();

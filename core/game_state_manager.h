@@ -56,11 +56,15 @@ public:
     // Moves the cursor widget to the mouse, in logical screen units.
     void updateCursor();
 
-    // CException -1 without a current state; else the manager runs.
+    // CException -1 without a current state; else the manager runs. Call it
+    // with the screen open: from then on an SDL quit event (window close,
+    // SIGINT, SIGTERM) ends the game as "GAME_END" does, whichever state
+    // consumes the event.
     void initialize(CScreen* screen);
     bool isRunning() const { return m_running; }
 
-    // One frame: false once the manager has stopped.
+    // One frame: false once the manager has stopped; a frame that begins
+    // after a quit event stops it at once.
     bool run(unsigned int ms);
 
     // Unloads and deletes every state, the cursor and the waiting state. The

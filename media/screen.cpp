@@ -12,7 +12,8 @@ CScreen* CScreen::getInstance()
     return instance;
 }
 
-CScreen::CScreen() : m_width(0), m_height(0), m_screen(nullptr), m_useGL(false), m_scaleX(1.0f), m_scaleY(1.0f)
+CScreen::CScreen()
+    : m_width(0), m_height(0), m_screen(nullptr), m_useGL(false), m_scaleX(1.0f), m_scaleY(1.0f), m_lastFlip(0)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         SDL_Surface* current = SDL_GetVideoSurface();
@@ -41,6 +42,7 @@ void CScreen::init(int w, int h, int bpp, bool fullscreen, bool useGL)
     m_height = h;
     m_useGL = useGL;
     m_screen = nullptr;
+    m_lastFlip = 0;
 
     if (SDL_WasInit(SDL_INIT_VIDEO))
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -88,6 +90,7 @@ void CScreen::initGL(int w, int h, int bpp, bool fullscreen)
     SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);
 
     m_screen = SDL_SetVideoMode(w, h, bpp, SDL_OPENGLBLIT | (fullscreen ? SDL_FULLSCREEN : 0));
     if (m_screen == nullptr)
@@ -171,6 +174,10 @@ void CScreen::flip()
         SDL_GL_SwapBuffers();
     else if (m_screen != nullptr)
         SDL_Flip(m_screen);
+    Uint32 since = SDL_GetTicks() - m_lastFlip;
+    if (m_lastFlip != 0 && since < MIN_FLIP_INTERVAL_MS)
+        SDL_Delay(MIN_FLIP_INTERVAL_MS - since);
+    m_lastFlip = SDL_GetTicks();
 }
 
 void CScreen::setClearColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a)

@@ -21,6 +21,8 @@ public:
     // GL mode only: clears, resets the model-view matrix and the edge clip
     // planes, and applies the scale, so the frame is drawn in logical units.
     void clear();
+    // Shows the frame; returns no sooner than MIN_FLIP_INTERVAL_MS after the
+    // previous flip returned.
     void flip();
     // GL mode only.
     void setClearColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
@@ -34,6 +36,13 @@ public:
     bool isGL() const { return m_useGL; }
     float getScaleX() const { return m_scaleX; }
     float getScaleY() const { return m_scaleY; }
+
+    // 1/120 s, rounded down to SDL's millisecond ticks. Vertical sync is
+    // asked for, but a driver without it (Mesa's software renderer) would
+    // redraw a still screen a thousand times a second on several cores; a
+    // display synchronised at up to 120 Hz is never held back. Game timers
+    // count the milliseconds handed to run, so the pace changes nothing else.
+    static const unsigned int MIN_FLIP_INTERVAL_MS = 8;
 
 private:
     CScreen();
@@ -50,4 +59,6 @@ private:
     bool m_useGL;
     float m_scaleX;
     float m_scaleY;
+    // SDL ticks when the previous flip returned; 0 before the first.
+    unsigned int m_lastFlip;
 };

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -56,6 +57,35 @@ public:
         throw CException(-14, "no GUI file");
     }
 };
+
+// Consumes every queued event, as a screen does, after raising m_signal (once)
+// when it is set.
+class PollingState : public RecordingState
+{
+public:
+    using RecordingState::RecordingState;
+    bool run(unsigned int ms) override
+    {
+        if (m_signal != 0)
+            std::raise(m_signal);
+        m_signal = 0;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        return RecordingState::run(ms);
+    }
+
+    int m_signal = 0;
+};
+
+// SDL's handler turns the signal into a quit event; without it the signal
+// would end the test program.
+bool sdlCatches(int signal)
+{
+    struct sigaction current = {};
+    sigaction(signal, nullptr, &current);
+    return current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
+}
 
 int periodicEventsQueued()
 {
@@ -211,6 +241,33 @@ TEST_F(GameStateManager, GameEndUnloadsWithoutStoppingAndEndsTheNextRun)
     EXPECT_FALSE(manager->isRunning());
     EXPECT_FALSE(manager->run(1));
     EXPECT_EQ(2u, g_calls.size());
+}
+
+TEST_F(GameStateManager, AQuitEndsTheGameAsGameEndDoesThoughAStateConsumesTheEvent)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        ASSERT_TRUE(sdlCatches(signal)) << signal;
+        auto* screen = new PollingState("A", "B");
+        startWith({screen, new RecordingState("B")});
+        screen->m_signal = signal;
+        // The quit comes and is swallowed during this frame; the next ends.
+        EXPECT_TRUE(manager->run(1)) << signal;
+        EXPECT_FALSE(manager->run(1)) << signal;
+        EXPECT_FALSE(manager->isRunning());
+        EXPECT_EQ((std::vector<std::string>{"A.run", "A.unload"}), g_calls) << signal;
+        manager->finalize();
+    }
+
+    // A quit during start-up, before the manager runs, ends its first frame.
+    std::raise(SIGTERM);
+    startWith({new PollingState("A")});
+    EXPECT_FALSE(manager->run(1));
+    EXPECT_EQ((std::vector<std::string>{"A.unload"}), g_calls);
+    manager->finalize();
+
+    // A later game is not ended by the quit of an earlier one.
+    startWith({new PollingState("A")});
+    EXPECT_TRUE(manager->run(1));
 }
 
 TEST_F(GameStateManager, WaitingStateRunsInsteadButTheCurrentStateNamesTheNext)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -63,19 +64,31 @@ public:
 
     SRun finish()
     {
-        // A loaded virtual X server now and then refuses a connection: retry.
-        for (int attempt = 1;; ++attempt) {
-            int raw = 0;
-            waitpid(m_pid, &raw, 0);
-            SRun run;
-            run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
-            run.err = m_home.read("stderr.txt");
-            if (attempt == 10 || run.err.find("X11") == std::string::npos)
-                return run;
-            usleep(300000);
-            start();
-        }
+        int raw = 0;
+        waitpid(m_pid, &raw, 0);
+        SRun run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
+        run.err = m_home.read("stderr.txt");
+        return run;
     }
+
+    // Waits (at most a minute) until the program has written text to stderr;
+    // false when it ended first.
+    bool waitForMessage(const std::string& text) const
+    {
+        for (int tenths = 0; tenths < 600; ++tenths) {
+            if (m_home.read("stderr.txt").find(text) != std::string::npos)
+                return true;
+            siginfo_t ended = {};
+            if (waitid(P_PID, m_pid, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == m_pid)
+                return false;
+            usleep(100000);
+        }
+        return false;
+    }
+
+    // Until finish, the process is not reaped, so its id stays its own.
+    void signal(int number) const { kill(m_pid, number); }
 
 private:
     void start()
@@ -91,6 +104,8 @@ private:
                 _exit(127);
             dup2(err, 2);
             dup2(out, 1);
+            // A lost display fails rather than falling back to a text driver.
+            setenv("SDL_VIDEODRIVER", "x11", 1);
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(program.c_str()));
             for (std::string& a : m_args)
@@ -151,6 +166,23 @@ TEST(Standalone, CommandLineChoosesThePlayerOptionFile)
         EXPECT_EQ(0u, other.count("sound::fx_volume"));
         EXPECT_TRUE(home.exists("savefiles"));
     }
+}
+
+TEST(Standalone, SigtermWhileAScreenIsUpEndsTheGameAndSavesTheOptions)
+{
+    zvtest::GameHome home;
+    writePlayerOptions(home, "plain", "");
+    CGameProcess game(home, {});
+    // Logged as the first screen starts, with the window open.
+    bool up = game.waitForMessage("cargando estado ->SPLASH");
+    game.signal(SIGTERM);
+    SRun run = game.finish();
+    ASSERT_TRUE(up) << run.err;
+    EXPECT_EQ(0, run.status) << run.err;
+    auto saved = readPlayerOptions(home, "");
+    EXPECT_EQ("plain", saved["test::from"]);
+    EXPECT_EQ("0.8", saved["sound::fx_volume"]);
+    EXPECT_EQ("0.5", saved["sound::music_volume"]);
 }
 
 TEST(Standalone, APlayerFileThatDoesNotLoadSurvives)

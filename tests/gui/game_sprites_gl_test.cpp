@@ -10,6 +10,7 @@
 #include "gui/resource_loader.h"
 #include "gui/rotate_anim.h"
 #include "gui/widget.h"
+#include "gui/widget_tree.h"
 #include "media/frame_sprite.h"
 #include "media/fs_manager.h"
 #include "media/image_cache.h"
@@ -17,9 +18,8 @@
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/widget_tree.h"
 
-using zvtest::Tree;
+using Tree = WidgetTreePtr;
 
 namespace
 {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include <GL/glew.h>
+#include <SDL/SDL.h>
 
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
@@ -109,4 +110,17 @@ TEST_F(Screen, ANonPositiveLogicalSizeKeepsTheScale)
     GLWindow::setLogicalSize(1024, -1);
     EXPECT_FLOAT_EQ(1.25f, screen->getScaleX());
     EXPECT_FLOAT_EQ(1.3333334f, screen->getScaleY());
+}
+
+TEST_F(Screen, FlipsAreAtLeastTheMinimumIntervalApart)
+{
+    CScreen* screen = CScreen::getInstance();
+    screen->flip();
+    const Uint32 start = SDL_GetTicks();
+    const unsigned int flips = 20;
+    for (unsigned int i = 0; i < flips; ++i) {
+        screen->clear();
+        screen->flip();
+    }
+    EXPECT_GE(SDL_GetTicks() - start, flips * CScreen::MIN_FLIP_INTERVAL_MS);
 }

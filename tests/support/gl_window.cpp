@@ -2,12 +2,7 @@
 
 #include <GL/glew.h>
 
-#include <string>
-
-#include <SDL/SDL.h>
-
 #include "media/screen.h"
-#include "platform/kscommon/exception.h"
 
 namespace zvtest
 {
@@ -17,18 +12,7 @@ void GLWindow::open()
     CScreen* screen = CScreen::getInstance();
     if (screen->getSurface() != nullptr && screen->isGL())
         return;
-    // The virtual X server now and then refuses a connection while many test
-    // processes start at once: try again before giving up.
-    for (int attempt = 1;; ++attempt) {
-        try {
-            screen->init(WIDTH, HEIGHT, 32, false, true);
-            return;
-        } catch (const CException& e) {
-            if (attempt == 10 || std::string(e.obtenerDescripcion()).find("X11") == std::string::npos)
-                throw;
-            SDL_Delay(300);
-        }
-    }
+    screen->init(WIDTH, HEIGHT, 32, false, true);
 }
 
 void GLWindow::setLogicalSize(int w, int h)
