@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+
+#include <XmlRpcCpp.h>
+
+namespace KSCommon
+{
+class CBinaryData;
+}
+
+namespace KSStatsClient
+{
+
+// Checked access to XML-RPC values through the library's C interface, which
+// reports through an error environment instead of throwing XmlRpcFault (not
+// a std::exception). Readers expect the caller to have checked the type;
+// every library failure is thrown as KSStatsClient::CException code 1.
+namespace XmlRpc
+{
+
+bool isArray(const XmlRpcValue& value);
+// An array of exactly types.size() items, each of the type in its place.
+bool isArrayOf(const XmlRpcValue& value, std::initializer_list<xmlrpc_type> types);
+// The item count of an array; 0 for any other value.
+size_t arraySize(const XmlRpcValue& value);
+// The item at index of an array (index below arraySize).
+XmlRpcValue arrayItem(const XmlRpcValue& array, size_t index);
+// An array of the items of array from index first on.
+XmlRpcValue arrayTail(const XmlRpcValue& array, size_t first);
+
+std::string readString(const XmlRpcValue& value);
+int readInt(const XmlRpcValue& value);
+double readDouble(const XmlRpcValue& value);
+// An owning copy of a base64 item's bytes.
+KSCommon::CBinaryData readBase64(const XmlRpcValue& value);
+
+XmlRpcValue makeArray();
+// Texts must be valid UTF-8 (the library refuses others).
+XmlRpcValue makeString(const std::string& text);
+XmlRpcValue makeInt(int number);
+XmlRpcValue makeDouble(double number);
+XmlRpcValue makeBase64(const KSCommon::CBinaryData& bytes);
+void append(XmlRpcValue& array, const XmlRpcValue& item);
+
+// The value of an XML-RPC method response text, behind the nesting guard
+// that every XML text passes. False for a text that does not parse, a fault
+// response, or a response without a value.
+bool parseResponseValue(const std::string& text, XmlRpcValue& value);
+// The library's serialisation of the value alone (no declaration, no
+// wrapping); false when the library fails.
+bool serializeValue(const XmlRpcValue& value, std::string& text);
+
+} // namespace XmlRpc
+} // namespace KSStatsClient
