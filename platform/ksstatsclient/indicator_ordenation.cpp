@@ -13,16 +13,12 @@ void CIndicatorOrdenation::fromXmlRpcValue(const XmlRpcValue& value)
         throw CException(
             CException::EEC_MALFORMED,
             std::string("KSStatsClient::CIndicatorOrdenation::fromTXmlRpcValue() - Incorrect xmlrpc value"));
-    for (size_t i = 0, n = XmlRpc::arraySize(value); i < n; ++i)
-        push_back(COrdenationPair(XmlRpc::arrayItem(value, i)));
+    XmlRpc::forEachItem(value, [&](const XmlRpcValue& item) { push_back(COrdenationPair(item)); });
 }
 
 XmlRpcValue CIndicatorOrdenation::toXmlRpcValue() const
 {
-    XmlRpcValue array = XmlRpc::makeArray();
-    for (const COrdenationPair& pair : *this)
-        XmlRpc::append(array, pair.toXmlRpcValue());
-    return array;
+    return XmlRpc::arrayOf(*this);
 }
 
 CIndicatorOrdenation::iterator CIndicatorOrdenation::findByIndicatorName(const std::string& name)

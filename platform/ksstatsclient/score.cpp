@@ -20,16 +20,12 @@ void CScore::fromXmlRpcValue(const XmlRpcValue& value)
 void CScore::readValues(const XmlRpcValue& values)
 {
     clear();
-    for (size_t i = 0, n = XmlRpc::arraySize(values); i < n; ++i)
-        addUniqueValue(CValue(XmlRpc::arrayItem(values, i)));
+    XmlRpc::forEachItem(values, [&](const XmlRpcValue& item) { addUniqueValue(CValue(item)); });
 }
 
 XmlRpcValue CScore::toXmlRpcValue() const
 {
-    XmlRpcValue array = XmlRpc::makeArray();
-    for (const CValue& value : *this)
-        XmlRpc::append(array, value.toXmlRpcValue());
-    return array;
+    return XmlRpc::arrayOf(*this);
 }
 
 CScore::iterator CScore::findByIndicatorName(const std::string& name)

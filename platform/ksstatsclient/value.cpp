@@ -67,9 +67,7 @@ XmlRpcValue CValue::toXmlRpcValue() const
     XmlRpc::append(array, XmlRpc::makeString(m_string));
     XmlRpc::append(array, XmlRpc::makeInt(m_integer));
     XmlRpc::append(array, XmlRpc::makeDouble(m_float));
-    XmlRpcValue indicator = m_indicator.toXmlRpcValue();
-    for (size_t i = 0, n = XmlRpc::arraySize(indicator); i < n; ++i)
-        XmlRpc::append(array, XmlRpc::arrayItem(indicator, i));
+    XmlRpc::forEachItem(m_indicator.toXmlRpcValue(), [&](const XmlRpcValue& item) { XmlRpc::append(array, item); });
     return array;
 }
 

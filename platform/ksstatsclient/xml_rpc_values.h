@@ -45,6 +45,21 @@ XmlRpcValue makeDouble(double number);
 XmlRpcValue makeBase64(const KSCommon::CBinaryData& bytes);
 void append(XmlRpcValue& array, const XmlRpcValue& item);
 
+// Calls action with each item of an array, in order.
+template <typename Action> void forEachItem(const XmlRpcValue& array, Action action)
+{
+    for (size_t i = 0, n = arraySize(array); i < n; ++i)
+        action(arrayItem(array, i));
+}
+// An array of the wire values of a range of wire objects, in order.
+template <typename Range> XmlRpcValue arrayOf(const Range& objects)
+{
+    XmlRpcValue array = makeArray();
+    for (const auto& object : objects)
+        append(array, object.toXmlRpcValue());
+    return array;
+}
+
 // The value of an XML-RPC method response text, behind the nesting guard
 // that every XML text passes. False for a text that does not parse, a fault
 // response, or a response without a value.
