@@ -57,18 +57,15 @@ void CCredentials::fromXmlRpcValue(const XmlRpcValue& value)
     if (!XmlRpc::isArrayOf(value, {XMLRPC_TYPE_STRING, XMLRPC_TYPE_STRING, XMLRPC_TYPE_STRING}))
         throw CException(CException::EEC_MALFORMED,
                          std::string("KSStatsClient::CCredentials::fromTXmlRpcValue() - Incorrect xmlrpc value"));
-    m_username = XmlRpc::readString(XmlRpc::arrayItem(value, 0));
-    m_session_key = XmlRpc::readString(XmlRpc::arrayItem(value, 1));
-    m_launcher_key = XmlRpc::readString(XmlRpc::arrayItem(value, 2));
+    m_username = XmlRpc::stringAt(value, 0);
+    m_session_key = XmlRpc::stringAt(value, 1);
+    m_launcher_key = XmlRpc::stringAt(value, 2);
 }
 
 XmlRpcValue CCredentials::toXmlRpcValue() const
 {
-    XmlRpcValue array = XmlRpc::makeArray();
-    XmlRpc::append(array, XmlRpc::makeString(m_username));
-    XmlRpc::append(array, XmlRpc::makeString(m_password));
-    XmlRpc::append(array, XmlRpc::makeString(m_launcher_key));
-    return array;
+    return XmlRpc::makeArray(
+        {XmlRpc::makeString(m_username), XmlRpc::makeString(m_password), XmlRpc::makeString(m_launcher_key)});
 }
 
 std::ostream& operator<<(std::ostream& out, const CCredentials& credentials)

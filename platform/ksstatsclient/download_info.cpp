@@ -35,24 +35,20 @@ void SDownloadInfo::fromXmlRpcValue(const XmlRpcValue& value)
                          std::string("KSStatsClient::SDownloadInfo::fromTXmlRpcValue() - Incorrect xmlrpc value"));
     state = EDS_IDLE;
     error_message.clear();
-    filename = XmlRpc::readString(XmlRpc::arrayItem(value, 0));
+    filename = XmlRpc::stringAt(value, 0);
     full_filename = filename;
-    url = XmlRpc::readString(XmlRpc::arrayItem(value, 1));
-    size = static_cast<uint32_t>(XmlRpc::readInt(XmlRpc::arrayItem(value, 2)));
+    url = XmlRpc::stringAt(value, 1);
+    size = static_cast<uint32_t>(XmlRpc::intAt(value, 2));
     byte_offset = 0;
-    hash_function = KSCommon::hashFunctionFromString(XmlRpc::readString(XmlRpc::arrayItem(value, 3)));
-    hash = XmlRpc::readString(XmlRpc::arrayItem(value, 4));
+    hash_function = KSCommon::hashFunctionFromString(XmlRpc::stringAt(value, 3));
+    hash = XmlRpc::stringAt(value, 4);
 }
 
 XmlRpcValue SDownloadInfo::toXmlRpcValue() const
 {
-    XmlRpcValue array = XmlRpc::makeArray();
-    XmlRpc::append(array, XmlRpc::makeString(filename));
-    XmlRpc::append(array, XmlRpc::makeString(url));
-    XmlRpc::append(array, XmlRpc::makeInt(static_cast<int>(size)));
-    XmlRpc::append(array, XmlRpc::makeString(KSCommon::hashFunctionToString(hash_function)));
-    XmlRpc::append(array, XmlRpc::makeString(hash));
-    return array;
+    return XmlRpc::makeArray(
+        {XmlRpc::makeString(filename), XmlRpc::makeString(url), XmlRpc::makeInt(static_cast<int>(size)),
+         XmlRpc::makeString(KSCommon::hashFunctionToString(hash_function)), XmlRpc::makeString(hash)});
 }
 
 void SDownloadInfo::debug() const

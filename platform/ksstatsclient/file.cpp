@@ -22,20 +22,16 @@ void SFile::fromXmlRpcValue(const XmlRpcValue& value)
     if (!XmlRpc::isArrayOf(value, {XMLRPC_TYPE_STRING, XMLRPC_TYPE_STRING, XMLRPC_TYPE_STRING, XMLRPC_TYPE_INT}))
         throw CException(CException::EEC_MALFORMED,
                          std::string("KSStatsClient::SFile::fromTXmlRpcValue() - Incorrect xmlrpc value"));
-    path = XmlRpc::readString(XmlRpc::arrayItem(value, 0));
-    url = XmlRpc::readString(XmlRpc::arrayItem(value, 1));
-    hash = XmlRpc::readString(XmlRpc::arrayItem(value, 2));
-    size = XmlRpc::readInt(XmlRpc::arrayItem(value, 3));
+    path = XmlRpc::stringAt(value, 0);
+    url = XmlRpc::stringAt(value, 1);
+    hash = XmlRpc::stringAt(value, 2);
+    size = XmlRpc::intAt(value, 3);
 }
 
 XmlRpcValue SFile::toXmlRpcValue() const
 {
-    XmlRpcValue array = XmlRpc::makeArray();
-    XmlRpc::append(array, XmlRpc::makeString(path));
-    XmlRpc::append(array, XmlRpc::makeString(url));
-    XmlRpc::append(array, XmlRpc::makeString(hash));
-    XmlRpc::append(array, XmlRpc::makeInt(size));
-    return array;
+    return XmlRpc::makeArray(
+        {XmlRpc::makeString(path), XmlRpc::makeString(url), XmlRpc::makeString(hash), XmlRpc::makeInt(size)});
 }
 
 std::ostream& operator<<(std::ostream& out, const SFile& file)

@@ -14,18 +14,16 @@ void SFileList::fromXmlRpcValue(const XmlRpcValue& value)
     if (!XmlRpc::isArrayOf(value, {XMLRPC_TYPE_STRING, XMLRPC_TYPE_STRING, XMLRPC_TYPE_ARRAY}))
         throw CException(CException::EEC_MALFORMED,
                          std::string("KSStatsClient::SFileList::fromTXmlRpcValue() - Incorrect xmlrpc value"));
-    base_url = XmlRpc::readString(XmlRpc::arrayItem(value, 0));
-    hash_function = KSCommon::hashFunctionFromString(XmlRpc::readString(XmlRpc::arrayItem(value, 1)));
+    base_url = XmlRpc::stringAt(value, 0);
+    hash_function = KSCommon::hashFunctionFromString(XmlRpc::stringAt(value, 1));
     XmlRpc::forEachItem(XmlRpc::arrayItem(value, 2), [&](const XmlRpcValue& item) { files.push_back(SFile(item)); });
 }
 
 XmlRpcValue SFileList::toXmlRpcValue() const
 {
-    XmlRpcValue array = XmlRpc::makeArray();
-    XmlRpc::append(array, XmlRpc::makeString(base_url));
-    XmlRpc::append(array, XmlRpc::makeString(KSCommon::hashFunctionToString(hash_function)));
-    XmlRpc::append(array, XmlRpc::arrayOf(files));
-    return array;
+    return XmlRpc::makeArray({XmlRpc::makeString(base_url),
+                              XmlRpc::makeString(KSCommon::hashFunctionToString(hash_function)),
+                              XmlRpc::arrayOf(files)});
 }
 
 std::ostream& operator<<(std::ostream& out, const SFileList& list)

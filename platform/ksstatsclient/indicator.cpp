@@ -95,16 +95,16 @@ void CIndicator::fromXmlRpcValue(const XmlRpcValue& value)
         if (!XmlRpc::isArrayOf(value, {XMLRPC_TYPE_STRING}))
             fail(2);
         m_state = ES_NAME;
-        m_name = XmlRpc::readString(XmlRpc::arrayItem(value, 0));
+        m_name = XmlRpc::stringAt(value, 0);
     } else if (count == 4) {
         if (!XmlRpc::isArrayOf(value, {XMLRPC_TYPE_STRING, XMLRPC_TYPE_STRING, XMLRPC_TYPE_STRING, XMLRPC_TYPE_STRING}))
             fail(3);
         // Full even when a type text names no type: the server said so.
         m_state = ES_FULL;
-        m_name = XmlRpc::readString(XmlRpc::arrayItem(value, 0));
-        m_info = XmlRpc::readString(XmlRpc::arrayItem(value, 1));
-        m_type1 = typeFromWire(XmlRpc::readString(XmlRpc::arrayItem(value, 2)));
-        m_type2 = typeFromWire(XmlRpc::readString(XmlRpc::arrayItem(value, 3)));
+        m_name = XmlRpc::stringAt(value, 0);
+        m_info = XmlRpc::stringAt(value, 1);
+        m_type1 = typeFromWire(XmlRpc::stringAt(value, 2));
+        m_type2 = typeFromWire(XmlRpc::stringAt(value, 3));
     } else {
         fail(4);
     }
@@ -112,16 +112,12 @@ void CIndicator::fromXmlRpcValue(const XmlRpcValue& value)
 
 XmlRpcValue CIndicator::toXmlRpcValue() const
 {
-    XmlRpcValue array = XmlRpc::makeArray();
-    if (m_state == ES_NAME) {
-        XmlRpc::append(array, XmlRpc::makeString(m_name));
-    } else if (m_state == ES_FULL) {
-        XmlRpc::append(array, XmlRpc::makeString(m_name));
-        XmlRpc::append(array, XmlRpc::makeString(m_info));
-        XmlRpc::append(array, XmlRpc::makeString(typeToWire(m_type1)));
-        XmlRpc::append(array, XmlRpc::makeString(typeToWire(m_type2)));
-    }
-    return array;
+    if (m_state == ES_NAME)
+        return XmlRpc::makeArray({XmlRpc::makeString(m_name)});
+    if (m_state == ES_FULL)
+        return XmlRpc::makeArray({XmlRpc::makeString(m_name), XmlRpc::makeString(m_info),
+                                  XmlRpc::makeString(typeToWire(m_type1)), XmlRpc::makeString(typeToWire(m_type2))});
+    return XmlRpc::makeArray();
 }
 
 std::string CIndicator::fromEValueToString(EValue type)

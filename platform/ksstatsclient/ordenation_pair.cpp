@@ -28,15 +28,12 @@ void COrdenationPair::fromXmlRpcValue(const XmlRpcValue& value)
         throw CException(CException::EEC_MALFORMED,
                          std::string("KSStatsClient::COrdenationPair::fromTXmlRpcValue() - Incorrect xmlrpc value"));
     m_indicator.fromXmlRpcValue(XmlRpc::arrayItem(value, 0));
-    m_mode = fromStringToEOrderMode(XmlRpc::readString(XmlRpc::arrayItem(value, 1)));
+    m_mode = fromStringToEOrderMode(XmlRpc::stringAt(value, 1));
 }
 
 XmlRpcValue COrdenationPair::toXmlRpcValue() const
 {
-    XmlRpcValue array = XmlRpc::makeArray();
-    XmlRpc::append(array, m_indicator.toXmlRpcValue());
-    XmlRpc::append(array, XmlRpc::makeString(fromEOrderModeToString(m_mode)));
-    return array;
+    return XmlRpc::makeArray({m_indicator.toXmlRpcValue(), XmlRpc::makeString(fromEOrderModeToString(m_mode))});
 }
 
 std::string COrdenationPair::fromEOrderModeToString(EOrderMode mode)

@@ -37,24 +37,19 @@ void CPlayerInfo::fromXmlRpcValue(const XmlRpcValue& value)
                                    XMLRPC_TYPE_BASE64, XMLRPC_TYPE_STRING}))
         throw CException(CException::EEC_MALFORMED,
                          std::string("KSStatsClient::CPlayerInfo::fromTXmlRpcValue() - Incorrect xmlrpc value"));
-    m_username = XmlRpc::readString(XmlRpc::arrayItem(value, 0));
-    m_name = XmlRpc::readString(XmlRpc::arrayItem(value, 1));
-    m_email = XmlRpc::readString(XmlRpc::arrayItem(value, 2));
-    m_profile = XmlRpc::readString(XmlRpc::arrayItem(value, 3));
+    m_username = XmlRpc::stringAt(value, 0);
+    m_name = XmlRpc::stringAt(value, 1);
+    m_email = XmlRpc::stringAt(value, 2);
+    m_profile = XmlRpc::stringAt(value, 3);
     m_avatar_base64 = XmlRpc::readBase64(XmlRpc::arrayItem(value, 4));
-    m_avatar_extension = XmlRpc::readString(XmlRpc::arrayItem(value, 5));
+    m_avatar_extension = XmlRpc::stringAt(value, 5);
 }
 
 XmlRpcValue CPlayerInfo::toXmlRpcValue() const
 {
-    XmlRpcValue array = XmlRpc::makeArray();
-    XmlRpc::append(array, XmlRpc::makeString(m_username));
-    XmlRpc::append(array, XmlRpc::makeString(m_name));
-    XmlRpc::append(array, XmlRpc::makeString(m_email));
-    XmlRpc::append(array, XmlRpc::makeString(m_profile));
-    XmlRpc::append(array, XmlRpc::makeBase64(m_avatar_base64));
-    XmlRpc::append(array, XmlRpc::makeString(m_avatar_extension));
-    return array;
+    return XmlRpc::makeArray({XmlRpc::makeString(m_username), XmlRpc::makeString(m_name), XmlRpc::makeString(m_email),
+                              XmlRpc::makeString(m_profile), XmlRpc::makeBase64(m_avatar_base64),
+                              XmlRpc::makeString(m_avatar_extension)});
 }
 
 bool CPlayerInfo::hasAvatar() const

@@ -27,10 +27,7 @@ void CRanking::fromXmlRpcValue(const XmlRpcValue& value)
 
 XmlRpcValue CRanking::toXmlRpcValue() const
 {
-    XmlRpcValue array = XmlRpc::makeArray();
-    XmlRpc::append(array, XmlRpc::arrayOf(m_indicators));
-    XmlRpc::append(array, XmlRpc::arrayOf(m_ranking_positions));
-    return array;
+    return XmlRpc::makeArray({XmlRpc::arrayOf(m_indicators), XmlRpc::arrayOf(m_ranking_positions)});
 }
 
 std::ostream& operator<<(std::ostream& out, const CRanking& ranking)

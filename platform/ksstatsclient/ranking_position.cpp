@@ -27,16 +27,13 @@ void CRankingPosition::fromXmlRpcValue(const XmlRpcValue& value)
     if (!XmlRpc::isArrayOf(value, {XMLRPC_TYPE_STRING, XMLRPC_TYPE_ARRAY}))
         throw CException(CException::EEC_MALFORMED,
                          std::string("KSStatsClient::CRankingPosition::fromTXmlRpcValue() - Incorrect xmlrpc value"));
-    m_username = XmlRpc::readString(XmlRpc::arrayItem(value, 0));
+    m_username = XmlRpc::stringAt(value, 0);
     readValues(XmlRpc::arrayItem(value, 1));
 }
 
 XmlRpcValue CRankingPosition::toXmlRpcValue() const
 {
-    XmlRpcValue array = XmlRpc::makeArray();
-    XmlRpc::append(array, XmlRpc::makeString(m_username));
-    XmlRpc::append(array, CScore::toXmlRpcValue());
-    return array;
+    return XmlRpc::makeArray({XmlRpc::makeString(m_username), CScore::toXmlRpcValue()});
 }
 
 std::ostream& operator<<(std::ostream& out, const CRankingPosition& position)

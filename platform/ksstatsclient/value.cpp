@@ -54,19 +54,18 @@ void CValue::fromXmlRpcValue(const XmlRpcValue& value)
         fail(4);
     if (!hasValueTypes(value))
         fail(count == 3 ? 2 : 3);
-    m_string = XmlRpc::readString(XmlRpc::arrayItem(value, 0));
-    m_integer = XmlRpc::readInt(XmlRpc::arrayItem(value, 1));
-    m_float = XmlRpc::readDouble(XmlRpc::arrayItem(value, 2));
+    m_string = XmlRpc::stringAt(value, 0);
+    m_integer = XmlRpc::intAt(value, 1);
+    m_float = XmlRpc::doubleAt(value, 2);
     if (count > 3)
         m_indicator.fromXmlRpcValue(XmlRpc::arrayTail(value, 3));
 }
 
 XmlRpcValue CValue::toXmlRpcValue() const
 {
-    XmlRpcValue array = XmlRpc::makeArray();
-    XmlRpc::append(array, XmlRpc::makeString(m_string));
-    XmlRpc::append(array, XmlRpc::makeInt(m_integer));
-    XmlRpc::append(array, XmlRpc::makeDouble(m_float));
+    XmlRpcValue array =
+        XmlRpc::makeArray({XmlRpc::makeString(m_string), XmlRpc::makeInt(m_integer), XmlRpc::makeDouble(m_float)});
+    // The indicator's items follow the values in the same array.
     XmlRpc::forEachItem(m_indicator.toXmlRpcValue(), [&](const XmlRpcValue& item) { XmlRpc::append(array, item); });
     return array;
 }

@@ -71,8 +71,8 @@ void CWebMinigame::fromXmlRpcValue(const XmlRpcValue& value)
         if (!isIntPosition(i) && type != XMLRPC_TYPE_STRING)
             fail(3);
     }
-    auto text = [&](size_t i) { return XmlRpc::readString(XmlRpc::arrayItem(value, i)); };
-    auto number = [&](size_t i) { return XmlRpc::readInt(XmlRpc::arrayItem(value, i)); };
+    auto text = [&](size_t i) { return XmlRpc::stringAt(value, i); };
+    auto number = [&](size_t i) { return XmlRpc::intAt(value, i); };
     m_name = text(0);
     m_description = text(1);
     m_codename = text(2);
@@ -90,21 +90,13 @@ void CWebMinigame::fromXmlRpcValue(const XmlRpcValue& value)
 
 XmlRpcValue CWebMinigame::toXmlRpcValue() const
 {
-    XmlRpcValue array = XmlRpc::makeArray();
-    XmlRpc::append(array, XmlRpc::makeString(m_name));
-    XmlRpc::append(array, XmlRpc::makeString(m_description));
-    XmlRpc::append(array, XmlRpc::makeString(m_codename));
-    XmlRpc::append(array, XmlRpc::makeInt(static_cast<int>(m_major)));
-    XmlRpc::append(array, XmlRpc::makeInt(static_cast<int>(m_minor)));
-    XmlRpc::append(array, XmlRpc::makeString(KSCommon::platformToString(m_platform)));
-    XmlRpc::append(array, XmlRpc::makeString(m_dll_hash));
-    XmlRpc::append(array, XmlRpc::makeString(m_default_option_file));
-    XmlRpc::append(array, XmlRpc::makeString(m_hash));
-    XmlRpc::append(array, XmlRpc::makeInt(m_size));
-    XmlRpc::append(array, XmlRpc::makeString(m_release_date));
-    XmlRpc::append(array, XmlRpc::makeString(m_changelog));
-    XmlRpc::append(array, XmlRpc::makeInt(static_cast<int>(m_downloads)));
-    return array;
+    return XmlRpc::makeArray({XmlRpc::makeString(m_name), XmlRpc::makeString(m_description),
+                              XmlRpc::makeString(m_codename), XmlRpc::makeInt(static_cast<int>(m_major)),
+                              XmlRpc::makeInt(static_cast<int>(m_minor)),
+                              XmlRpc::makeString(KSCommon::platformToString(m_platform)),
+                              XmlRpc::makeString(m_dll_hash), XmlRpc::makeString(m_default_option_file),
+                              XmlRpc::makeString(m_hash), XmlRpc::makeInt(m_size), XmlRpc::makeString(m_release_date),
+                              XmlRpc::makeString(m_changelog), XmlRpc::makeInt(static_cast<int>(m_downloads))});
 }
 
 std::ostream& operator<<(std::ostream& out, const CWebMinigame& minigame)

@@ -118,6 +118,21 @@ double readDouble(const XmlRpcValue& value)
     return number;
 }
 
+std::string stringAt(const XmlRpcValue& array, size_t index)
+{
+    return readString(arrayItem(array, index));
+}
+
+int intAt(const XmlRpcValue& array, size_t index)
+{
+    return readInt(arrayItem(array, index));
+}
+
+double doubleAt(const XmlRpcValue& array, size_t index)
+{
+    return readDouble(arrayItem(array, index));
+}
+
 KSCommon::CBinaryData readBase64(const XmlRpcValue& value)
 {
     CEnv env;
@@ -134,10 +149,13 @@ KSCommon::CBinaryData readBase64(const XmlRpcValue& value)
     return copy;
 }
 
-XmlRpcValue makeArray()
+XmlRpcValue makeArray(std::initializer_list<XmlRpcValue> items)
 {
     CEnv env;
-    return adopt(env, xmlrpc_array_new(env.get()));
+    XmlRpcValue array = adopt(env, xmlrpc_array_new(env.get()));
+    for (const XmlRpcValue& item : items)
+        append(array, item);
+    return array;
 }
 
 XmlRpcValue makeString(const std::string& text)

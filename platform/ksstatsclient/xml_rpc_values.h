@@ -34,10 +34,15 @@ XmlRpcValue arrayTail(const XmlRpcValue& array, size_t first);
 std::string readString(const XmlRpcValue& value);
 int readInt(const XmlRpcValue& value);
 double readDouble(const XmlRpcValue& value);
+// The same, of the item at index of an array.
+std::string stringAt(const XmlRpcValue& array, size_t index);
+int intAt(const XmlRpcValue& array, size_t index);
+double doubleAt(const XmlRpcValue& array, size_t index);
 // An owning copy of a base64 item's bytes.
 KSCommon::CBinaryData readBase64(const XmlRpcValue& value);
 
-XmlRpcValue makeArray();
+// An array of the items, in order.
+XmlRpcValue makeArray(std::initializer_list<XmlRpcValue> items = {});
 // Texts must be valid UTF-8 (the library refuses others).
 XmlRpcValue makeString(const std::string& text);
 XmlRpcValue makeInt(int number);
