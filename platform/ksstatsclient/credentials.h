@@ -13,7 +13,7 @@ namespace KSStatsClient
 // The texts of a log-in. Written in the outgoing form [username, password,
 // launcher key] and read in the incoming one [username, session key,
 // launcher key]. The texts are wiped with zero bytes before release.
-class CCredentials : public IXmlRpcObject
+class CCredentials final : public IXmlRpcObject
 {
 public:
     CCredentials();

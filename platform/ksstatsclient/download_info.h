@@ -22,7 +22,7 @@ enum EDownloadState : int32_t {
 // A download ticket: the file the server points to and, once a download
 // ran, its outcome. Only filename, url, size, hash function and hash travel
 // on the wire; the rest is local.
-struct SDownloadInfo : public IXmlRpcObject {
+struct SDownloadInfo final : public IXmlRpcObject {
     // Idle, empty texts, sizes 0, no hash function.
     SDownloadInfo();
     // Idle, with full_filename the file name in directory ("/"-separated).

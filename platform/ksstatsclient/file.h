@@ -12,7 +12,7 @@ namespace KSStatsClient
 
 // One entry of an update file list: where a file of the installation lies,
 // where to fetch it, its hash and its size.
-struct SFile : public IXmlRpcObject {
+struct SFile final : public IXmlRpcObject {
     explicit SFile(const XmlRpcValue& value);
 
     // [path, url, hash, size]; any other shape throws code 4 and leaves

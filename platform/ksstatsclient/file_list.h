@@ -15,7 +15,7 @@ namespace KSStatsClient
 
 // The files an installation's current version is made of: a base URL, the
 // hash function of every entry's hash, and the entries in the server's order.
-struct SFileList : public IXmlRpcObject {
+struct SFileList final : public IXmlRpcObject {
     // [base URL, hash function text, [file array, ...]]. A wrong shape throws
     // code 4 with the files emptied and the base URL and hash function as
     // they were; an entry that does not read throws its own message, the

@@ -12,7 +12,7 @@ namespace KSStatsClient
 
 // One statistic's identity: empty, a name only, or full (name, a second
 // text the server gives, two value types).
-class CIndicator : public IXmlRpcObject
+class CIndicator final : public IXmlRpcObject
 {
 public:
     enum EValue { EV_NONE = 0, EV_STRING = 1, EV_INTEGER = 2, EV_FLOAT = 3 };

@@ -13,7 +13,7 @@ namespace KSStatsClient
 {
 
 // The ordered sort keys of a ranking query.
-class CIndicatorOrdenation : public IXmlRpcObject, public CVectorWrapper<COrdenationPair>
+class CIndicatorOrdenation final : public IXmlRpcObject, public CVectorWrapper<COrdenationPair>
 {
 public:
     // Reads each item as a pair and appends it, repeated names included; a

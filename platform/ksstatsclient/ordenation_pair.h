@@ -12,7 +12,7 @@ namespace KSStatsClient
 {
 
 // One sort key of a ranking query: an indicator and an order.
-class COrdenationPair : public IXmlRpcObject
+class COrdenationPair final : public IXmlRpcObject
 {
 public:
     enum EOrderMode { EOM_ASC = 1, EOM_DESC = 2 };

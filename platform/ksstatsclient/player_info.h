@@ -13,7 +13,7 @@ namespace KSStatsClient
 
 // The player's identity as the server and the host know it, with an avatar
 // image kept as Base64 text. Reset wipes the texts with zero bytes.
-class CPlayerInfo : public IXmlRpcObject
+class CPlayerInfo final : public IXmlRpcObject
 {
 public:
     CPlayerInfo();

@@ -14,7 +14,7 @@ namespace KSStatsClient
 
 // A ranking table: its columns (indicators) and its rows (players), in the
 // server's order. Neither list is checked for repeats or matched to the other.
-class CRanking : public IXmlRpcObject
+class CRanking final : public IXmlRpcObject
 {
 public:
     // [[indicator array, ...], [position array, ...]]; any other shape

@@ -11,7 +11,7 @@ namespace KSStatsClient
 {
 
 // One row of a ranking: a player's account name and that player's values.
-class CRankingPosition : public CScore
+class CRankingPosition final : public CScore
 {
 public:
     explicit CRankingPosition(const std::string& username);

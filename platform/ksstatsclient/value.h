@@ -14,7 +14,7 @@ namespace KSStatsClient
 // One value of a statistic: a text, an integer and a real number together,
 // under an indicator. On the wire the indicator's items follow the three
 // values in the same array (3, 4 or 7 items).
-class CValue : public IXmlRpcObject
+class CValue final : public IXmlRpcObject
 {
 public:
     CValue(const std::string& s, int i, double f, const CIndicator& indicator);

@@ -13,7 +13,7 @@ namespace KSStatsClient
 
 // A minigame as the server publishes it: its identity and what the server
 // adds (hash, size, release date, change log, download count).
-class CWebMinigame : public IXmlRpcObject, public KSCommon::CMinigameID
+class CWebMinigame final : public IXmlRpcObject, public KSCommon::CMinigameID
 {
 public:
     static const int INVALID_SIZE = -1;

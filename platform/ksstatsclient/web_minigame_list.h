@@ -10,7 +10,7 @@ namespace KSStatsClient
 {
 
 // The minigames the server offers, in its order.
-class CWebMinigameList : public IXmlRpcObject, public CVectorWrapper<CWebMinigame>
+class CWebMinigameList final : public IXmlRpcObject, public CVectorWrapper<CWebMinigame>
 {
 public:
     // An array of record arrays (any count); a non-array throws code 4, a

@@ -1,6 +1,9 @@
 // The text form of a score ("stats.xml"): any bytes either read, are left
 // alone, or throw the statistics client's own exception; a score that was
-// read is written again and reads back the same.
+// read is written again and reads back the same. Real numbers are compared to
+// 13 significant digits: the XML-RPC library writes and parses doubles to
+// about 15.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,13 +15,23 @@
 namespace
 {
 
-std::string describe(const KSStatsClient::CScore& score)
+bool nearlyEqual(double a, double b)
 {
-    std::string text;
-    for (const KSStatsClient::CValue& value : score)
-        text += value.getIndicator().getName() + '\0' + std::to_string(value.getValueInteger()) + '\0' +
-                std::to_string(value.getValueFloat()) + '\0';
-    return text;
+    return a == b || std::fabs(a - b) <= 1e-13 * std::fmax(std::fabs(a), std::fabs(b));
+}
+
+bool sameScore(const KSStatsClient::CScore& a, const KSStatsClient::CScore& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (unsigned int i = 0; i < a.size(); ++i) {
+        if (a[i].getIndicator().getName() != b[i].getIndicator().getName() ||
+            a[i].getIndicator().getState() != b[i].getIndicator().getState() ||
+            a[i].getValueInteger() != b[i].getValueInteger() ||
+            !nearlyEqual(a[i].getValueFloat(), b[i].getValueFloat()))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -41,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const KSStatsClient::CException&) {
         std::abort(); // the writer made a text of the wrong shape
     }
-    if (describe(back) != describe(score))
+    if (!sameScore(score, back))
         std::abort();
     return 0;
 }
