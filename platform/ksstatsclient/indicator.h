@@ -15,7 +15,7 @@ namespace KSStatsClient
 class CIndicator final : public IXmlRpcObject
 {
 public:
-    enum EValue { EV_NONE = 0, EV_STRING = 1, EV_INTEGER = 2, EV_FLOAT = 3 };
+    enum EValue : int { EV_NONE = 0, EV_STRING = 1, EV_INTEGER = 2, EV_FLOAT = 3 };
     enum EState { ES_EMPTY = 0, ES_NAME = 1, ES_FULL = 2 };
 
     // A non-empty name gives a name-only indicator, an empty one an empty indicator.

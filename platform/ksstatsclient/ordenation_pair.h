@@ -15,7 +15,8 @@ namespace KSStatsClient
 class COrdenationPair final : public IXmlRpcObject
 {
 public:
-    enum EOrderMode { EOM_ASC = 1, EOM_DESC = 2 };
+    // A fixed underlying type: a mode read from a stream is stored unchecked.
+    enum EOrderMode : int { EOM_ASC = 1, EOM_DESC = 2 };
 
     COrdenationPair(const CIndicator& indicator, EOrderMode mode);
     explicit COrdenationPair(const XmlRpcValue& value);
