@@ -3,11 +3,17 @@
 #include <string>
 
 #include "platform/kscommon/xml_text.h"
+#include "platform/ksstatsclient/credentials.h"
+#include "platform/ksstatsclient/download_info.h"
+#include "platform/ksstatsclient/file_list.h"
 #include "platform/ksstatsclient/indicator.h"
+#include "platform/ksstatsclient/indicator_ordenation.h"
 #include "platform/ksstatsclient/player_info.h"
+#include "platform/ksstatsclient/ranking.h"
 #include "platform/ksstatsclient/score.h"
 #include "platform/ksstatsclient/value.h"
 #include "platform/ksstatsclient/web_minigame.h"
+#include "platform/ksstatsclient/web_minigame_list.h"
 #include "tests/support/wire_values.h"
 
 using namespace KSStatsClient;
@@ -38,6 +44,16 @@ const char* const SCORE_VALUE = "<value><array><data>"
                                 "<value><double>0.5</double></value><value><string>num</string></value>"
                                 "</data></array></value>"
                                 "</data></array></value>";
+
+// Writes original as text and reads it into target (filled differently):
+// target must then write the same value as original.
+template <typename T> void expectTextRoundTrip(const T& original, T target)
+{
+    const std::string text = original.toXmlString();
+    ASSERT_NE("", text);
+    target.fromXmlString(text);
+    EXPECT_EQ(zvtest::wireText(original.toXmlRpcValue()), zvtest::wireText(target.toXmlRpcValue())) << text;
+}
 
 } // namespace
 
@@ -134,6 +150,37 @@ TEST(XmlText, WritingFailuresGiveTheEmptyText)
     EXPECT_EQ("", score.toXmlString());
     CWebMinigame minigame("n", "d", "c", 1, 2, static_cast<KSCommon::EPlatform>(9), "h", "o", "x", 1, "", "", 0);
     EXPECT_EQ("", minigame.toXmlString());
+}
+
+TEST(XmlText, EveryWireObjectRoundTrips)
+{
+    using zvtest::W;
+    expectTextRoundTrip(CIndicator("n", "info", CIndicator::EV_STRING, CIndicator::EV_INTEGER), CIndicator("x"));
+    expectTextRoundTrip(CValue("s", -7, 0.25, CIndicator("n")), CValue("", 0, 0.0, CIndicator("")));
+    expectTextRoundTrip(COrdenationPair(CIndicator("n"), COrdenationPair::EOM_DESC),
+                        COrdenationPair(CIndicator("x"), COrdenationPair::EOM_ASC));
+    CIndicatorOrdenation keys;
+    keys.fromXmlRpcValue(W{W{W{"a"}, "DESC"}, W{W{"a"}, "ASC"}});
+    expectTextRoundTrip(keys, CIndicatorOrdenation());
+    CRanking ranking;
+    ranking.fromXmlRpcValue(W{W{W{"s"}, W{"t", "i", "float", "string"}}, W{W{"ann", W{W{"x", 12, 0.5, "s"}}}}});
+    expectTextRoundTrip(ranking, CRanking());
+    expectTextRoundTrip(ranking.getRankingPositionAt(0), CRankingPosition("bob"));
+    CWebMinigameList list;
+    list.push_back(CWebMinigame("n", "d", "c", 1, 2, KSCommon::EP_LINUX_I386, "h", "o", "x", 5, "r", "l", 9));
+    expectTextRoundTrip(list, CWebMinigameList());
+    SFileList files;
+    files.fromXmlRpcValue(W{"b", "sha256", W{W{"p", "u", "h", 3}}});
+    expectTextRoundTrip(files, SFileList());
+    expectTextRoundTrip(files.files[0], SFile(W{"", "", "", 0}));
+    expectTextRoundTrip(SDownloadInfo("u", "f", "d", 0xFFFFFFFFu, KSCommon::EHF_SHA256, "ab"), SDownloadInfo());
+
+    // Written with the password, read with the session key in its place.
+    CCredentials read("x", "pw", "y", "z");
+    read.fromXmlString(CCredentials("user", "secret", "session", "launcher").toXmlString());
+    EXPECT_EQ("user", read.getUsername());
+    EXPECT_EQ("secret", read.getSessionKey());
+    EXPECT_EQ("launcher", read.getLauncherKey());
 }
 
 TEST(XmlText, OtherObjectsRoundTrip)
