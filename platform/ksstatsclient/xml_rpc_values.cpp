@@ -43,6 +43,15 @@ XmlRpcValue adopt(CEnv& env, xmlrpc_value* value)
     return XmlRpcValue(value, XmlRpcValue::CONSUME_REFERENCE);
 }
 
+template <typename T> T readScalar(void (*reader)(xmlrpc_env*, const xmlrpc_value*, T*), const XmlRpcValue& value)
+{
+    CEnv env;
+    T number = 0;
+    reader(env.get(), value.borrowReference(), &number);
+    env.throwIfFailed();
+    return number;
+}
+
 } // namespace
 
 bool isArray(const XmlRpcValue& value)
@@ -102,20 +111,12 @@ std::string readString(const XmlRpcValue& value)
 
 int readInt(const XmlRpcValue& value)
 {
-    CEnv env;
-    int number = 0;
-    xmlrpc_read_int(env.get(), value.borrowReference(), &number);
-    env.throwIfFailed();
-    return number;
+    return readScalar<int>(xmlrpc_read_int, value);
 }
 
 double readDouble(const XmlRpcValue& value)
 {
-    CEnv env;
-    double number = 0.0;
-    xmlrpc_read_double(env.get(), value.borrowReference(), &number);
-    env.throwIfFailed();
-    return number;
+    return readScalar<double>(xmlrpc_read_double, value);
 }
 
 std::string stringAt(const XmlRpcValue& array, size_t index)
