@@ -1,0 +1,229 @@
+#include "platform/ksstatsclient/xml_rpc_values.h"
+
+#include <cstdlib>
+
+#include "platform/kscommon/binary_data.h"
+#include "platform/kscommon/xml_text.h"
+#include "platform/ksstatsclient/exception.h"
+
+namespace KSStatsClient
+{
+namespace XmlRpc
+{
+
+namespace
+{
+
+// An initialised error environment, cleaned on every path.
+class CEnv
+{
+public:
+    CEnv() { xmlrpc_env_init(&m_env); }
+    ~CEnv() { xmlrpc_env_clean(&m_env); }
+    CEnv(const CEnv&) = delete;
+    CEnv& operator=(const CEnv&) = delete;
+
+    xmlrpc_env* get() { return &m_env; }
+    bool failed() const { return m_env.fault_occurred != 0; }
+    void throwIfFailed() const
+    {
+        if (failed())
+            throw CException(CException::EEC_GENERAL, "KSStatsClient::XmlRpc - %s",
+                             m_env.fault_string != nullptr ? m_env.fault_string : "");
+    }
+
+private:
+    xmlrpc_env m_env;
+};
+
+// Takes over the reference that a library constructor returned.
+XmlRpcValue adopt(CEnv& env, xmlrpc_value* value)
+{
+    env.throwIfFailed();
+    return XmlRpcValue(value, XmlRpcValue::CONSUME_REFERENCE);
+}
+
+template <typename T> T readScalar(void (*reader)(xmlrpc_env*, const xmlrpc_value*, T*), const XmlRpcValue& value)
+{
+    CEnv env;
+    T number = 0;
+    reader(env.get(), value.borrowReference(), &number);
+    env.throwIfFailed();
+    return number;
+}
+
+} // namespace
+
+bool isArray(const XmlRpcValue& value)
+{
+    return value.getType() == XMLRPC_TYPE_ARRAY;
+}
+
+bool isArrayOf(const XmlRpcValue& value, std::initializer_list<xmlrpc_type> types)
+{
+    if (arraySize(value) != types.size() || !isArray(value))
+        return false;
+    size_t index = 0;
+    for (xmlrpc_type type : types) {
+        if (arrayItem(value, index++).getType() != type)
+            return false;
+    }
+    return true;
+}
+
+size_t arraySize(const XmlRpcValue& value)
+{
+    if (!isArray(value))
+        return 0;
+    CEnv env;
+    int size = xmlrpc_array_size(env.get(), value.borrowReference());
+    env.throwIfFailed();
+    return size < 0 ? 0 : static_cast<size_t>(size);
+}
+
+XmlRpcValue arrayItem(const XmlRpcValue& array, size_t index)
+{
+    CEnv env;
+    xmlrpc_value* item = nullptr;
+    xmlrpc_array_read_item(env.get(), array.borrowReference(), static_cast<unsigned int>(index), &item);
+    return adopt(env, item);
+}
+
+XmlRpcValue arrayTail(const XmlRpcValue& array, size_t first)
+{
+    XmlRpcValue tail = makeArray();
+    for (size_t i = first, n = arraySize(array); i < n; ++i)
+        append(tail, arrayItem(array, i));
+    return tail;
+}
+
+std::string readString(const XmlRpcValue& value)
+{
+    CEnv env;
+    size_t length = 0;
+    const char* text = nullptr;
+    xmlrpc_read_string_lp(env.get(), value.borrowReference(), &length, &text);
+    env.throwIfFailed();
+    std::string result(text, length);
+    std::free(const_cast<char*>(text));
+    return result;
+}
+
+int readInt(const XmlRpcValue& value)
+{
+    return readScalar<int>(xmlrpc_read_int, value);
+}
+
+double readDouble(const XmlRpcValue& value)
+{
+    return readScalar<double>(xmlrpc_read_double, value);
+}
+
+std::string stringAt(const XmlRpcValue& array, size_t index)
+{
+    return readString(arrayItem(array, index));
+}
+
+int intAt(const XmlRpcValue& array, size_t index)
+{
+    return readInt(arrayItem(array, index));
+}
+
+double doubleAt(const XmlRpcValue& array, size_t index)
+{
+    return readDouble(arrayItem(array, index));
+}
+
+KSCommon::CBinaryData readBase64(const XmlRpcValue& value)
+{
+    CEnv env;
+    size_t length = 0;
+    const unsigned char* bytes = nullptr;
+    xmlrpc_read_base64(env.get(), value.borrowReference(), &length, &bytes);
+    env.throwIfFailed();
+    if (length > 0xFFFFFFFFu) {
+        std::free(const_cast<unsigned char*>(bytes));
+        throw CException(CException::EEC_GENERAL, "KSStatsClient::XmlRpc - base64 item too large");
+    }
+    KSCommon::CBinaryData copy(const_cast<unsigned char*>(bytes), static_cast<uint32_t>(length), false, true);
+    std::free(const_cast<unsigned char*>(bytes));
+    return copy;
+}
+
+XmlRpcValue makeArray(std::initializer_list<XmlRpcValue> items)
+{
+    CEnv env;
+    XmlRpcValue array = adopt(env, xmlrpc_array_new(env.get()));
+    for (const XmlRpcValue& item : items)
+        append(array, item);
+    return array;
+}
+
+XmlRpcValue makeString(const std::string& text)
+{
+    CEnv env;
+    return adopt(env, xmlrpc_string_new_lp(env.get(), text.size(), text.data()));
+}
+
+XmlRpcValue makeInt(int number)
+{
+    CEnv env;
+    return adopt(env, xmlrpc_int_new(env.get(), number));
+}
+
+XmlRpcValue makeDouble(double number)
+{
+    CEnv env;
+    return adopt(env, xmlrpc_double_new(env.get(), number));
+}
+
+XmlRpcValue makeBase64(const KSCommon::CBinaryData& bytes)
+{
+    static const unsigned char none = 0;
+    CEnv env;
+    return adopt(env, xmlrpc_base64_new(env.get(), bytes.getSize(), bytes.isEmpty() ? &none : bytes.getData()));
+}
+
+void append(XmlRpcValue& array, const XmlRpcValue& item)
+{
+    CEnv env;
+    xmlrpc_array_append_item(env.get(), array.borrowReference(), item.borrowReference());
+    env.throwIfFailed();
+}
+
+bool parseResponseValue(const std::string& text, XmlRpcValue& value)
+{
+    if (KSCommon::findElementDeeperThan(text, KSCommon::MAX_XML_NESTING) != std::string::npos)
+        return false;
+    CEnv env;
+    xmlrpc_value* result = nullptr;
+    int faultCode = 0;
+    const char* faultString = nullptr;
+    xmlrpc_parse_response2(env.get(), text.data(), text.size(), &result, &faultCode, &faultString);
+    if (env.failed())
+        return false;
+    if (faultString != nullptr) {
+        std::free(const_cast<char*>(faultString)); // the library allocates it with malloc
+        return false;
+    }
+    if (result == nullptr)
+        return false;
+    value = XmlRpcValue(result, XmlRpcValue::CONSUME_REFERENCE);
+    return true;
+}
+
+bool serializeValue(const XmlRpcValue& value, std::string& text)
+{
+    CEnv env;
+    xmlrpc_mem_block* block = xmlrpc_mem_block_new(env.get(), 0);
+    if (env.failed())
+        return false;
+    xmlrpc_serialize_value(env.get(), block, value.borrowReference());
+    if (!env.failed())
+        text.assign(static_cast<const char*>(xmlrpc_mem_block_contents(block)), xmlrpc_mem_block_size(block));
+    xmlrpc_mem_block_free(block);
+    return !env.failed();
+}
+
+} // namespace XmlRpc
+} // namespace KSStatsClient

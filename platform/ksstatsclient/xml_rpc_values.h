@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+
+#include <XmlRpcCpp.h>
+
+namespace KSCommon
+{
+class CBinaryData;
+}
+
+namespace KSStatsClient
+{
+
+// Checked access to XML-RPC values through the library's C interface, which
+// reports through an error environment instead of throwing XmlRpcFault (not
+// a std::exception). Readers expect the caller to have checked the type;
+// every library failure is thrown as KSStatsClient::CException code 1.
+namespace XmlRpc
+{
+
+bool isArray(const XmlRpcValue& value);
+// An array of exactly types.size() items, each of the type in its place.
+bool isArrayOf(const XmlRpcValue& value, std::initializer_list<xmlrpc_type> types);
+// The item count of an array; 0 for any other value.
+size_t arraySize(const XmlRpcValue& value);
+// The item at index of an array (index below arraySize).
+XmlRpcValue arrayItem(const XmlRpcValue& array, size_t index);
+// An array of the items of array from index first on.
+XmlRpcValue arrayTail(const XmlRpcValue& array, size_t first);
+
+std::string readString(const XmlRpcValue& value);
+int readInt(const XmlRpcValue& value);
+double readDouble(const XmlRpcValue& value);
+// The same, of the item at index of an array.
+std::string stringAt(const XmlRpcValue& array, size_t index);
+int intAt(const XmlRpcValue& array, size_t index);
+double doubleAt(const XmlRpcValue& array, size_t index);
+// An owning copy of a base64 item's bytes.
+KSCommon::CBinaryData readBase64(const XmlRpcValue& value);
+
+// An array of the items, in order.
+XmlRpcValue makeArray(std::initializer_list<XmlRpcValue> items = {});
+// Texts must be valid UTF-8 (the library refuses others).
+XmlRpcValue makeString(const std::string& text);
+XmlRpcValue makeInt(int number);
+XmlRpcValue makeDouble(double number);
+XmlRpcValue makeBase64(const KSCommon::CBinaryData& bytes);
+void append(XmlRpcValue& array, const XmlRpcValue& item);
+
+// Calls action with each item of an array, in order.
+template <typename Action> void forEachItem(const XmlRpcValue& array, Action action)
+{
+    for (size_t i = 0, n = arraySize(array); i < n; ++i)
+        action(arrayItem(array, i));
+}
+// An array of the wire values of a range of wire objects, in order.
+template <typename Range> XmlRpcValue arrayOf(const Range& objects)
+{
+    XmlRpcValue array = makeArray();
+    for (const auto& object : objects)
+        append(array, object.toXmlRpcValue());
+    return array;
+}
+
+// The value of an XML-RPC method response text, behind the nesting guard
+// that every XML text passes. False for a text that does not parse, a fault
+// response, or a response without a value.
+bool parseResponseValue(const std::string& text, XmlRpcValue& value);
+// The library's serialisation of the value alone (no declaration, no
+// wrapping); false when the library fails.
+bool serializeValue(const XmlRpcValue& value, std::string& text);
+
+} // namespace XmlRpc
+} // namespace KSStatsClient
