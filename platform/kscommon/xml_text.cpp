@@ -114,8 +114,8 @@ size_t CNestingScan::readName(size_t p) const
     char c = at(p);
     if (c == '\0' || !(isAlpha(c) || c == '_'))
         return k_stopped;
-    for (c = at(p); c != '\0' && (isAlphaNum(c) || c == '_' || c == '-' || c == '.' || c == ':'); c = at(p))
-        ++p;
+    while (c != '\0' && (isAlphaNum(c) || c == '_' || c == '-' || c == '.' || c == ':'))
+        c = at(++p);
     return p;
 }
 
@@ -334,6 +334,7 @@ size_t CNestingScan::findElementDeeperThan(int maxNesting)
         } else if (startsWith(p, "<!--", false)) {
             p = skipTo(p + 4, "-->");
         } else if (startsWith(p, "<![CDATA[", false)) {
+            // CDATA that ends the text ends the parse.
             p = skipTo(p + 9, "]]>");
             if (at(p) == '\0')
                 return std::string::npos;
