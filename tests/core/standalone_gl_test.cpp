@@ -228,6 +228,23 @@ TEST(Standalone, APlayerFileThatDoesNotLoadSurvives)
     }
 }
 
+TEST(Standalone, APlayerFileNestedTooDeepForTinyXmlIsRefusedAndKept)
+{
+    // Read as UTF-8 (a declaration without encoding), each "<a>\xF0</a>" is
+    // an element that TinyXML never closes: this many used to overflow its
+    // recursion.
+    std::string crafted = "<?xml version=\"1.0\"?>\n";
+    for (int i = 0; i < 200000; ++i)
+        crafted += "<a>\xF0</a>";
+    zvtest::GameHome home;
+    home.write(k_plain, crafted);
+    home.write("zarvoline.xml", optionsXml(k_windowed));
+    SRun run = CGameProcess(home, {}).finish();
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(crafted, home.read(k_plain));
+    EXPECT_NE(std::string::npos, run.err.find(k_plain + " did not load: it is kept unchanged")) << run.err;
+}
+
 TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
 {
     struct Case {

@@ -145,6 +145,22 @@ TEST(OptionFiles, BadDocumentsGiveFalseAndChangeNothing)
     EXPECT_EQ("v", record.getOptionMap()["k"]);
 }
 
+TEST(OptionFiles, FilesNestedTooDeepAsTinyXmlReadsThemAreRefused)
+{
+    // After a declaration without encoding TinyXML reads UTF-8: a lead byte
+    // takes "</a" along as one character, so every "<a>\xF0</a>" opens an
+    // element that it never closes, and recursing into 200,000 of them
+    // overflows the stack.
+    std::string crafted = "<?xml version=\"1.0\"?>\n";
+    for (int i = 0; i < 200000; ++i)
+        crafted += "<a>\xF0</a>";
+    InstalledInTempHome installed;
+    installed.home.write("standalone_options.xml", crafted);
+    installed.record.setOption("kept", "1");
+    EXPECT_FALSE(installed.record.loadPlayerOptions(""));
+    EXPECT_EQ((TOptionMap{{"kept", "1"}}), installed.record.getOptionMap());
+}
+
 TEST(OptionFiles, DefaultFileLoadedAfterThePlayersWins)
 {
     InstalledInTempHome installed;
