@@ -13,7 +13,7 @@ namespace KSCommon
 namespace
 {
 
-const size_t k_stopped = std::string::npos;
+const size_t STOPPED = std::string::npos;
 
 // Follows a text through the steps TinyXML 2.6 takes when it parses it,
 // building nothing: the same encoding (a byte-order mark, a caller's choice,
@@ -66,7 +66,7 @@ private:
 
     bool startsWith(size_t p, std::string_view tag, bool ignoreCase) const;
     // Each step returns where its TinyXML counterpart leaves the text, or
-    // k_stopped where that gives up: TinyXML parses no further then.
+    // STOPPED where that gives up: TinyXML parses no further then.
     size_t skipWhite(size_t p) const;
     size_t readName(size_t p) const;
     size_t stepChar(size_t p, std::string* value) const;
@@ -113,7 +113,7 @@ size_t CNestingScan::readName(size_t p) const
 {
     char c = at(p);
     if (c == '\0' || !(isAlpha(c) || c == '_'))
-        return k_stopped;
+        return STOPPED;
     while (c != '\0' && (isAlphaNum(c) || c == '_' || c == '-' || c == '.' || c == ':'))
         c = at(++p);
     return p;
@@ -126,7 +126,7 @@ size_t CNestingScan::stepChar(size_t p, std::string* value) const
 {
     int length = utf8() ? TiXmlBase::utf8ByteTable[static_cast<unsigned char>(at(p))] : 1;
     if (length == 0)
-        return k_stopped;
+        return STOPPED;
     if (length > 1)
         return p + static_cast<size_t>(length);
     if (at(p) == '&')
@@ -145,11 +145,11 @@ size_t CNestingScan::stepEntity(size_t p, std::string* value) const
         const bool hex = at(p + 2) == 'x';
         size_t semicolon = hex ? p + 3 : p + 2;
         if (at(semicolon) == '\0')
-            return k_stopped;
+            return STOPPED;
         while (at(semicolon) != '\0' && at(semicolon) != ';')
             ++semicolon;
         if (at(semicolon) == '\0')
-            return k_stopped;
+            return STOPPED;
         uint32_t code = 0;
         uint32_t weight = 1;
         for (size_t q = semicolon - 1; at(q) != (hex ? 'x' : '#'); --q) {
@@ -162,7 +162,7 @@ size_t CNestingScan::stepEntity(size_t p, std::string* value) const
             else if (hex && c >= 'A' && c <= 'F')
                 digit = static_cast<uint32_t>(c - 'A' + 10);
             else
-                return k_stopped;
+                return STOPPED;
             code += weight * digit;
             weight *= hex ? 16 : 10;
         }
@@ -196,11 +196,11 @@ size_t CNestingScan::readText(size_t p, char end, bool trim, std::string* value)
             continue;
         }
         p = stepChar(p, value);
-        if (p == k_stopped)
-            return k_stopped;
+        if (p == STOPPED)
+            return STOPPED;
     }
     if (at(p) == '\0' || at(p + 1) == '\0')
-        return k_stopped;
+        return STOPPED;
     return p + 1;
 }
 
@@ -209,22 +209,22 @@ size_t CNestingScan::readAttribute(size_t p, std::string_view* name, std::string
     p = skipWhite(p);
     const size_t nameStart = p;
     p = readName(p);
-    if (p == k_stopped || at(p) == '\0')
-        return k_stopped;
+    if (p == STOPPED || at(p) == '\0')
+        return STOPPED;
     if (name != nullptr)
         *name = std::string_view(m_text).substr(nameStart, p - nameStart);
     p = skipWhite(p);
     if (at(p) != '=')
-        return k_stopped;
+        return STOPPED;
     p = skipWhite(p + 1);
     const char quote = at(p);
     if (quote == '\0')
-        return k_stopped;
+        return STOPPED;
     if (quote == '"' || quote == '\'')
         return readText(p + 1, quote, false, value);
     for (char c = at(p); c != '\0' && !isWhite(c) && c != '/' && c != '>'; c = at(++p)) {
         if (c == '"' || c == '\'')
-            return k_stopped;
+            return STOPPED;
         if (value != nullptr)
             *value += c;
     }
@@ -249,10 +249,10 @@ size_t CNestingScan::readDeclaration(size_t p, std::string& encoding) const
             while (at(p) != '\0' && at(p) != '>' && !isWhite(at(p)))
                 ++p;
         }
-        if (p == k_stopped)
-            return k_stopped;
+        if (p == STOPPED)
+            return STOPPED;
     }
-    return k_stopped;
+    return STOPPED;
 }
 
 // p is at '<'. Attributes may not repeat a name.
@@ -261,24 +261,24 @@ size_t CNestingScan::readOpenTag(size_t p, SOpenElement& element, bool& closed) 
     p = skipWhite(p + 1);
     element.name = p;
     p = readName(p);
-    if (p == k_stopped || at(p) == '\0')
-        return k_stopped;
+    if (p == STOPPED || at(p) == '\0')
+        return STOPPED;
     element.length = p - element.name;
     std::unordered_set<std::string_view> names;
     for (;;) {
         p = skipWhite(p);
         if (at(p) == '\0')
-            return k_stopped;
+            return STOPPED;
         if (at(p) == '/' || at(p) == '>') {
             closed = at(p) == '/';
             if (closed && at(p + 1) != '>')
-                return k_stopped;
+                return STOPPED;
             return p + (closed ? 2 : 1);
         }
         std::string_view name;
         p = readAttribute(p, &name, nullptr);
-        if (p == k_stopped || at(p) == '\0' || !names.insert(name).second)
-            return k_stopped;
+        if (p == STOPPED || at(p) == '\0' || !names.insert(name).second)
+            return STOPPED;
     }
 }
 
@@ -288,10 +288,10 @@ size_t CNestingScan::readEndTag(size_t p, const SOpenElement& element) const
     p += 2;
     for (size_t k = 0; k < element.length; ++k) {
         if (at(p++) != m_text[element.name + k])
-            return k_stopped;
+            return STOPPED;
     }
     p = skipWhite(p);
-    return at(p) == '>' ? p + 1 : k_stopped;
+    return at(p) == '>' ? p + 1 : STOPPED;
 }
 
 // Past end, or at the terminator when end does not come first.
@@ -317,7 +317,7 @@ size_t CNestingScan::findElementDeeperThan(int maxNesting)
             if (open.empty())
                 return std::string::npos;
             p = readText(p, '<', true, nullptr);
-            if (p == k_stopped)
+            if (p == STOPPED)
                 return std::string::npos;
             --p;
         } else if (!open.empty() && at(p + 1) == '/') {
@@ -346,10 +346,10 @@ size_t CNestingScan::findElementDeeperThan(int maxNesting)
             SOpenElement element;
             bool closed = false;
             p = readOpenTag(p, element, closed);
-            if (p != k_stopped && !closed)
+            if (p != STOPPED && !closed)
                 open.push_back(element);
         }
-        if (p == k_stopped)
+        if (p == STOPPED)
             return std::string::npos;
     }
 }

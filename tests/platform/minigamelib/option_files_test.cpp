@@ -14,7 +14,7 @@ using TOptionMap = CInstalledMinigame::TOptionMap;
 namespace
 {
 
-const TOptionMap k_screen_options = {{"screen::width", "1024"}, {"screen::height", "768"}, {"sound::fx_volume", "0.8"}};
+const TOptionMap SCREEN_OPTIONS = {{"screen::width", "1024"}, {"screen::height", "768"}, {"sound::fx_volume", "0.8"}};
 
 std::string fixture(const std::string& name)
 {
@@ -54,7 +54,7 @@ struct InstalledInTempHome {
 TEST(OptionFiles, SavedDocumentSplitsKeysIntoSectionsInKeyOrder)
 {
     InstalledInTempHome installed;
-    installed.record.setOptionMap(k_screen_options);
+    installed.record.setOptionMap(SCREEN_OPTIONS);
     ASSERT_TRUE(installed.record.savePlayerOptions(""));
     // The same text that the openssl vectors were made from.
     EXPECT_EQ(fixture("options_plain.xml"), installed.home.read("standalone_options.xml"));
@@ -63,7 +63,7 @@ TEST(OptionFiles, SavedDocumentSplitsKeysIntoSectionsInKeyOrder)
     CInstalledMinigame loaded;
     loaded.setPlayerOptionFile(installed.home.file("standalone_options.xml"));
     ASSERT_TRUE(loaded.loadPlayerOptions(""));
-    EXPECT_EQ(k_screen_options, loaded.getOptionMap());
+    EXPECT_EQ(SCREEN_OPTIONS, loaded.getOptionMap());
 }
 
 TEST(OptionFiles, RoundTripKeepsAwkwardKeysAndValues)
@@ -227,10 +227,10 @@ TEST(EncryptedOptionFiles, LoadOpensslMadeFilesAndWriteTheSameBytes)
         std::string out = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(loaded) << vector.file;
         EXPECT_EQ("CInstalledMinigame::_loadOptionsFromXML() - Fichero de opciones cifrado...\n", out);
-        EXPECT_EQ(k_screen_options, installed.record.getOptionMap());
+        EXPECT_EQ(SCREEN_OPTIONS, installed.record.getOptionMap());
 
         CInstalledMinigame other;
-        other.setOptionMap(k_screen_options);
+        other.setOptionMap(SCREEN_OPTIONS);
         ASSERT_TRUE(other._saveOptionsToXML(installed.home.file("written.enc"), vector.key));
         EXPECT_EQ(fixture(vector.file), installed.home.read("written.enc")) << vector.file;
     }
