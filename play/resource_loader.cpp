@@ -1,8 +1,9 @@
-#include "play/resource_loader.h"
+#include "worldfiles/resource_loader.h"
 
 #include <memory>
 
 #include "gui/resource_loader.h"
+#include "gui/widget_tree.h"
 #include "play/game_toolbar.h"
 #include "play/world_view.h"
 
@@ -11,15 +12,6 @@ namespace Zarvoline
 
 namespace
 {
-
-// Deletes a half-built widget with its children when building fails.
-struct SWidgetTreeDeleter {
-    void operator()(CWidget* widget) const
-    {
-        widget->destroyAllWidgets();
-        delete widget;
-    }
-};
 
 // The common attributes the game's element handlers apply.
 void applyCommonData(CWidget& widget, const SWidgetCommonData& data)

@@ -8,7 +8,7 @@
 #include "gui/resource_loader.h"
 #include "gui/widget.h"
 #include "play/game_toolbar.h"
-#include "play/resource_loader.h"
+#include "worldfiles/resource_loader.h"
 #include "play/world_view.h"
 
 namespace
