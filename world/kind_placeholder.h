@@ -7,8 +7,9 @@ namespace Zarvoline
 
 // Stands in for the entity kinds that have no class of their own yet (start
 // and finish points, cabin, tracks, accelerating tracks, particles): a plain
-// entity built from the record's shapes that reports the record's kind. Each
-// kind's own class replaces it in CWorld::createEntity.
+// entity built from the record's shapes that reports the record's kind (a
+// particle reports ET_ENTITY, as debris does). Each kind's own class replaces
+// it in CWorld::createEntity.
 class CKindPlaceholder : public CEntity
 {
 public:

@@ -120,9 +120,14 @@ CEntity* CWorld::createEntity(const SEntityParms* parms)
         entity.reset(new CKindPlaceholder(this, parms));
     if (kindUid)
         *kindUid = static_cast<int32_t>(entity->getUid());
-    CEntity* created = entity.get();
-    m_entities[created->getUid()] = std::move(entity);
-    return created;
+    return adoptEntity(std::move(entity));
+}
+
+CEntity* CWorld::adoptEntity(std::unique_ptr<CEntity> entity)
+{
+    CEntity* adopted = entity.get();
+    m_entities[adopted->getUid()] = std::move(entity);
+    return adopted;
 }
 
 void CWorld::queueEntity(const SEntityParms& parms)

@@ -84,6 +84,9 @@ public:
     // CException -13 "CWorld::createEntity Unrecognized entity \n" for an
     // unknown kind, and -13 for a record Box2D would refuse.
     CEntity* createEntity(const SEntityParms* parms);
+    // Files a built entity of this world under its uid and returns it: how
+    // createEntity keeps what it builds.
+    CEntity* adoptEntity(std::unique_ptr<CEntity> entity);
     // A copy of the record is created at the start of the next step.
     void queueEntity(const SEntityParms& parms);
     // False for an unknown uid; clears the start, finish or cabin uid it held.
