@@ -347,8 +347,15 @@ void CPhysWorld::freezeOutside()
         if (b->GetType() != b2_dynamicBody || !b->IsAwake() || !b->IsEnabled() || !b->GetFixtureList())
             continue;
         bool outside = true;
-        for (b2Fixture* f = b->GetFixtureList(); f && outside; f = f->GetNext())
-            outside = !b2TestOverlap(exactBounds(f), m_worldBox);
+        for (b2Fixture* f = b->GetFixtureList(); f && outside; f = f->GetNext()) {
+            // The broad phase's fattened box holds the exact one: wholly
+            // inside the world box, the shape is in; wholly outside, it is out.
+            const b2AABB& fat = f->GetAABB(0);
+            if (f->GetShape()->GetChildCount() == 1 && !b2TestOverlap(fat, m_worldBox))
+                continue;
+            outside = !(f->GetShape()->GetChildCount() == 1 && m_worldBox.Contains(fat)) &&
+                      !b2TestOverlap(exactBounds(f), m_worldBox);
+        }
         if (!outside)
             continue;
         b->SetLinearVelocity(b2Vec2(0.0f, 0.0f));

@@ -1,6 +1,7 @@
 #include "world/world.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/game_state_manager.h"
 #include "media/no_silence.h"
@@ -85,8 +86,10 @@ template <typename Action> void CWorld::forEachEntity(Action action)
     auto it = m_entities.begin();
     while (it != m_entities.end() && it->first <= last) {
         const unsigned uid = it->first;
+        const unsigned changes = m_entityChanges;
         action(*it->second);
-        it = m_entities.upper_bound(uid);
+        // Only a change to the map can have taken the next entry away.
+        it = changes == m_entityChanges ? std::next(it) : m_entities.upper_bound(uid);
     }
 }
 
@@ -126,6 +129,7 @@ CEntity* CWorld::createEntity(const SEntityParms* parms)
 CEntity* CWorld::adoptEntity(std::unique_ptr<CEntity> entity)
 {
     CEntity* adopted = entity.get();
+    ++m_entityChanges;
     m_entities[adopted->getUid()] = std::move(entity);
     return adopted;
 }
@@ -145,6 +149,7 @@ bool CWorld::destroyEntity(unsigned uid)
             *kindUid = -1;
     // Out of the map first: the entity's body ends its contacts as it goes.
     std::unique_ptr<CEntity> entity = std::move(it->second);
+    ++m_entityChanges;
     m_entities.erase(it);
     entity.reset();
     return true;

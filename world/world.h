@@ -159,6 +159,9 @@ private:
     bool m_crashed = false;
     std::map<SCollisionPair, bool> m_collisionTable;
     EntityParmsReader m_entityParmsReader = nullptr;
+    // Counts entities filed and destroyed, so that a walk knows when to look
+    // its place up again.
+    unsigned m_entityChanges = 0;
 };
 
 } // namespace Zarvoline
