@@ -28,6 +28,15 @@ struct SCabinPair {
     b2Fixture* otherShape = nullptr;
 };
 
+// The entities of the shapes by uid; shapes without one are skipped.
+void entitiesOf(const std::vector<b2Fixture*>& shapes, std::map<unsigned, CEntity*>& out)
+{
+    out.clear();
+    for (b2Fixture* f : shapes)
+        if (CEntity* e = CEntity::fromShape(f))
+            out[e->getUid()] = e;
+}
+
 SCabinPair findCabin(CEntity* e1, CEntity* e2, b2Fixture* shape1, b2Fixture* shape2)
 {
     SCabinPair pair;
@@ -374,20 +383,14 @@ void CWorld::getEntitiesAtPoint(const b2Vec2& p, std::map<unsigned, CEntity*>& o
 {
     std::vector<b2Fixture*> shapes;
     getShapesAtPoint(p, shapes);
-    out.clear();
-    for (b2Fixture* f : shapes)
-        if (CEntity* e = CEntity::fromShape(f))
-            out[e->getUid()] = e;
+    entitiesOf(shapes, out);
 }
 
 void CWorld::getEntitiesInRectangle(const b2AABB& box, std::map<unsigned, CEntity*>& out)
 {
     std::vector<b2Fixture*> shapes;
     getShapesInRectangle(box, shapes);
-    out.clear();
-    for (b2Fixture* f : shapes)
-        if (CEntity* e = CEntity::fromShape(f))
-            out[e->getUid()] = e;
+    entitiesOf(shapes, out);
 }
 
 bool CWorld::ShouldCollide(b2Fixture* shape1, b2Fixture* shape2)
