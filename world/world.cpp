@@ -126,10 +126,12 @@ CEntity* CWorld::createEntity(const SEntityParms* parms)
     default:
         throw CException(-13, "CWorld::createEntity Unrecognized entity \n");
     }
-    if (kindUid && *kindUid >= 0)
-        destroyEntity(static_cast<unsigned>(*kindUid));
     if (!entity)
         entity.reset(new CKindPlaceholder(this, parms));
+    // The one it replaces goes only once the new one stands: a refused record
+    // leaves the old point in place.
+    if (kindUid && *kindUid >= 0)
+        destroyEntity(static_cast<unsigned>(*kindUid));
     if (kindUid)
         *kindUid = static_cast<int32_t>(entity->getUid());
     return adoptEntity(std::move(entity));

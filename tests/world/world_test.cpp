@@ -183,6 +183,12 @@ TEST_F(WorldStepTest, ASecondPointOrCabinReplacesTheFirst)
         EXPECT_EQ(static_cast<int32_t>(second), (world.get()->*row.uid)());
         EXPECT_EQ(200.0f, world->getEntity(second)->getBody()->GetPosition().x);
     }
+    // A refused record leaves the point it would have replaced.
+    SEntityParms broken = circle(ET_START_POINT, b2Vec2(300, 100), -1, 0);
+    unsigned kept = static_cast<unsigned>(world->getStartPointUid());
+    EXPECT_EQ("-13 CPhysWorld::addCirclePiece radius out of range \n", zvtest::thrownException([&] { add(broken); }));
+    EXPECT_EQ(static_cast<int32_t>(kept), world->getStartPointUid());
+    EXPECT_NE(nullptr, world->getEntity(kept));
     EXPECT_EQ("-13 CWorld::createEntity Unrecognized entity \n",
               zvtest::thrownException([&] { add(circle(7, b2Vec2(1, 1), 1, 0)); }));
     EXPECT_EQ(3u, world->getEntities().size());
