@@ -1,5 +1,7 @@
 #include "world/phys_world.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -90,6 +92,15 @@ void CPhysWorld::validatePolygon(const std::vector<b2Vec2>& vertices)
         for (size_t j = i + 1; j < count; ++j)
             if ((vertices[i] - vertices[j]).Length() < PHYS_MIN_VERTEX_DISTANCE)
                 refusePolygon("has two vertices at the same point");
+    // Box2D computes the hull in floats: a corner must turn by more than the
+    // rounding of coordinates this far from the origin can hide.
+    double reach = 0, diameter = 0;
+    for (size_t i = 0; i < count; ++i) {
+        reach = std::max(reach, static_cast<double>(std::max(std::fabs(vertices[i].x), std::fabs(vertices[i].y))));
+        for (size_t j = i + 1; j < count; ++j)
+            diameter = std::max(diameter, static_cast<double>((vertices[i] - vertices[j]).Length()));
+    }
+    const double hidden = 64.0 * FLT_EPSILON * (2.0 * reach * diameter + diameter * diameter);
     // Strictly convex and simple: every corner turns the same way, and the
     // turns add up to one full turn (a star turns twice).
     double turning = 0;
@@ -106,6 +117,8 @@ void CPhysWorld::validatePolygon(const std::vector<b2Vec2>& vertices)
         int cornerSign = cross > 1e-6 * lengths ? 1 : (cross < -1e-6 * lengths ? -1 : 0);
         if (cornerSign == 0 || (sign != 0 && cornerSign != sign))
             refusePolygon("is not convex");
+        if (std::fabs(cross) <= hidden)
+            refusePolygon("is too thin for its distance from the body origin");
         sign = cornerSign;
         turning += std::atan2(cross, dot);
         area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;

@@ -25,8 +25,10 @@ const float PHYS_MAX_ANGULAR_SPEED = 125.0f;
 // ceil(PHYS_SUBSTEPS_PER_TIME_FACTOR x time factor) equal sub-steps, which
 // keeps that cap (400 units/s at time factor 1) above PHYS_MAX_LINEAR_SPEED.
 const float PHYS_SUBSTEPS_PER_TIME_FACTOR = 1.25f;
-// The time factors a world accepts: beyond this the sub-step count grows
-// without bound; a negative factor would run the solver backwards.
+// The time factors a world accepts: beyond the largest the sub-step count
+// grows without bound; below the smallest the solver divides by a step so
+// short that its impulses overflow (a negative factor would run it backwards).
+const float PHYS_MIN_TIME_FACTOR = 0.01f;
 const float PHYS_MAX_TIME_FACTOR = 100.0f;
 
 // Shapes are created only while the broad phase holds fewer proxies than this;

@@ -56,7 +56,8 @@ SCabinPair findCabin(CEntity* e1, CEntity* e2, b2Fixture* shape1, b2Fixture* sha
 
 CWorld::CWorld(const SWorldParams& params) : m_params(params)
 {
-    CPhysWorld::checkValue(params.timeFactor, 0.0f, PHYS_MAX_TIME_FACTOR, "CWorld::CWorld", "time factor");
+    CPhysWorld::checkValue(params.timeFactor, PHYS_MIN_TIME_FACTOR, PHYS_MAX_TIME_FACTOR, "CWorld::CWorld",
+                           "time factor");
     createWorld();
     CGameStateManager::getInstance()->m_dataStore.get<CNoSilence*>("sound_pointer", m_soundManager);
     m_collisionTable[SCollisionPair{ET_ENTITY, ET_ENTITY}] = true;

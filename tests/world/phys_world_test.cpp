@@ -65,6 +65,14 @@ TEST(PhysWorld, EveryInvalidPolygonIsRefusedWithItsReason)
         {"star", star, "is not convex"},
         {"no area", {b2Vec2(0, 0), b2Vec2(0.02f, 0), b2Vec2(0, 0.02f)}, "has no real area"},
     };
+    // A sliver far out: its corners are lost in float rounding (Box2D's hull aborts on it).
+    std::vector<SShapePiece> pieces;
+    EXPECT_EQ("-13 CPhysWorld::validatePolygon Invalid polygon: is too thin for its distance from the body origin \n",
+              zvtest::thrownException([&] {
+                  CPhysWorld::addBoxPiece(-0.0057291663f, 384477.84f, b2Vec2(-0.0057291663f, 0.0f), 205089.12f, 1.0f,
+                                          0.2f, 0.0f, pieces);
+              }));
+    EXPECT_TRUE(pieces.empty());
     for (const Row& row : rows)
         EXPECT_EQ("-13 CPhysWorld::validatePolygon Invalid polygon: " + row.reason + " \n", refusal(row.vertices))
             << row.name;
@@ -131,11 +139,13 @@ TEST_F(PhysWorldTest, RecordsBox2DWouldAbortOnAreRefusedAndCreateNothing)
     }
     EXPECT_TRUE(world->getEntities().empty());
     EXPECT_EQ(0, world->getPhysWorld()->world().GetBodyCount());
-    EXPECT_EQ("-13 CWorld::CWorld time factor out of range \n", zvtest::thrownException([] {
-                  SWorldParams p = params();
-                  p.timeFactor = -1.0f;
-                  CWorld bad(p);
-              }));
+    for (float timeFactor : {-1.0f, 0.0f, 1e-38f, 101.0f})
+        EXPECT_EQ("-13 CWorld::CWorld time factor out of range \n", zvtest::thrownException([&] {
+                      SWorldParams p = params();
+                      p.timeFactor = timeFactor;
+                      CWorld bad(p);
+                  }))
+            << timeFactor;
 }
 
 TEST_F(PhysWorldTest, SixteenVertexPolygonSplitsAndKeepsItsMass)
