@@ -39,6 +39,11 @@ public:
     bool isCancelled() const { return m_cancelled; }
 
     CWidget* getTarget() const { return m_target; }
+    // Retargets the animation; its notify widgets stay as they are.
+    void setTarget(CWidget* target) { m_target = target; }
+    CWidget* getEndNotify() const { return m_endNotify; }
+    // The widget that gets EV_ANIM_END; null silences the end.
+    void setEndNotify(CWidget* widget) { m_endNotify = widget; }
     unsigned getUid() const { return m_uid; }
 
     static unsigned st_currentUid;

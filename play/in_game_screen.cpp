@@ -3,7 +3,7 @@
 #include "core/game_state_manager.h"
 
 CInGameScreen::CInGameScreen()
-    : CGuiScreen("/gui/in_game.xml", "CInGameScreen::loadResources Could not load main widget !\n", "")
+    : CGuiScreen("/gui/in_game.xml", "CInGameScreen::loadResources Could not load main widget !\n", EEK_NONE)
 {
     const CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     store.get<CNoSilence*>("sound_pointer", m_sound);

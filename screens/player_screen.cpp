@@ -3,7 +3,8 @@
 #include "core/game_state_manager.h"
 
 CPlayerScreen::CPlayerScreen()
-    : CGuiScreen("gui/player.xml", "CPlayerScreen::loadResources Could not load main widget !\n", "MAIN_MENU")
+    : CMenuScreen("gui/player.xml", "CPlayerScreen::loadResources Could not load main widget !\n", EEK_LEAVE_TO,
+                  "MAIN_MENU")
 {
     const CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     store.get<CNoSilence*>("sound_pointer", m_sound);

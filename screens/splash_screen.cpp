@@ -1,19 +1,21 @@
 #include "screens/splash_screen.h"
 
 #include "core/game_state_manager.h"
+#include "gui/anim_manager.h"
 #include "gui/label.h"
 #include "gui/resource_loader.h"
 #include "gui/widget.h"
 #include "media/no_silence.h"
 #include "platform/kscommon/exception.h"
 
-CSplashScreen::CSplashScreen() : CGuiScreen("/gui/splash1.xml", "", "GAME_END")
+CSplashScreen::CSplashScreen() : CGuiScreen("/gui/splash1.xml", "", EEK_LEAVE_TO, "GAME_END")
 {
     CGameStateManager::getInstance()->m_dataStore.get<CNoSilence*>("sound_pointer", m_sound);
 }
 
 void CSplashScreen::loadResources()
 {
+    m_animManager = CAnimManagerNG::getInstance();
     if (m_root == nullptr)
         m_root.reset(CResourceLoader::createGUIFromXML(m_homeDir, "/gui/splash1.xml"));
 }
@@ -30,18 +32,21 @@ void CSplashScreen::start()
     m_titleCard->setVisible(false);
     if (m_sound != nullptr)
         m_sound->reproducirFX("splash");
-    setNext("GAME_END");
+    CGuiScreen::start();
     m_elapsed = 0;
 }
 
 bool CSplashScreen::run(unsigned int ms)
 {
+    m_animManager->run(static_cast<int>(ms));
     m_elapsed += ms;
     if (m_elapsed >= SHOW_MS / 2) {
         m_studioCard->setVisible(false);
         m_titleCard->setVisible(true);
     }
     if (m_elapsed >= SHOW_MS)
+        m_done = true;
+    if (m_done)
         return false;
-    return CGuiScreen::run(ms);
+    return handleEvents();
 }

@@ -7,7 +7,9 @@ class CNoSilence;
 // The state "SPLASH", the first one: shows "/gui/splash1.xml" for
 // SHOW_MS milliseconds, or until the escape key, then ends the game. The
 // studio card "splash" shows in the first half, the title card "splash2" in
-// the second.
+// the second. Unlike the other screens it runs the animations before it
+// tests m_done, so that an animation's end can finish the visit in the
+// same frame.
 class CSplashScreen : public CGuiScreen
 {
 public:

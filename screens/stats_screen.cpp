@@ -1,6 +1,7 @@
 #include "screens/stats_screen.h"
 
 CStatsScreen::CStatsScreen()
-    : CGuiScreen("/gui/stats.xml", "CPlayerScreen::loadResources Could not load main widget !\n", "PLAYER")
+    : CMenuScreen("/gui/stats.xml", "CPlayerScreen::loadResources Could not load main widget !\n", EEK_LEAVE_TO,
+                  "PLAYER")
 {
 }

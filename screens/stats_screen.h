@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/gui_screen.h"
+#include "screens/menu_screen.h"
 
 // The state "STATS": its widget tree comes from "/gui/stats.xml". Escape leaves for "PLAYER".
-class CStatsScreen : public CGuiScreen
+class CStatsScreen : public CMenuScreen
 {
 public:
     // Reads "homedir" from the program-wide data store; a key of

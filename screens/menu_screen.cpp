@@ -1,0 +1,100 @@
+#include "screens/menu_screen.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "gui/alpha_anim.h"
+#include "gui/anim_manager.h"
+#include "gui/pos_anim.h"
+#include "media/no_silence.h"
+
+namespace
+{
+
+// A jump to (x2, y2) on the next frame, without an end notification.
+CPosAnim jump(CWidget* w, float x1, float y1, float x2, float y2)
+{
+    CPosAnim anim(w, x1, x2, y1, y2, 0, false);
+    anim.setEndNotify(nullptr);
+    return anim;
+}
+
+} // namespace
+
+void CMenuScreen::start()
+{
+    CGuiScreen::start();
+    if (m_root == nullptr)
+        return;
+    for (int i = 1; i <= PIXEL_COUNT; ++i) {
+        CWidget* w = m_root->getWidgetRecursive("pixel" + std::to_string(i));
+        if (w == nullptr)
+            continue;
+        IAnimation* fadeIn = nullptr;
+        IAnimation* fadeOut = nullptr;
+        const QVX::CRect geom = w->getGeom();
+        m_animManager->addAnimation(jump(w, geom.x, geom.y, geom.x - PIXEL_STEP, geom.y));
+        // The prototypes themselves are retargeted: the manager runs copies.
+        CDataStore& prototypes = m_root->getDataStore();
+        if (prototypes.get<IAnimation*>("alphaIn", fadeIn) && fadeIn != nullptr) {
+            fadeIn->setTarget(w);
+            fadeIn->setEndNotify(nullptr);
+        }
+        if (prototypes.get<IAnimation*>("alphaOut", fadeOut) && fadeOut != nullptr) {
+            fadeOut->setTarget(w);
+            fadeOut->setEndNotify(w);
+        }
+        if (fadeIn != nullptr)
+            m_animManager->addAnimation(*fadeIn);
+        if (fadeOut != nullptr)
+            m_animManager->addAnimation(*fadeOut);
+    }
+}
+
+void CMenuScreen::bindHandlers()
+{
+    for (int i = 1; i <= PIXEL_COUNT; ++i) {
+        if (CWidget* w = m_root->getWidgetRecursive("pixel" + std::to_string(i)))
+            bind(w, EV_ANIM_END, &CMenuScreen::pixanimstep);
+    }
+}
+
+bool CMenuScreen::pixanimstep(const SEvent& e)
+{
+    CWidget* w = e.widget;
+    const QVX::CRect geom = w->getGeom();
+    const int x = static_cast<int>(geom.x);
+    const int y = static_cast<int>(geom.y);
+    int nx = x;
+    int ny = y;
+    switch (std::rand() % 4) {
+    case 0:
+        nx -= PIXEL_STEP;
+        break;
+    case 1:
+        nx += PIXEL_STEP;
+        break;
+    case 2:
+        ny -= PIXEL_STEP;
+        break;
+    default:
+        ny += PIXEL_STEP;
+        break;
+    }
+    m_animManager->addAnimation(
+        jump(w, static_cast<float>(x), static_cast<float>(y), static_cast<float>(nx), static_cast<float>(ny)));
+    CAlphaAnim fadeIn(w, 0, 255, PIXEL_FADE_MS + static_cast<unsigned>(std::rand()) % PIXEL_FADE_SPREAD_MS);
+    fadeIn.setEndNotify(nullptr);
+    m_animManager->addAnimation(fadeIn);
+    // The fade-out's end notifies w itself: the next step.
+    m_animManager->addAnimation(
+        CAlphaAnim(w, 255, 0, PIXEL_FADE_MS + static_cast<unsigned>(std::rand()) % PIXEL_FADE_SPREAD_MS));
+    return true;
+}
+
+bool CMenuScreen::playHoverSound(const SEvent&)
+{
+    if (m_sound != nullptr)
+        m_sound->reproducirFX("click");
+    return true;
+}
