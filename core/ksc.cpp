@@ -16,7 +16,7 @@
 #include "platform/kscommon/minigame_id.h"
 #include "platform/minigamelib/installed_minigame.h"
 #include "play/in_game_screen.h"
-#include "play/resource_loader.h"
+#include "worldfiles/resource_loader.h"
 #include "screens/credits_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_menu_screen.h"

@@ -1,4 +1,4 @@
-#include "play/resource_loader.h"
+#include "worldfiles/resource_loader.h"
 
 #include <memory>
 

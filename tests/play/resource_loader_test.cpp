@@ -9,7 +9,7 @@
 #include "gui/widget.h"
 #include "gui/widget_tree.h"
 #include "play/game_toolbar.h"
-#include "play/resource_loader.h"
+#include "worldfiles/resource_loader.h"
 #include "play/world_view.h"
 
 namespace

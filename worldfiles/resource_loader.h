@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 class CWidget;
@@ -8,11 +9,19 @@ class TiXmlElement;
 namespace Zarvoline
 {
 
-// The game's own GUI element handlers, registered with the GUI loader.
+struct SEntityParms;
+
+// The game's own file readers and writers, and its GUI element handlers
+// (registered with the GUI loader; their source is in play/).
 class ResourceLoader
 {
 public:
     ResourceLoader() = delete;
+
+    // The entity description of an entity file; null when the file cannot be
+    // read or parsed or holds no entity. The entity-file reader is not built
+    // yet: every file reads as null for now.
+    static std::unique_ptr<SEntityParms> loadEntityParms(const std::string& path);
 
     // "worldview": a new CWorldView, owned by the caller, with no world. It
     // takes the element's name, geometry, sprite, z, clipping, draw mode,

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "world/entity.h"
+#include "world/entity_parms.h"
+#include "world/world.h"
+
+namespace zvtest
+{
+
+// A world with the box (0, 0)-(1000, 1000) and gravity (0, 10) unless told
+// otherwise, and records to fill it. No sprites: the records name no files.
+class WorldTest : public ::testing::Test
+{
+protected:
+    static Zarvoline::SWorldParams params(float gravity = 10.0f, float size = 1000.0f)
+    {
+        Zarvoline::SWorldParams p;
+        p.gravity.Set(0.0f, gravity);
+        p.worldBox.lowerBound.Set(0.0f, 0.0f);
+        p.worldBox.upperBound.Set(size, size);
+        return p;
+    }
+
+    // A circle entity; density 0 makes it static.
+    static Zarvoline::SEntityParms circle(int type, b2Vec2 position, float radius, float density)
+    {
+        Zarvoline::SEntityParms parms;
+        parms.type = static_cast<Zarvoline::EEntityType>(type);
+        parms.bodyDef.position = position;
+        Zarvoline::SCircleDef c;
+        c.radius = radius;
+        c.density = density;
+        parms.circles.push_back(c);
+        return parms;
+    }
+
+    // A box entity of half extents (hx, hy).
+    static Zarvoline::SEntityParms box(int type, b2Vec2 position, float hx, float hy, float density)
+    {
+        Zarvoline::SEntityParms parms;
+        parms.type = static_cast<Zarvoline::EEntityType>(type);
+        parms.bodyDef.position = position;
+        Zarvoline::SBoxDef b;
+        b.w = hx;
+        b.h = hy;
+        b.density = density;
+        b.friction = 0.5f;
+        parms.boxes.push_back(b);
+        return parms;
+    }
+
+    Zarvoline::CEntity* add(const Zarvoline::SEntityParms& parms) { return world->createEntity(&parms); }
+
+    // Start and finish points (sensors), then play.
+    void startRun()
+    {
+        Zarvoline::SEntityParms start = circle(Zarvoline::ET_START_POINT, b2Vec2(100.0f, 100.0f), 30.0f, 0.0f);
+        start.solid = false;
+        Zarvoline::SEntityParms finish = circle(Zarvoline::ET_FINISH_POINT, b2Vec2(900.0f, 100.0f), 30.0f, 0.0f);
+        finish.solid = false;
+        add(start);
+        add(finish);
+        ASSERT_TRUE(world->play());
+    }
+
+    std::unique_ptr<Zarvoline::CWorld> world = std::make_unique<Zarvoline::CWorld>(params());
+};
+
+} // namespace zvtest

@@ -1,0 +1,80 @@
+#include "world/draw_utils.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+namespace DrawUtils
+{
+
+namespace
+{
+
+// Saves the enable bits, draws untextured in the colour, restores them.
+template <typename Body> void drawFlat(GLenum mode, SDL_Color c, Body body)
+{
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glColor4ub(c.r, c.g, c.b, c.unused);
+    glBegin(mode);
+    body();
+    glEnd();
+    glPopAttrib();
+}
+
+} // namespace
+
+void drawVec(const b2Vec2& from, const b2Vec2& to, SDL_Color c)
+{
+    drawFlat(GL_LINES, c, [&] {
+        glVertex2f(from.x, from.y);
+        glVertex2f(to.x, to.y);
+    });
+}
+
+void drawAABB(const b2AABB& box, SDL_Color c)
+{
+    drawFlat(GL_LINE_LOOP, c, [&] {
+        glVertex2f(box.upperBound.x, box.upperBound.y);
+        glVertex2f(box.upperBound.x, box.lowerBound.y);
+        glVertex2f(box.lowerBound.x, box.lowerBound.y);
+        glVertex2f(box.lowerBound.x, box.upperBound.y);
+    });
+}
+
+void drawPoint(const b2Vec2& p, SDL_Color c)
+{
+    b2AABB box;
+    box.lowerBound.Set(p.x - 2.0f, p.y - 2.0f);
+    box.upperBound.Set(p.x + 2.0f, p.y + 2.0f);
+    drawAABB(box, c);
+}
+
+void drawPolygon(b2PolygonShape* shape, SDL_Color c)
+{
+    drawPoint(shape->m_centroid, c);
+    drawFlat(GL_LINE_LOOP, c, [&] {
+        for (int32 i = 0; i < shape->m_count; ++i)
+            glVertex2f(shape->m_vertices[i].x, shape->m_vertices[i].y);
+    });
+}
+
+void drawCircle(b2CircleShape* shape, SDL_Color c)
+{
+    const float step = 0.31415927f;
+    drawFlat(GL_LINE_LOOP, c, [&] {
+        float a = 0.0f;
+        for (int i = 0; i < 20; ++i, a += step)
+            glVertex2f(shape->m_p.x + shape->m_radius * std::cos(a), shape->m_p.y + shape->m_radius * std::sin(a));
+    });
+}
+
+void drawShape(b2Shape* shape, SDL_Color c)
+{
+    if (shape->GetType() == b2Shape::e_circle)
+        drawCircle(static_cast<b2CircleShape*>(shape), c);
+    else if (shape->GetType() == b2Shape::e_polygon)
+        drawPolygon(static_cast<b2PolygonShape*>(shape), c);
+}
+
+} // namespace DrawUtils

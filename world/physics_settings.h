@@ -1,0 +1,65 @@
+#pragma once
+
+// Tuning of the simulation world, in one place. Lengths are world units (the
+// logical screen pixels of the level), times seconds unless said otherwise.
+
+namespace Zarvoline
+{
+
+// The world advances in fixed steps of this many milliseconds, at most
+// WORLD_MAX_STEPS per call of CWorld::run, so that a slow frame slows the
+// simulation down instead of piling up steps.
+const unsigned WORLD_STEP_MS = 10;
+const unsigned WORLD_MAX_STEPS = 2;
+// Passengers are scored every this many milliseconds of stepped time.
+const unsigned WORLD_SCORE_PERIOD_MS = 200;
+
+// Solver iterations of one Box2D step, velocity and position alike.
+const int PHYS_ITERATIONS = 10;
+
+// Speed limits the levels are tuned for (units per second, radians per second).
+const float PHYS_MAX_LINEAR_SPEED = 250.0f;
+const float PHYS_MAX_ANGULAR_SPEED = 125.0f;
+// Box2D moves a body at most b2_maxTranslation (2 units) per step, which caps
+// the speed at 2 / step length. Every world step is cut into
+// ceil(PHYS_SUBSTEPS_PER_TIME_FACTOR x time factor) equal sub-steps, which
+// keeps that cap (400 units/s at time factor 1) above PHYS_MAX_LINEAR_SPEED.
+const float PHYS_SUBSTEPS_PER_TIME_FACTOR = 1.25f;
+// The time factors a world accepts: beyond the largest the sub-step count
+// grows without bound; below the smallest the solver divides by a step so
+// short that its impulses overflow (a negative factor would run it backwards).
+const float PHYS_MIN_TIME_FACTOR = 0.01f;
+const float PHYS_MAX_TIME_FACTOR = 100.0f;
+
+// Shapes are created only while the broad phase holds fewer proxies than this;
+// track boxes only below the second limit, which leaves room for the rest.
+const int PHYS_MAX_PROXIES = 4096;
+const int PHYS_MAX_TRACK_PROXIES = 2048;
+
+// Polygons of the records: vertex count, and the vertices of one Box2D piece.
+const int PHYS_MAX_POLYGON_VERTICES = 16;
+const int PHYS_MAX_PIECE_VERTICES = 8;
+// Two vertices closer than this are one point to Box2D (it welds them).
+const float PHYS_MIN_VERTEX_DISTANCE = 0.01f;
+// Smallest area of a polygon piece: Box2D refuses (aborts on) a piece whose
+// centroid it cannot compute.
+const float PHYS_MIN_PIECE_AREA = 0.001f;
+// No coordinate, extent or speed handed to Box2D may exceed this: levels are a
+// few thousand units wide, and larger values overflow its bounding boxes.
+const float PHYS_MAX_COORDINATE = 1.0e6f;
+
+// Normal impulse at which a hit of the cabin on an obstacle counts as a crash.
+const float WORLD_CRASH_IMPULSE = 10000.0f;
+
+// A track lets the cabin through while the cabin's speed along the segment's
+// normal (that normal has length 10) is below this: a tolerance of 1 unit/s of
+// normal speed, so that a resting contact is not destroyed and re-made every
+// sub-step.
+const float TRACK_ONE_WAY_TOLERANCE = 10.0f;
+
+// Point and rectangle queries return at most this many shapes.
+const int WORLD_QUERY_MAX_SHAPES = 1024;
+// Half size of the box around a queried point.
+const float WORLD_POINT_QUERY_MARGIN = 0.1f;
+
+} // namespace Zarvoline

@@ -1,0 +1,167 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <box2d/box2d.h>
+
+#include "world/entity_parms.h"
+#include "world/phys_world.h"
+
+class CNoSilence;
+
+namespace Zarvoline
+{
+
+class CEntity;
+
+enum EWorldState : int32_t {
+    WS_EDITING = 0,
+    WS_RUNNING = 1,
+    WS_FAILED = 2,
+    WS_PAUSED = 3,
+    WS_SUCCESS = 4,
+};
+
+// Two entity types, the lower first.
+struct SCollisionPair {
+    int32_t first;
+    int32_t second;
+    bool operator<(const SCollisionPair& other) const
+    {
+        return first != other.first ? first < other.first : second < other.second;
+    }
+};
+
+// Reads the entity description of an entity file; null when there is none.
+// The world-file reader sets ResourceLoader::loadEntityParms here when it
+// builds a world (the world cannot reach that reader itself: it lives in a
+// higher layer); without a reader, spawners spawn nothing.
+typedef std::unique_ptr<SEntityParms> (*EntityParmsReader)(const std::string& path);
+
+// The world of one level while it is edited and played: the physics, every
+// entity by uid, the spawn queue, the state (editing, running, failed, paused,
+// success) and the fixed-step loop. It is its own physics listener: it decides
+// which entity kinds collide and keeps every entity's contacts.
+class CWorld : public IPhysicsListener
+{
+public:
+    // Copies the record and builds the physics (CException -13 for a world box,
+    // gravity or time factor out of range). The sound manager is the data
+    // store's "sound_pointer" (none when missing; another type throws the
+    // store's CException -1).
+    explicit CWorld(const SWorldParams& params);
+    ~CWorld() override;
+    CWorld(const CWorld&) = delete;
+    CWorld& operator=(const CWorld&) = delete;
+
+    // Physics listener.
+    void Violation(b2Body* body) override;
+    bool ShouldCollide(b2Fixture* shape1, b2Fixture* shape2) override;
+    void Add(const SContactPoint* point) override;
+    void Remove(const SContactPoint* point) override;
+    void Result(const SContactResult* result) override;
+    // The cabin's halves of Add and Result.
+    void collideCallback(CEntity* e1, CEntity* e2, const SContactPoint* point);
+    void resultCallback(CEntity* e1, CEntity* e2, const SContactResult* result);
+
+    // Fixed steps of 10 ms, at most two per call; the backlog beyond is
+    // dropped except the part below 10 ms. The last step's result, false
+    // when none was taken.
+    virtual bool run(unsigned ms);
+    // One step; false (doing nothing) unless running.
+    bool worldUpdate(unsigned ms);
+
+    void createWorld();
+    void destroyWorld();
+
+    // Builds an entity of the record's kind and files it under its uid; a
+    // second start point, finish point or cabin replaces the first. Throws
+    // CException -13 "CWorld::createEntity Unrecognized entity \n" for an
+    // unknown kind, and -13 for a record Box2D would refuse.
+    CEntity* createEntity(const SEntityParms* parms);
+    // Files a built entity of this world under its uid and returns it: how
+    // createEntity keeps what it builds.
+    CEntity* adoptEntity(std::unique_ptr<CEntity> entity);
+    // A copy of the record is created at the start of the next step.
+    void queueEntity(const SEntityParms& parms);
+    // False for an unknown uid; clears the start, finish or cabin uid it held.
+    bool destroyEntity(unsigned uid);
+    CEntity* getEntity(unsigned uid) const;
+
+    bool play();
+    bool reset();
+    bool clearTracks();
+    bool togglePause();
+    void fail();
+    void finish();
+    bool isValidWorld() const;
+    bool getPassengersSatisfied() const;
+
+    void shockTriskelion();
+    b2Vec2 getTriskelionPos() const;
+    b2Vec2 getFinishPointPos() const;
+
+    void getShapesInRectangle(const b2AABB& box, std::vector<b2Fixture*>& out);
+    void getShapesAtPoint(const b2Vec2& p, std::vector<b2Fixture*>& out);
+    void getEntitiesAtPoint(const b2Vec2& p, std::map<unsigned, CEntity*>& out);
+    void getEntitiesInRectangle(const b2AABB& box, std::map<unsigned, CEntity*>& out);
+
+    // Plays an effect of the sound manager when both exist; unless
+    // evenIfPlaying, not while it still plays. True when it was started.
+    bool playEffect(const std::string& name, bool evenIfPlaying);
+
+    // The entity-file reader of spawners (see EntityParmsReader).
+    void setEntityParmsReader(EntityParmsReader reader) { m_entityParmsReader = reader; }
+    std::unique_ptr<SEntityParms> readEntityParms(const std::string& path) const;
+
+    EWorldState getState() const { return m_state; }
+    const SWorldParams& getParams() const { return m_params; }
+    float getTimeFactor() const { return m_timeFactor; }
+    CPhysWorld* getPhysWorld() const { return m_physWorld.get(); }
+    const std::map<unsigned, std::unique_ptr<CEntity>>& getEntities() const { return m_entities; }
+    int32_t getTriskelionUid() const { return m_triskelionUid; }
+    int32_t getStartPointUid() const { return m_startPointUid; }
+    int32_t getFinishPointUid() const { return m_finishPointUid; }
+    const std::string& getSpritePath() const { return m_spritePath; }
+    unsigned getStepAccumulator() const { return m_stepAccumulator; }
+    bool isCrashed() const { return m_crashed; }
+    const std::list<SEntityParms>& getSpawnQueue() const { return m_spawnQueue; }
+
+private:
+    // Calls action(entity) on every entity in ascending uid order, up to the
+    // last uid there was when the walk began; entities made or destroyed on
+    // the way do not disturb it.
+    template <typename Action> void forEachEntity(Action action);
+    void deleteEntitiesIf(bool (*condition)(const CEntity&));
+    b2Vec2 entityPos(int32_t uid) const;
+
+    EWorldState m_state = WS_EDITING;
+    SWorldParams m_params;
+    // Entities before the physics: an entity's destructor removes its body.
+    std::unique_ptr<CPhysWorld> m_physWorld;
+    std::map<unsigned, std::unique_ptr<CEntity>> m_entities;
+    float m_timeFactor = 1.0f;
+    int32_t m_triskelionUid = -1;
+    int32_t m_startPointUid = -1;
+    int32_t m_finishPointUid = -1;
+    std::string m_spritePath;
+    // The passengers (and the score) come with their own classes; until then a
+    // world has none and every run satisfies them.
+    std::list<SEntityParms> m_spawnQueue;
+    unsigned m_scoreTimer = 0;
+    CNoSilence* m_soundManager = nullptr;
+    unsigned m_stepAccumulator = 0;
+    bool m_crashed = false;
+    std::map<SCollisionPair, bool> m_collisionTable;
+    EntityParmsReader m_entityParmsReader = nullptr;
+    // Counts entities filed and destroyed, so that a walk knows when to look
+    // its place up again.
+    unsigned m_entityChanges = 0;
+};
+
+} // namespace Zarvoline
