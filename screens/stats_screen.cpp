@@ -4,3 +4,5 @@ CStatsScreen::CStatsScreen()
     : CGuiScreen("/gui/stats.xml", "CPlayerScreen::loadResources Could not load main widget !\n", "PLAYER")
 {
 }
+
+void CStatsScreen::setRanking(const KSStatsClient::CRanking&) {}
