@@ -12,9 +12,9 @@ namespace Zarvoline
 // folds into the player's record and sends to the host as a game score.
 struct SGameStats {
     // Passengers beyond these slots are counted in num_passengers only.
-    static const unsigned int PASSENGER_SLOTS = 4;
+    static constexpr unsigned int PASSENGER_SLOTS = 4;
     // The type of an empty slot.
-    static const EPassType NO_PASSENGER_TYPE = 12;
+    static constexpr EPassType NO_PASSENGER_TYPE = 12;
 
     unsigned int num_level = 0;
     // Plays counted since the last counted win or abandon.

@@ -23,12 +23,12 @@ struct SLevelStats {
 // "unlocked_levels", then "current_score_k" and "num_success_k" for the level
 // numbers k = 1 to 40).
 struct SPlayerStats {
-    static const unsigned int NUM_LEVELS = 40;
-    static const unsigned int LEVELS_PER_GROUP = 4;
+    static constexpr unsigned int NUM_LEVELS = 40;
+    static constexpr unsigned int LEVELS_PER_GROUP = 4;
     // Groups 0 to 2 are always open; each later group opens when this many
     // levels of the group before it are solved.
-    static const unsigned int ALWAYS_OPEN_GROUPS = 3;
-    static const unsigned int LEVELS_TO_OPEN_NEXT_GROUP = 3;
+    static constexpr unsigned int ALWAYS_OPEN_GROUPS = 3;
+    static constexpr unsigned int LEVELS_TO_OPEN_NEXT_GROUP = 3;
 
     // Sum of the best scores of the solved levels (updateScore).
     unsigned int current_score = 0;

@@ -59,6 +59,18 @@ SPlayerStats PlayerStatsFile::fromProfile(const KSStatsClient::CScore& profile)
     }
 }
 
+bool PlayerStatsFile::fromText(const std::string& text, SPlayerStats& stats)
+{
+    KSStatsClient::CScore score;
+    if (!parseScore(text, score, "read")) {
+        CLogger::log(0, "PlayerStatsFile::read %s is not a statistics file, starting anew \n", FILE_NAME);
+        stats = SPlayerStats();
+        return false;
+    }
+    stats = fromProfile(score);
+    return true;
+}
+
 SPlayerStats PlayerStatsFile::read()
 {
     QVX::FsManager* files = QVX::FsManager::getInstance();
@@ -71,12 +83,9 @@ SPlayerStats PlayerStatsFile::read()
         CLogger::log(0, "PlayerStatsFile::read Could not read %s: %s \n", FILE_NAME, files->getError());
         return SPlayerStats();
     }
-    KSStatsClient::CScore score;
-    if (!parseScore(text, score, "read")) {
-        CLogger::log(0, "PlayerStatsFile::read %s is not a statistics file, starting anew \n", FILE_NAME);
-        return SPlayerStats();
-    }
-    return fromProfile(score);
+    SPlayerStats stats;
+    fromText(text, stats);
+    return stats;
 }
 
 bool PlayerStatsFile::write(const SPlayerStats& stats)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "worldfiles/player_stats.h"
 
 namespace KSStatsClient
@@ -23,6 +25,9 @@ public:
 
     // The record of a profile; a value that is missing reads as 0 (logged).
     static SPlayerStats fromProfile(const KSStatsClient::CScore& profile);
+    // The record of a "stats.xml" text: false, with the default record and a
+    // log line, when the text is not a score.
+    static bool fromText(const std::string& text, SPlayerStats& stats);
     // The record of "stats.xml" through the file system; the default record
     // when the file is missing, unreadable or not a score.
     static SPlayerStats read();
