@@ -40,13 +40,13 @@ struct SMusicTrack {
     bool flag;
 };
 
-const SMusicTrack k_music[] = {
+const SMusicTrack MUSIC_TRACKS[] = {
     {"menu", "musica/menu.mp3", false},        {"editing1", "musica/editing1.mp3", true},
     {"editing2", "musica/editing2.mp3", true}, {"editing3", "musica/editing3.mp3", true},
     {"play1", "musica/play1.mp3", false},      {"credits", "musica/credits.mp3", false},
 };
 
-const char* const k_effects[][2] = {
+const char* const SOUND_EFFECTS[][2] = {
     {"splash", "sonido/splash.ogg"}, {"appear", "sonido/appear.ogg"},     {"accel", "sonido/accel.ogg"},
     {"happy", "sonido/happy.ogg"},   {"zap", "sonido/zap.ogg"},           {"fail", "sonido/negbeep.wav"},
     {"crash", "sonido/crash.ogg"},   {"decel", "sonido/decel.ogg"},       {"click", "sonido/click.ogg"},
@@ -61,7 +61,7 @@ struct SFont {
     int size;
 };
 
-const SFont k_fonts[] = {
+const SFont FONTS[] = {
     {"dejavusans-12", "fuentes/DejaVuSans.ttf", 12}, {"dejavusans-14", "fuentes/DejaVuSans.ttf", 14},
     {"dejavusans-16", "fuentes/DejaVuSans.ttf", 16}, {"dejavusans-18", "fuentes/DejaVuSans.ttf", 18},
     {"dejavusans-20", "fuentes/DejaVuSans.ttf", 20}, {"dejavusans-23", "fuentes/DejaVuSans.ttf", 23},
@@ -134,12 +134,12 @@ void CKSC::init(MiniGameLib::CInstalledMinigame* installed, KSStatsClient::CMGSe
     m_stateManager->loadCursor(homeDir, "cursor.xml");
     m_stateManager->showCursor(false);
 
-    for (const SMusicTrack& track : k_music)
+    for (const SMusicTrack& track : MUSIC_TRACKS)
         m_sound->cargarAmbiente(track.name, track.file, m_volumeMusic, true, track.flag);
-    for (const auto& effect : k_effects)
+    for (const auto& effect : SOUND_EFFECTS)
         m_sound->cargarSonido(effect[0], effect[1], m_volumeFx);
     CTextRenderer* text = CTextRenderer::getInstance();
-    for (const SFont& font : k_fonts)
+    for (const SFont& font : FONTS)
         text->addFont(font.name, font.file, font.size);
 
     m_stateManager->addState("IN_GAME", new CInGameScreen());

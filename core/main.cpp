@@ -19,8 +19,8 @@
 namespace
 {
 
-const char* const k_plainOptions = "standalone_options.xml";
-const char* const k_encryptedOptions = "standalone_options_encrypted.xml";
+const char* const PLAIN_OPTIONS_FILE = "standalone_options.xml";
+const char* const ENCRYPTED_OPTIONS_FILE = "standalone_options_encrypted.xml";
 
 bool fileExists(const char* path)
 {
@@ -55,7 +55,7 @@ int play(int argc, char** argv)
 
     MiniGameLib::CInstalledMinigame installed;
     installed.setHomeDir("./");
-    installed.setPlayerOptionFile(key.empty() ? k_plainOptions : k_encryptedOptions);
+    installed.setPlayerOptionFile(key.empty() ? PLAIN_OPTIONS_FILE : ENCRYPTED_OPTIONS_FILE);
     const bool playerFileExisted = fileExists(installed.getPlayerOptionFile().c_str());
     const bool playerFileLoaded = installed.loadPlayerOptions(key);
     if (!key.empty() && !playerFileLoaded)

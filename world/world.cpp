@@ -203,6 +203,10 @@ bool CWorld::worldUpdate(unsigned ms)
     for (const SEntityParms& parms : queued)
         createEntity(&parms);
     forEachEntity([ms](CEntity& e) { e.preRun(ms); });
+    // Tracks let the cabin through one way, decided as Box2D filters a pair:
+    // refiltering the cabin has every pair it is in decided again this step.
+    if (CEntity* cabin = m_triskelionUid >= 0 ? getEntity(static_cast<unsigned>(m_triskelionUid)) : nullptr)
+        cabin->refilterShapes();
     m_physWorld->step(static_cast<float>(ms) / 1000.0f, m_timeFactor);
     std::vector<unsigned> dead;
     forEachEntity([ms, &dead](CEntity& e) {

@@ -6,23 +6,23 @@ namespace KSCommon
 namespace
 {
 
-const char* const k_platform_names[] = {"linux-i386", "linux-amd64", "windows-i386", "windows-amd64", "macosx-amd64"};
-const int k_platform_count = sizeof k_platform_names / sizeof k_platform_names[0];
+const char* const PLATFORM_NAMES[] = {"linux-i386", "linux-amd64", "windows-i386", "windows-amd64", "macosx-amd64"};
+const int PLATFORM_COUNT = sizeof PLATFORM_NAMES / sizeof PLATFORM_NAMES[0];
 
 } // namespace
 
 std::string platformToString(EPlatform platform)
 {
     int index = static_cast<int>(platform);
-    if (index < 0 || index >= k_platform_count)
+    if (index < 0 || index >= PLATFORM_COUNT)
         throw std::string("KSCommon::platformToString - Invalid platform");
-    return k_platform_names[index];
+    return PLATFORM_NAMES[index];
 }
 
 EPlatform platformFromString(const std::string& text)
 {
-    for (int i = 0; i < k_platform_count; ++i) {
-        if (text == k_platform_names[i])
+    for (int i = 0; i < PLATFORM_COUNT; ++i) {
+        if (text == PLATFORM_NAMES[i])
             return static_cast<EPlatform>(i);
     }
     throw std::string("KSCommon::platformFromString - Invalid platform string");

@@ -20,10 +20,13 @@ struct SXmlFailure {
     std::string description;
 };
 
-// The offset of the first element that opens deeper than maxNesting, or
-// npos. One pass over the text, reading tags as TinyXML does: comments,
-// CDATA, declarations and quoted attribute values hide what looks like tags.
-size_t findElementDeeperThan(const std::string& text, int maxNesting);
+// The offset of the first element that TinyXML, parsing text with
+// encoding, would open deeper than maxNesting, or npos. One pass that steps
+// as TinyXML does: it takes the same encoding, strides over a UTF-8 sequence
+// or an entity as one character (whatever bytes that covers), reads
+// comments, CDATA, declarations and quoted values as it does, and stops
+// where it stops, so that no text parses deeper than this finds.
+size_t findElementDeeperThan(const std::string& text, int maxNesting, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
 
 // Parses text into an empty document. False, with failure filled when
 // given, when TinyXML reports an error or the elements nest deeper than

@@ -17,11 +17,11 @@ namespace
 
 // Deeper nesting than any option file needs; TinyXML parses and frees
 // recursively, so a hostile file could otherwise exhaust the stack.
-const int k_max_nesting = 256;
+const int MAX_NESTING = 256;
 // The writer nests at most this many sections; the parts of a longer key
 // beyond it share one section name (which reads back as the same key), so
-// every saved file stays within k_max_nesting.
-const int k_max_written_sections = 200;
+// every saved file stays within MAX_NESTING.
+const int MAX_WRITTEN_SECTIONS = 200;
 
 // Parses option XML the way TinyXML loads a file: line ends normalised to
 // "\n". A NUL byte is not XML, so a text holding one does not parse.
@@ -37,7 +37,7 @@ bool parseOptionText(const std::string& xml, TiXmlDocument& document)
         else if (i + 1 >= xml.size() || xml[i + 1] != '\n')
             text += '\n';
     }
-    return KSCommon::parseXml(text, document, TIXML_DEFAULT_ENCODING, nullptr, k_max_nesting);
+    return KSCommon::parseXml(text, document, TIXML_DEFAULT_ENCODING, nullptr, MAX_NESTING);
 }
 
 std::string printDocument(const TiXmlDocument& document)
@@ -129,7 +129,7 @@ std::unique_ptr<TiXmlDocument> CInstalledMinigame::_saveOptions() const
         int sections = 0;
         for (size_t at = rest.find(s_k_section_separator); at != std::string::npos;
              at = rest.find(s_k_section_separator)) {
-            if (++sections == k_max_written_sections)
+            if (++sections == MAX_WRITTEN_SECTIONS)
                 at = rest.rfind(s_k_section_separator);
             std::string name = rest.substr(0, at);
             TiXmlElement* section = _getSectionElementByName(parent, name);

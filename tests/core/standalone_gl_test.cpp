@@ -17,24 +17,24 @@
 namespace
 {
 
-const std::string k_plain = "standalone_options.xml";
-const std::string k_encrypted = "standalone_options_encrypted.xml";
+const std::string PLAIN = "standalone_options.xml";
+const std::string ENCRYPTED = "standalone_options_encrypted.xml";
 
 std::string optionsXml(const std::string& sections)
 {
     return "<minigame_options>" + sections + "</minigame_options>";
 }
 
-const std::string k_windowed = "<section name=\"screen\"><option key=\"fullscreen\" value=\"false\"/></section>";
+const std::string WINDOWED = "<section name=\"screen\"><option key=\"fullscreen\" value=\"false\"/></section>";
 
 // A home with the player's options (fullscreen off, "test::from" = from)
 // in the plain file, or encrypted with key when key is not empty.
 void writePlayerOptions(const zvtest::TempDir& home, const std::string& from, const std::string& key)
 {
     MiniGameLib::CInstalledMinigame options;
-    ASSERT_TRUE(options.importOptionsFromString(optionsXml(k_windowed)));
+    ASSERT_TRUE(options.importOptionsFromString(optionsXml(WINDOWED)));
     options.setOption("test::from", from);
-    options.setPlayerOptionFile(home.file(key.empty() ? k_plain : k_encrypted));
+    options.setPlayerOptionFile(home.file(key.empty() ? PLAIN : ENCRYPTED));
     ASSERT_TRUE(options.savePlayerOptions(key));
 }
 
@@ -42,7 +42,7 @@ void writePlayerOptions(const zvtest::TempDir& home, const std::string& from, co
 MiniGameLib::CInstalledMinigame::TOptionMap readPlayerOptions(const zvtest::TempDir& home, const std::string& key)
 {
     MiniGameLib::CInstalledMinigame options;
-    options.setPlayerOptionFile(home.file(key.empty() ? k_plain : k_encrypted));
+    options.setPlayerOptionFile(home.file(key.empty() ? PLAIN : ENCRYPTED));
     options.loadPlayerOptions(key);
     return options.getOptionMap();
 }
@@ -195,9 +195,9 @@ TEST(Standalone, APlayerFileThatDoesNotLoadSurvives)
         bool encryptedLoadMessage;
     };
     const std::vector<Case> cases = {
-        {"wrong key", {"otra"}, k_encrypted, "", true},
-        {"corrupt encrypted file", {"clave"}, k_encrypted, "bm90IGEgY29udGFpbmVy\n", true},
-        {"unparsable plain file", {}, k_plain, "<minigame_options><section name=", false},
+        {"wrong key", {"otra"}, ENCRYPTED, "", true},
+        {"corrupt encrypted file", {"clave"}, ENCRYPTED, "bm90IGEgY29udGFpbmVy\n", true},
+        {"unparsable plain file", {}, PLAIN, "<minigame_options><section name=", false},
     };
     std::vector<std::unique_ptr<zvtest::GameHome>> homes;
     std::vector<std::unique_ptr<CGameProcess>> runs;
@@ -211,7 +211,7 @@ TEST(Standalone, APlayerFileThatDoesNotLoadSurvives)
             home.write(c.file, c.content);
         before.push_back(home.read(c.file));
         // The player's file cannot turn fullscreen off here.
-        home.write("zarvoline.xml", optionsXml(k_windowed));
+        home.write("zarvoline.xml", optionsXml(WINDOWED));
         runs.emplace_back(new CGameProcess(home, c.args));
     }
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -226,6 +226,23 @@ TEST(Standalone, APlayerFileThatDoesNotLoadSurvives)
                       std::string::npos)
             << run.err;
     }
+}
+
+TEST(Standalone, APlayerFileNestedTooDeepForTinyXmlIsRefusedAndKept)
+{
+    // Read as UTF-8 (a declaration without encoding), each "<a>\xF0</a>" is
+    // an element that TinyXML never closes: this many used to overflow its
+    // recursion.
+    std::string crafted = "<?xml version=\"1.0\"?>\n";
+    for (int i = 0; i < 200000; ++i)
+        crafted += "<a>\xF0</a>";
+    zvtest::GameHome home;
+    home.write(PLAIN, crafted);
+    home.write("zarvoline.xml", optionsXml(WINDOWED));
+    SRun run = CGameProcess(home, {}).finish();
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(crafted, home.read(PLAIN));
+    EXPECT_NE(std::string::npos, run.err.find(PLAIN + " did not load: it is kept unchanged")) << run.err;
 }
 
 TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)

@@ -1,5 +1,6 @@
 // Language files of any content: loading never crashes and never leaves the
-// language lists out of step.
+// language lists out of step, and the nesting guard lets no text through that
+// TinyXML parses deeper than its limit.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "gui/lang_manager.h"
 #include "media/fs_manager.h"
 #include "platform/kscommon/exception.h"
+#include "tests/fuzz/xml_nesting_check.h"
 
 namespace
 {
@@ -41,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CLogger::currentLogLevel = -1;
 
     std::string text(reinterpret_cast<const char*>(data), size);
+    zvfuzz::checkNestingGuard(text, TIXML_DEFAULT_ENCODING);
     if (!QVX::FsManager::getInstance()->writeString("lang/lang_fuzz.xml", text.c_str()))
         std::abort();
 

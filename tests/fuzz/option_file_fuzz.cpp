@@ -1,6 +1,8 @@
-// Option files: any text merges without crashing, and options in valid UTF-8
-// come back unchanged after saving and loading again. (The XML library reads
-// invalid UTF-8 byte sequences differently once they are written back.)
+// Option files: any text merges without crashing, the nesting guard lets no
+// text through that TinyXML parses deeper than its limit, and options in
+// valid UTF-8 come back unchanged after saving and loading again. (The XML
+// library reads invalid UTF-8 byte sequences differently once they are
+// written back.)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <tinyxml.h>
 
 #include "platform/minigamelib/installed_minigame.h"
+#include "tests/fuzz/xml_nesting_check.h"
 
 namespace
 {
@@ -33,8 +36,10 @@ bool isUtf8(const std::string& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    zvfuzz::checkNestingGuard(text, TIXML_DEFAULT_ENCODING);
     MiniGameLib::CInstalledMinigame record;
-    if (!record.importOptionsFromString(std::string(reinterpret_cast<const char*>(data), size)))
+    if (!record.importOptionsFromString(text))
         return 0;
     for (const auto& option : record.getOptionMap()) {
         if (!isUtf8(option.first) || !isUtf8(option.second))

@@ -59,6 +59,8 @@ Zarvoline::SEntityParms record(Reader& in)
         box.h = in.number();
         box.angle = in.number();
         box.density = in.number();
+        box.friction = in.number();
+        box.restitution = in.number();
         p.boxes.push_back(box);
     }
     for (int i = in.byte() % 3; i > 0; --i) {
@@ -74,6 +76,7 @@ Zarvoline::SEntityParms record(Reader& in)
         circle.localPosition = in.vec();
         circle.radius = in.number();
         circle.density = in.number();
+        circle.restitution = in.number();
         p.circles.push_back(circle);
     }
     for (int i = in.byte() % 3; i > 0; --i) {
@@ -95,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Zarvoline::SWorldParams params;
     params.gravity = in.vec();
     params.timeFactor = in.number();
+    if (in.byte() & 1) {
+        params.worldBox.lowerBound = in.vec();
+        params.worldBox.upperBound = in.vec();
+    }
     try {
         Zarvoline::CWorld world(params);
         for (int i = 0; i < 4 && in.more(); ++i) {
@@ -105,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
         if (world.isValidWorld() && world.play())
-            for (int i = 0; i < 20; ++i)
+            for (int i = 0; i < 50; ++i)
                 world.run(10);
         world.reset();
     } catch (const CException&) {

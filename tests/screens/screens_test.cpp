@@ -58,7 +58,7 @@ const std::vector<SScreenCase>& screenCases()
     return cases;
 }
 
-const char* const k_programKeys[] = {"homedir", "sound_pointer", "volume_fx", "volume_music"};
+const char* const PROGRAM_KEYS[] = {"homedir", "sound_pointer", "volume_fx", "volume_music"};
 
 CDataStore& store()
 {
@@ -67,14 +67,14 @@ CDataStore& store()
 
 void clearKeys()
 {
-    for (const char* key : k_programKeys)
+    for (const char* key : PROGRAM_KEYS)
         store().erase(key);
 }
 
 TEST(Screens, ConstructorsReadTheirKeysAndThrowOnAnotherType)
 {
     for (const SScreenCase& c : screenCases()) {
-        for (const char* key : k_programKeys) {
+        for (const char* key : PROGRAM_KEYS) {
             SCOPED_TRACE(std::string(c.name) + " with " + key + " of another type");
             clearKeys();
             store().set<int>(key, 7);

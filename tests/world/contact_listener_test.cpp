@@ -232,3 +232,45 @@ TEST_F(ContactSoundTest, TheCabinPlaysItsEffectsOnceWhileTheyPlay)
     EXPECT_FALSE(world->playEffect("crash", true));
     EXPECT_EQ(2, contactsWith(cabin, finish));
 }
+
+namespace
+{
+
+// Counts the results the physics reports, by contact.
+class ResultProbe : public CWorld
+{
+public:
+    using CWorld::CWorld;
+    void Result(const SContactResult* result) override
+    {
+        ++calls[result->id];
+        impulse[result->id] += result->normalImpulse;
+        CWorld::Result(result);
+    }
+    std::map<uint32_t, int> calls;
+    std::map<uint32_t, float> impulse;
+};
+
+} // namespace
+
+TEST_F(ContactTest, ImpulsesAreSummedOverTheSubStepsAndReportedOncePerStep)
+{
+    auto probe = std::make_unique<ResultProbe>(params(100.0f));
+    ResultProbe* results = probe.get();
+    world = std::move(probe);
+    add(box(ET_ENTITY, b2Vec2(500, 510), 50, 10, 0));
+    SEntityParms awake = box(ET_ENTITY, b2Vec2(500, 490), 10, 10, 1);
+    awake.bodyDef.allowSleep = false;
+    CEntity* crate = add(awake);
+    startRun();
+    for (int i = 0; i < 100; ++i)
+        world->run(10);
+    results->calls.clear();
+    results->impulse.clear();
+    world->run(10);
+    ASSERT_EQ(1u, results->calls.size());
+    // One report per point of the box-on-box contact, for the whole step.
+    EXPECT_EQ(2, results->calls.begin()->second);
+    const float weightOverStep = crate->getBody()->GetMass() * 100.0f * 0.01f;
+    EXPECT_NEAR(weightOverStep, results->impulse.begin()->second, weightOverStep * 0.05f);
+}

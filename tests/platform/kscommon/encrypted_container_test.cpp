@@ -16,7 +16,7 @@ namespace
 const struct {
     const char* file;
     const char* key;
-} k_vectors[] = {
+} VECTORS[] = {
     {"options_key5.enc", "clave"},                                     // key completed with fill bytes
     {"options_key20.enc", "veinte-bytes-de-clav"},                     // counter block cut, key completed
     {"options_key40.enc", "una clave de cuarenta bytes, sin relleno"}, // both cut, HMAC over all 40
@@ -47,7 +47,7 @@ TEST(EncryptedContainer, MatchesIndependentOpensslVectors)
 {
     const std::string plain = fixture("options_plain.xml");
     ASSERT_FALSE(plain.empty());
-    for (const auto& vector : k_vectors) {
+    for (const auto& vector : VECTORS) {
         const std::string stored = fixture(vector.file);
         std::unique_ptr<CBinaryData> opened = open(stored, vector.key);
         ASSERT_TRUE(opened) << vector.file;

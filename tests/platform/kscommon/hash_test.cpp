@@ -8,24 +8,24 @@ using KSCommon::CHash;
 
 namespace
 {
-const char* const k_sha256_abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-const char* const k_sha256_empty = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+const char* const SHA256_ABC = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+const char* const SHA256_EMPTY = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 } // namespace
 
 TEST(CHash, Sha256DigestsOfDataAndFiles)
 {
     CBinaryData abc(std::string("abc"), true);
-    EXPECT_EQ(k_sha256_abc, CHash::stringHashFromData(KSCommon::EHF_SHA256, &abc));
+    EXPECT_EQ(SHA256_ABC, CHash::stringHashFromData(KSCommon::EHF_SHA256, &abc));
     CBinaryData empty;
-    EXPECT_EQ(k_sha256_empty, CHash::stringHashFromData(KSCommon::EHF_SHA256, &empty));
+    EXPECT_EQ(SHA256_EMPTY, CHash::stringHashFromData(KSCommon::EHF_SHA256, &empty));
     EXPECT_EQ("", CHash::stringHashFromData(KSCommon::EHF_NONE, &abc));
     EXPECT_EQ("", CHash::stringHashFromData(KSCommon::EHF_SHA256, nullptr));
 
     zvtest::TempDir dir;
     dir.write("abc.txt", "abc");
-    EXPECT_EQ(k_sha256_abc, CHash::stringHashFromFile(KSCommon::EHF_SHA256, dir.file("abc.txt")));
+    EXPECT_EQ(SHA256_ABC, CHash::stringHashFromFile(KSCommon::EHF_SHA256, dir.file("abc.txt")));
     EXPECT_EQ("", CHash::stringHashFromFile(KSCommon::EHF_SHA256, dir.file("missing.txt")));
-    EXPECT_TRUE(CHash::testFile(KSCommon::EHF_SHA256, dir.file("abc.txt"), k_sha256_abc));
+    EXPECT_TRUE(CHash::testFile(KSCommon::EHF_SHA256, dir.file("abc.txt"), SHA256_ABC));
     EXPECT_FALSE(CHash::testFile(KSCommon::EHF_SHA256, dir.file("abc.txt"),
                                  "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"));
 }
@@ -40,9 +40,9 @@ TEST(CHash, IncrementalFeedingAndRestart)
     std::unique_ptr<CBinaryData> digest = hash.calcule(&bc);
     ASSERT_TRUE(digest);
     EXPECT_EQ(32u, digest->getSize());
-    EXPECT_EQ(k_sha256_abc, digest->encodeToHex(false)->toString());
+    EXPECT_EQ(SHA256_ABC, digest->encodeToHex(false)->toString());
     // The engine started over: nothing fed since.
-    EXPECT_EQ(k_sha256_empty, hash.finalize()->encodeToHex(false)->toString());
+    EXPECT_EQ(SHA256_EMPTY, hash.finalize()->encodeToHex(false)->toString());
 
     CHash none(KSCommon::EHF_NONE);
     none.update(&a);

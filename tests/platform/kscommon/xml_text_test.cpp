@@ -3,18 +3,31 @@
 #include <gtest/gtest.h>
 
 #include "platform/kscommon/xml_text.h"
+#include "tests/support/xml_depth.h"
 
 namespace
 {
 
-std::string nested(int levels, const std::string& open = "<a>")
+std::string repeated(const std::string& part, int times)
 {
     std::string text;
-    for (int i = 0; i < levels; ++i)
-        text += open;
-    for (int i = 0; i < levels; ++i)
-        text += "</a>";
+    for (int i = 0; i < times; ++i)
+        text += part;
     return text;
+}
+
+// The deepest element level TinyXML reaches on text, unguarded.
+int parsedDepth(const std::string& text, TiXmlEncoding encoding)
+{
+    std::string padded = text + std::string(4, '\0');
+    TiXmlDocument document;
+    document.Parse(padded.c_str(), nullptr, encoding);
+    return zvtest::elementDepth(document);
+}
+
+std::string nested(int levels, const std::string& open = "<a>")
+{
+    return repeated(open, levels) + repeated("</a>", levels);
 }
 
 TEST(XmlText, ElementDepthIsFoundAsTinyXmlReadsTags)
@@ -44,6 +57,52 @@ TEST(XmlText, ElementDepthIsFoundAsTinyXmlReadsTags)
         EXPECT_EQ(c.deeperAt, KSCommon::findElementDeeperThan(c.text, limit)) << c.text;
 }
 
+// Where TinyXML reads bytes otherwise than one at a time, the guard counts
+// the depth it reaches, no more and no less.
+TEST(XmlText, DepthIsCountedWithTinyXmlsStrides)
+{
+    const std::string declaration = "<?xml version=\"1.0\"?>";
+    // Read as UTF-8, a lead byte takes the three bytes after it along, so
+    // "</a>" after it is text.
+    const std::string hiddenEnd = repeated("<a>\xF0</a>", 4);
+    struct Case {
+        const char* name;
+        std::string text;
+        TiXmlEncoding encoding;
+        int depth;
+    };
+    const Case cases[] = {
+        {"UTF-8 after a declaration without encoding", declaration + hiddenEnd, TIXML_DEFAULT_ENCODING, 4},
+        {"UTF-8 after a byte-order mark", "\xEF\xBB\xBF" + hiddenEnd, TIXML_DEFAULT_ENCODING, 4},
+        {"UTF-8 chosen by the caller", hiddenEnd, TIXML_ENCODING_UTF8, 4},
+        {"UTF-8 named in the declaration", "<?xml version='1.0' encoding='utf-8'?>" + hiddenEnd, TIXML_DEFAULT_ENCODING,
+         4},
+        {"UTF-8 named with an entity", "<?xml version='1.0' encoding='UTF&#45;8'?>" + hiddenEnd, TIXML_DEFAULT_ENCODING,
+         4},
+        {"bytes without a declaration", hiddenEnd, TIXML_DEFAULT_ENCODING, 1},
+        {"bytes in a legacy encoding", "<?xml version='1.0' encoding='ISO-8859-1'?>" + hiddenEnd,
+         TIXML_DEFAULT_ENCODING, 1},
+        {"bytes chosen by the caller", declaration + hiddenEnd, TIXML_ENCODING_LEGACY, 1},
+        {"a declaration inside an element comes too late", "<r>" + declaration + hiddenEnd + "</r>",
+         TIXML_DEFAULT_ENCODING, 2},
+        {"a quote taken along", declaration + repeated("<a x=\"\xF0\"/>\">", 4), TIXML_DEFAULT_ENCODING, 4},
+        {"end tags in a quoted declaration value", repeated("<a><?xml version=\"></a>\"?>", 4), TIXML_DEFAULT_ENCODING,
+         4},
+        {"end tags in a numeric entity", repeated("<a>&#</a>#1;", 4), TIXML_DEFAULT_ENCODING, 4},
+        {"end tags in a hexadecimal entity", repeated("<a>&#x</a>x1;", 4), TIXML_DEFAULT_ENCODING, 4},
+        // TinyXML stops at the first error, or at text after the first element.
+        {"a repeated attribute", "<a x='1' x='2'>" + nested(4), TIXML_DEFAULT_ENCODING, 1},
+        {"a wrong end tag", "<a><b></c>" + nested(4), TIXML_DEFAULT_ENCODING, 2},
+        {"text after the first element", "<a/>text" + nested(4), TIXML_DEFAULT_ENCODING, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.depth, parsedDepth(c.text, c.encoding));
+        EXPECT_NE(std::string::npos, KSCommon::findElementDeeperThan(c.text, c.depth - 1, c.encoding));
+        EXPECT_EQ(std::string::npos, KSCommon::findElementDeeperThan(c.text, c.depth, c.encoding));
+    }
+}
+
 TEST(XmlText, TooDeepTextsAreRefusedWithTheirPlaceAndOthersParse)
 {
     TiXmlDocument deep;
@@ -57,6 +116,11 @@ TEST(XmlText, TooDeepTextsAreRefusedWithTheirPlaceAndOthersParse)
     // A huge depth is refused quickly, before TinyXML recurses into it.
     TiXmlDocument huge;
     EXPECT_FALSE(KSCommon::parseXml(nested(200000), huge));
+    TiXmlDocument hidden;
+    EXPECT_FALSE(KSCommon::parseXml("<?xml version=\"1.0\"?>\n" + repeated("<a>\xF0</a>", 200000), hidden,
+                                    TIXML_DEFAULT_ENCODING, &failure));
+    EXPECT_EQ(2, failure.row);
+    EXPECT_EQ(1 + 8 * KSCommon::MAX_XML_NESTING, failure.column);
 
     TiXmlDocument broken;
     EXPECT_FALSE(KSCommon::parseXml("<r></s>", broken, TIXML_DEFAULT_ENCODING, &failure));

@@ -14,7 +14,7 @@ using TOptionMap = CInstalledMinigame::TOptionMap;
 namespace
 {
 
-const TOptionMap k_screen_options = {{"screen::width", "1024"}, {"screen::height", "768"}, {"sound::fx_volume", "0.8"}};
+const TOptionMap SCREEN_OPTIONS = {{"screen::width", "1024"}, {"screen::height", "768"}, {"sound::fx_volume", "0.8"}};
 
 std::string fixture(const std::string& name)
 {
@@ -54,7 +54,7 @@ struct InstalledInTempHome {
 TEST(OptionFiles, SavedDocumentSplitsKeysIntoSectionsInKeyOrder)
 {
     InstalledInTempHome installed;
-    installed.record.setOptionMap(k_screen_options);
+    installed.record.setOptionMap(SCREEN_OPTIONS);
     ASSERT_TRUE(installed.record.savePlayerOptions(""));
     // The same text that the openssl vectors were made from.
     EXPECT_EQ(fixture("options_plain.xml"), installed.home.read("standalone_options.xml"));
@@ -63,7 +63,7 @@ TEST(OptionFiles, SavedDocumentSplitsKeysIntoSectionsInKeyOrder)
     CInstalledMinigame loaded;
     loaded.setPlayerOptionFile(installed.home.file("standalone_options.xml"));
     ASSERT_TRUE(loaded.loadPlayerOptions(""));
-    EXPECT_EQ(k_screen_options, loaded.getOptionMap());
+    EXPECT_EQ(SCREEN_OPTIONS, loaded.getOptionMap());
 }
 
 TEST(OptionFiles, RoundTripKeepsAwkwardKeysAndValues)
@@ -145,6 +145,22 @@ TEST(OptionFiles, BadDocumentsGiveFalseAndChangeNothing)
     EXPECT_EQ("v", record.getOptionMap()["k"]);
 }
 
+TEST(OptionFiles, FilesNestedTooDeepAsTinyXmlReadsThemAreRefused)
+{
+    // After a declaration without encoding TinyXML reads UTF-8: a lead byte
+    // takes "</a" along as one character, so every "<a>\xF0</a>" opens an
+    // element that it never closes, and recursing into 200,000 of them
+    // overflows the stack.
+    std::string crafted = "<?xml version=\"1.0\"?>\n";
+    for (int i = 0; i < 200000; ++i)
+        crafted += "<a>\xF0</a>";
+    InstalledInTempHome installed;
+    installed.home.write("standalone_options.xml", crafted);
+    installed.record.setOption("kept", "1");
+    EXPECT_FALSE(installed.record.loadPlayerOptions(""));
+    EXPECT_EQ((TOptionMap{{"kept", "1"}}), installed.record.getOptionMap());
+}
+
 TEST(OptionFiles, DefaultFileLoadedAfterThePlayersWins)
 {
     InstalledInTempHome installed;
@@ -211,10 +227,10 @@ TEST(EncryptedOptionFiles, LoadOpensslMadeFilesAndWriteTheSameBytes)
         std::string out = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(loaded) << vector.file;
         EXPECT_EQ("CInstalledMinigame::_loadOptionsFromXML() - Fichero de opciones cifrado...\n", out);
-        EXPECT_EQ(k_screen_options, installed.record.getOptionMap());
+        EXPECT_EQ(SCREEN_OPTIONS, installed.record.getOptionMap());
 
         CInstalledMinigame other;
-        other.setOptionMap(k_screen_options);
+        other.setOptionMap(SCREEN_OPTIONS);
         ASSERT_TRUE(other._saveOptionsToXML(installed.home.file("written.enc"), vector.key));
         EXPECT_EQ(fixture(vector.file), installed.home.read("written.enc")) << vector.file;
     }
