@@ -19,20 +19,20 @@ namespace
 
 // A name no file can hold (XML forbids the character): still present after
 // reading, it shows that the reader left the score alone.
-const char* const k_unreadMark = "\x01unread";
+const char* const UNREAD_MARK = "\x01unread";
 
 // True when text is the text form of a score, read into score.
 bool parseScore(const std::string& text, KSStatsClient::CScore& score, const char* caller)
 {
     score.clear();
-    score.push_back(KSStatsClient::CValue("", 0, 0.0, KSStatsClient::CIndicator(k_unreadMark)));
+    score.push_back(KSStatsClient::CValue("", 0, 0.0, KSStatsClient::CIndicator(UNREAD_MARK)));
     try {
         score.fromXmlString(text);
     } catch (const KSStatsClient::CException& e) {
         CLogger::log(0, "PlayerStatsFile::%s %s \n", caller, e.what());
         return false;
     }
-    return !(score.size() == 1 && score[0].getIndicator().getName() == k_unreadMark);
+    return !(score.size() == 1 && score[0].getIndicator().getName() == UNREAD_MARK);
 }
 
 } // namespace

@@ -194,7 +194,7 @@ void append(XmlRpcValue& array, const XmlRpcValue& item)
 namespace
 {
 
-const char* const k_tooDeep = "Elements nested deeper than the XML nesting limit";
+const char* const TOO_DEEP = "Elements nested deeper than the XML nesting limit";
 
 bool tooDeep(const std::string& text)
 {
@@ -225,7 +225,7 @@ bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string
         return false;
     };
     if (tooDeep(text))
-        return fail(k_tooDeep);
+        return fail(TOO_DEEP);
     CEnv env;
     xmlrpc_value* result = nullptr;
     int faultCode = 0;

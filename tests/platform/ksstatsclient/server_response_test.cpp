@@ -28,7 +28,7 @@ std::string responseText(const std::string& valueXml)
     return "<?xml version=\"1.0\"?><methodResponse><params><param>" + valueXml + "</param></params></methodResponse>";
 }
 
-const char* const k_faultText =
+const char* const FAULT_TEXT =
     "<?xml version=\"1.0\"?><methodResponse><fault><value><struct>"
     "<member><name>faultCode</name><value><int>17</int></value></member>"
     "<member><name>faultString</name><value><string>No such player</string></value></member>"
@@ -217,7 +217,7 @@ TEST(CServerResponse, ReadsResponseTexts)
         deep += "<array><data><value>";
     const Case cases[] = {
         {"value", responseText("<value><array><data><value><int>7</int></value></data></array></value>"), 0, ""},
-        {"fault", k_faultText, 1, "No such player"},
+        {"fault", FAULT_TEXT, 1, "No such player"},
         {"not XML", "garbage", 1, "?"},
         {"no value", "<?xml version=\"1.0\"?><methodResponse><params></params></methodResponse>", 1, "?"},
         {"nested past the guard", responseText(deep), 1, "Elements nested deeper"},
