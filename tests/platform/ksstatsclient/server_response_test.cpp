@@ -28,11 +28,10 @@ std::string responseText(const std::string& valueXml)
     return "<?xml version=\"1.0\"?><methodResponse><params><param>" + valueXml + "</param></params></methodResponse>";
 }
 
-const char* const FAULT_TEXT =
-    "<?xml version=\"1.0\"?><methodResponse><fault><value><struct>"
-    "<member><name>faultCode</name><value><int>17</int></value></member>"
-    "<member><name>faultString</name><value><string>No such player</string></value></member>"
-    "</struct></value></fault></methodResponse>";
+const char* const FAULT_TEXT = "<?xml version=\"1.0\"?><methodResponse><fault><value><struct>"
+                               "<member><name>faultCode</name><value><int>17</int></value></member>"
+                               "<member><name>faultString</name><value><string>No such player</string></value></member>"
+                               "</struct></value></fault></methodResponse>";
 
 std::string invalidCall(const char* operation)
 {
@@ -131,6 +130,15 @@ CServerResponse performed(CProtocol::ERemoteMethod method, const XmlRpcValue& va
     return response;
 }
 
+// A response read from the method-response text of a value, as the server sends it.
+CServerResponse answered(CProtocol::ERemoteMethod method, const XmlRpcValue& value)
+{
+    CServerResponse response(CProtocol::ERM_UNKNOWN);
+    response.fromXmlString(responseText(wireText(value)), method);
+    EXPECT_EQ(0, response.getResultState().getErrorCode()) << response.getResultState().getMessage();
+    return response;
+}
+
 } // namespace
 
 TEST(CServerResponse, EveryReaderChecksMethodThenShape)
@@ -138,19 +146,19 @@ TEST(CServerResponse, EveryReaderChecksMethodThenShape)
     ASSERT_EQ(12u, readerCases().size());
     for (const SReaderCase& c : readerCases()) {
         SCOPED_TRACE(c.operation);
-        EXPECT_EQ("no exception", thrownStatsError([&] { c.read(performed(c.method, c.good)); }));
-        EXPECT_EQ("no exception", thrownStatsError([&] { performed(c.method, c.good).testData(); }));
-        EXPECT_EQ(incorrectValue(c.operation), thrownStatsError([&] { c.read(performed(c.method, c.wrongSize)); }));
+        EXPECT_EQ("no exception", thrownStatsError([&] { c.read(answered(c.method, c.good)); }));
+        EXPECT_EQ("no exception", thrownStatsError([&] { answered(c.method, c.good).testData(); }));
+        EXPECT_EQ(incorrectValue(c.operation), thrownStatsError([&] { c.read(answered(c.method, c.wrongSize)); }));
         if (XmlRpc::arraySize(c.good) > 0) {
-            EXPECT_EQ(incorrectValue(c.operation), thrownStatsError([&] { c.read(performed(c.method, c.wrongType)); }));
+            EXPECT_EQ(incorrectValue(c.operation), thrownStatsError([&] { c.read(answered(c.method, c.wrongType)); }));
         }
-        EXPECT_EQ(incorrectValue(c.operation), thrownStatsError([&] { c.read(performed(c.method, W(7))); }));
+        EXPECT_EQ(incorrectValue(c.operation), thrownStatsError([&] { c.read(answered(c.method, W(7))); }));
         // Unperformed and failed responses hold no value of the shape.
         EXPECT_EQ(incorrectValue(c.operation), thrownStatsError([&] { c.read(CServerResponse(c.method)); }));
         // The wrong method is refused whatever the value.
         const CProtocol::ERemoteMethod other =
             c.method == CProtocol::ERM_GET_SERVER_HELLO ? CProtocol::ERM_NOTIFY_ERROR : CProtocol::ERM_GET_SERVER_HELLO;
-        EXPECT_EQ(invalidCall(c.operation), thrownStatsError([&] { c.read(performed(other, c.good)); }));
+        EXPECT_EQ(invalidCall(c.operation), thrownStatsError([&] { c.read(answered(other, c.good)); }));
     }
     EXPECT_EQ("4 Unknown remote method", thrownStatsError([] { performed(CProtocol::ERM_UNKNOWN, W{}).testData(); }));
     EXPECT_EQ("4 Unknown remote method",
