@@ -1,5 +1,6 @@
 #include "core/ksc.h"
 
+#include <memory>
 #include <string>
 
 #include "core/game_state_manager.h"
@@ -14,9 +15,13 @@
 #include "media/text_renderer.h"
 #include "platform/kscommon/exception.h"
 #include "platform/kscommon/minigame_id.h"
+#include "platform/ksstatsclient/exception.h"
+#include "platform/ksstatsclient/mg_server_iface.h"
+#include "platform/ksstatsclient/ranking.h"
+#include "platform/ksstatsclient/score.h"
+#include "platform/ksstatsclient/server_response.h"
 #include "platform/minigamelib/installed_minigame.h"
 #include "play/in_game_screen.h"
-#include "worldfiles/resource_loader.h"
 #include "screens/credits_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_menu_screen.h"
@@ -24,6 +29,7 @@
 #include "screens/player_screen.h"
 #include "screens/splash_screen.h"
 #include "screens/stats_screen.h"
+#include "worldfiles/resource_loader.h"
 
 namespace
 {
@@ -151,10 +157,76 @@ void CKSC::init(MiniGameLib::CInstalledMinigame* installed, KSStatsClient::CMGSe
 
 bool CKSC::run(unsigned int ms)
 {
-    // Server responses are drained here once the host link exists.
     if (m_stateManager == nullptr)
         return false;
+    if (m_server != nullptr) {
+        while (m_server->hasNextResponse()) {
+            std::unique_ptr<KSStatsClient::CServerResponse> response(m_server->getNextResponse());
+            if (response != nullptr)
+                processResponse(*response);
+        }
+    }
     return m_stateManager->run(ms);
+}
+
+namespace
+{
+
+// Reads the answer with the method's reader, hands it to the screen
+// registered under stateName and turns waiting off; nothing without that
+// screen. A failed call or a malformed answer is logged instead of handed
+// over, and the screen keeps what it has.
+template <typename Screen, typename Answer>
+void handAnswer(const KSStatsClient::CServerResponse& response, const char* stateName,
+                void (KSStatsClient::CServerResponse::*read)(Answer&) const, void (Screen::*hand)(const Answer&))
+{
+    CGameStateManager* states = CGameStateManager::getInstance();
+    Screen* screen = dynamic_cast<Screen*>(states->getState(stateName));
+    if (screen == nullptr)
+        return;
+    if (!response.isPerformedSuccessfully()) {
+        CLogger::log(0, "CKSC::processResponse The server call failed: %s \n",
+                     response.getResultState().getMessage().c_str());
+    } else {
+        Answer answer;
+        try {
+            (response.*read)(answer);
+            (screen->*hand)(answer);
+        } catch (const KSStatsClient::CException& e) {
+            CLogger::log(0, "CKSC::processResponse %s \n", e.what());
+        }
+    }
+    states->setWaiting(false);
+}
+
+} // namespace
+
+void CKSC::processResponse(KSStatsClient::CServerResponse& response)
+{
+    switch (response.getRemoteMethod()) {
+    case KSStatsClient::CProtocol::ERM_GET_PLAYER_INFO:
+        CLogger::log(3, "CKSC::processResponse ERM_GET_PLAYER_INFO \n");
+        break;
+    case KSStatsClient::CProtocol::ERM_ADD_MINIGAME_SCORE:
+        CLogger::log(3, "CKSC::processResponse ERM_ADD_MINIGAME_SCORE \n");
+        break;
+    case KSStatsClient::CProtocol::ERM_SET_MINIGAME_PROFILE:
+        CLogger::log(3, "CKSC::processResponse ERM_SET_MINIGAME_PROFILE \n");
+        break;
+    case KSStatsClient::CProtocol::ERM_GET_MINIGAME_PROFILE:
+        CLogger::log(3, "CKSC::processResponse ERM_GET_MINIGAME_PROFILE \n");
+        handAnswer(response, "PLAYER", &KSStatsClient::CServerResponse::getData_getMinigameProfile,
+                   &CPlayerScreen::setMinigameProfile);
+        break;
+    case KSStatsClient::CProtocol::ERM_GET_MINIGAME_RANKING:
+        CLogger::log(3, "CKSC::processResponse ERM_GET_MINIGAME_RANKING \n");
+        handAnswer(response, "STATS", &KSStatsClient::CServerResponse::getData_getMinigameRanking,
+                   &CStatsScreen::setRanking);
+        break;
+    default:
+        CLogger::log(3, "CKSC::processResponse Unknow response type !\n");
+        break;
+    }
 }
 
 void CKSC::paint(SDL_Surface*)

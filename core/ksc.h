@@ -6,6 +6,10 @@
 
 class CGameStateManager;
 class CNoSilence;
+namespace KSStatsClient
+{
+class CServerResponse;
+}
 
 // The game's minigame object: wires the program together at start-up, runs
 // and paints the game-state manager each frame and shuts it all down.
@@ -23,12 +27,18 @@ public:
     // The current state, the cursor and, while waiting, the waiting state on
     // top; the states receive a null surface.
     void paint(SDL_Surface* surface) override;
-    // One frame of the game-state manager; false once the game has ended.
+    // One frame: first every response the host queued, in order, then the
+    // game-state manager; false once the game has ended.
     bool run(unsigned int ms) override;
     // Writes the two volumes back into the options, shows the system cursor,
     // finalises the states, clears the caches and deletes the sound manager.
     void finalize() override;
     KSCommon::CMinigameID* getMinigameID() override;
+
+    // Hands a profile to the player screen and a ranking to the statistics
+    // screen, then turns waiting off; other answers are only logged. A failed
+    // call or a malformed answer is logged and also turns waiting off.
+    void processResponse(KSStatsClient::CServerResponse& response);
 
 private:
     // Not owned: the caller's.

@@ -164,15 +164,25 @@ bool FsManager::readString(const char* name, std::string& out)
 
 bool FsManager::writeString(const char* name, const char* text)
 {
+    if (text == nullptr) {
+        PHYSFS_setErrorCode(PHYSFS_ERR_BAD_FILENAME);
+        takeFileSystemError();
+        return false;
+    }
+    return writeString(name, std::string(text));
+}
+
+bool FsManager::writeString(const char* name, const std::string& text)
+{
     const char* writeDir = PHYSFS_getWriteDir();
-    if (text == nullptr || writeDir == nullptr || !isSafeName(name)) {
+    if (writeDir == nullptr || !isSafeName(name)) {
         PHYSFS_setErrorCode(writeDir == nullptr ? PHYSFS_ERR_NO_WRITE_DIR : PHYSFS_ERR_BAD_FILENAME);
         takeFileSystemError();
         return false;
     }
     std::string path = std::string(writeDir) + "/" + name;
     std::string error;
-    if (!KSCommon::writeFileAtomic(path, text, std::strlen(text), &error)) {
+    if (!KSCommon::writeFileAtomic(path, text.data(), text.size(), &error)) {
         PHYSFS_setErrorCode(PHYSFS_ERR_IO);
         takeFileSystemError();
         CLogger::log(0, "FsManager::writeString %s \n", error.c_str());

@@ -49,6 +49,8 @@ public:
     // Replaces name under the write directory with text, atomically: on
     // failure the previous file is kept and false returned.
     bool writeString(const char* name, const char* text);
+    // The same, byte-exact: zero bytes in text are written too.
+    bool writeString(const char* name, const std::string& text);
 
     // Bare names in dir matching the wildcard, in byte order without
     // duplicates; empty when the listing fails.

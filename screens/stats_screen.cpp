@@ -5,3 +5,5 @@ CStatsScreen::CStatsScreen()
                   "PLAYER")
 {
 }
+
+void CStatsScreen::setRanking(const KSStatsClient::CRanking&) {}

@@ -191,38 +191,94 @@ void append(XmlRpcValue& array, const XmlRpcValue& item)
     env.throwIfFailed();
 }
 
-bool parseResponseValue(const std::string& text, XmlRpcValue& value)
+namespace
 {
-    if (KSCommon::findElementDeeperThan(text, KSCommon::MAX_XML_NESTING) != std::string::npos)
+
+const char* const TOO_DEEP = "Elements nested deeper than the XML nesting limit";
+
+bool tooDeep(const std::string& text)
+{
+    return KSCommon::findElementDeeperThan(text, KSCommon::MAX_XML_NESTING) != std::string::npos;
+}
+
+// Runs write into a fresh memory block and copies the block into text.
+template <typename Write> bool serialize(std::string& text, Write write)
+{
+    CEnv env;
+    xmlrpc_mem_block* block = xmlrpc_mem_block_new(env.get(), 0);
+    if (env.failed())
         return false;
+    write(env.get(), block);
+    if (!env.failed())
+        text.assign(static_cast<const char*>(xmlrpc_mem_block_contents(block)), xmlrpc_mem_block_size(block));
+    xmlrpc_mem_block_free(block);
+    return !env.failed();
+}
+
+} // namespace
+
+bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string* failure)
+{
+    auto fail = [failure](const char* reason) {
+        if (failure != nullptr)
+            *failure = reason != nullptr ? reason : "";
+        return false;
+    };
+    if (tooDeep(text))
+        return fail(TOO_DEEP);
     CEnv env;
     xmlrpc_value* result = nullptr;
     int faultCode = 0;
     const char* faultString = nullptr;
     xmlrpc_parse_response2(env.get(), text.data(), text.size(), &result, &faultCode, &faultString);
     if (env.failed())
-        return false;
+        return fail(env.get()->fault_string);
     if (faultString != nullptr) {
+        fail(faultString);
         std::free(const_cast<char*>(faultString)); // the library allocates it with malloc
         return false;
     }
     if (result == nullptr)
-        return false;
+        return fail("No value in the response");
     value = XmlRpcValue(result, XmlRpcValue::CONSUME_REFERENCE);
+    return true;
+}
+
+bool parseCall(const std::string& text, std::string& methodName, XmlRpcValue& params)
+{
+    if (tooDeep(text))
+        return false;
+    CEnv env;
+    const char* name = nullptr;
+    xmlrpc_value* array = nullptr;
+    xmlrpc_parse_call(env.get(), text.data(), text.size(), &name, &array);
+    if (env.failed())
+        return false;
+    methodName = name != nullptr ? name : "";
+    std::free(const_cast<char*>(name)); // the library allocates it with malloc
+    params = array != nullptr ? XmlRpcValue(array, XmlRpcValue::CONSUME_REFERENCE) : makeArray();
     return true;
 }
 
 bool serializeValue(const XmlRpcValue& value, std::string& text)
 {
-    CEnv env;
-    xmlrpc_mem_block* block = xmlrpc_mem_block_new(env.get(), 0);
-    if (env.failed())
-        return false;
-    xmlrpc_serialize_value(env.get(), block, value.borrowReference());
-    if (!env.failed())
-        text.assign(static_cast<const char*>(xmlrpc_mem_block_contents(block)), xmlrpc_mem_block_size(block));
-    xmlrpc_mem_block_free(block);
-    return !env.failed();
+    return serialize(text, [&](xmlrpc_env* env, xmlrpc_mem_block* block) {
+        xmlrpc_serialize_value(env, block, value.borrowReference());
+    });
+}
+
+bool serializeCall(const std::string& methodName, const XmlRpcValue& params, std::string& text)
+{
+    return serialize(text, [&](xmlrpc_env* env, xmlrpc_mem_block* block) {
+        xmlrpc_serialize_call(env, block, methodName.c_str(), params.borrowReference());
+    });
+}
+
+bool serializeResponse(const XmlRpcValue& value, std::string& text)
+{
+    return serialize(text, [&](xmlrpc_env* env, xmlrpc_mem_block* block) {
+        xmlrpc_serialize_response(env, block, value.borrowReference());
+    });
 }
 
 } // namespace XmlRpc

@@ -67,11 +67,21 @@ template <typename Range> XmlRpcValue arrayOf(const Range& objects)
 
 // The value of an XML-RPC method response text, behind the nesting guard
 // that every XML text passes. False for a text that does not parse, a fault
-// response, or a response without a value.
-bool parseResponseValue(const std::string& text, XmlRpcValue& value);
+// response, or a response without a value; failure, when given, then receives
+// the reason (a fault's own text, or the parser's description).
+bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string* failure = nullptr);
+// The method name and parameter array of an XML-RPC method call text, behind
+// the same guard. False, leaving both untouched, for a text that does not parse.
+bool parseCall(const std::string& text, std::string& methodName, XmlRpcValue& params);
+
 // The library's serialisation of the value alone (no declaration, no
 // wrapping); false when the library fails.
 bool serializeValue(const XmlRpcValue& value, std::string& text);
+// The library's method-call text of a method name and a parameter array;
+// false when the library fails.
+bool serializeCall(const std::string& methodName, const XmlRpcValue& params, std::string& text);
+// The library's method-response text of a value; false when the library fails.
+bool serializeResponse(const XmlRpcValue& value, std::string& text);
 
 } // namespace XmlRpc
 } // namespace KSStatsClient

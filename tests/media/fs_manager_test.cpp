@@ -95,6 +95,9 @@ TEST(FsManager, WriteStringReplacesAtomically)
     EXPECT_TRUE(files->writeString("savefiles/level0.save", ""));
     EXPECT_TRUE(home.exists("savefiles/level0.save"));
     EXPECT_EQ("", home.read("savefiles/level0.save"));
+    const std::string bytes("a\0b", 3);
+    EXPECT_TRUE(files->writeString("savefiles/bytes", bytes));
+    EXPECT_EQ(bytes, home.read("savefiles/bytes"));
 
     home.write("stats.xml", "previous");
     // A folder in the way of the target: the write fails and nothing is lost.

@@ -1,0 +1,238 @@
+// The minigame inside a host: a fake host takes the queued requests and
+// answers them through the link; the minigame hands the answers to its
+// screens at the start of the next frame.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/game_state_manager.h"
+#include "core/ksc.h"
+#include "gui/resource_loader.h"
+#include "platform/ksstatsclient/mg_server_iface.h"
+#include "platform/ksstatsclient/player_info.h"
+#include "platform/ksstatsclient/server_request.h"
+#include "platform/ksstatsclient/server_response.h"
+#include "platform/ksstatsclient/web_minigame.h"
+#include "platform/minigamelib/installed_minigame.h"
+#include "tests/support/game_home.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/wire_values.h"
+#include "worldfiles/player_stats.h"
+#include "worldfiles/stats_requests.h"
+
+using namespace KSStatsClient;
+using zvtest::W;
+
+namespace
+{
+
+CDataStore& store()
+{
+    return CGameStateManager::getInstance()->m_dataStore;
+}
+
+// The host's side of the link: answers every queued request with the
+// response text answer gives for it, as a host that passes calls on as text.
+class CFakeHost
+{
+public:
+    explicit CFakeHost(CMGServerIface& link) : m_link(link) {}
+
+    void serve(const std::function<std::string(const CServerRequest&)>& answer)
+    {
+        while (m_link.hasNextRequest()) {
+            std::unique_ptr<CServerRequest> request(m_link.getNextRequest());
+            m_seen.push_back(request->getRemoteMethod());
+            // The request travels as its call text.
+            CServerRequest received;
+            received.fromXmlString(request->toXmlString());
+            std::unique_ptr<CServerResponse> response(new CServerResponse(received.getRemoteMethod()));
+            response->fromXmlString(answer(received), received.getRemoteMethod());
+            m_link.addResponse(response.release());
+        }
+    }
+
+    const std::vector<CProtocol::ERemoteMethod>& seen() const { return m_seen; }
+
+private:
+    CMGServerIface& m_link;
+    std::vector<CProtocol::ERemoteMethod> m_seen;
+};
+
+// A profile response text of a record with num_games games.
+std::string profileText(unsigned int numGames)
+{
+    Zarvoline::SPlayerStats stats;
+    stats.num_games = numGames;
+    CServerResponse response(CProtocol::ERM_GET_MINIGAME_PROFILE);
+    response.setResult(W{stats.toScore().toXmlRpcValue()});
+    return response.toXmlString();
+}
+
+unsigned int storedGames()
+{
+    Zarvoline::SPlayerStats stats;
+    stats.num_games = 999;
+    store().get<Zarvoline::SPlayerStats>("player_stats", stats);
+    return stats.num_games;
+}
+
+// A state that records, when it runs, the games of "player_stats".
+class CProbeState : public IGameState
+{
+public:
+    void loadResources() override {}
+    void unloadResources() override {}
+    void start() override {}
+    bool run(unsigned int) override
+    {
+        st_gamesSeen.push_back(storedGames());
+        return true;
+    }
+    void paint(SDL_Surface*) override {}
+    void drawGL() override {}
+    void stop() override {}
+
+    static std::vector<unsigned int> st_gamesSeen;
+};
+
+std::vector<unsigned int> CProbeState::st_gamesSeen;
+
+class KSCHosted : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        zvtest::GLWindow::open();
+        zvtest::GLWindow::setLogicalSize(zvtest::GLWindow::WIDTH, zvtest::GLWindow::HEIGHT);
+    }
+
+    KSCHosted()
+        : m_player("ann", "Ann", "ann@x", "", ""),
+          m_minigame("ZarvoLine", "", "zarvoline", 0, 911, KSCommon::EP_LINUX_I386, "abc", "zarvoline.xml", "h", 1, "",
+                     "", 0),
+          m_link(new CMGServerIface(&m_player, &m_minigame)), m_host(*m_link)
+    {
+    }
+
+    void SetUp() override
+    {
+        m_installed.setHomeDir(m_home.path() + "/");
+        store().erase("player_stats");
+        m_game.init(&m_installed, m_link.get());
+        CGameStateManager* states = CGameStateManager::getInstance();
+        states->addState("PROBE", new CProbeState());
+        states->setCurrentState("PROBE");
+        CProbeState::st_gamesSeen.clear();
+    }
+    void TearDown() override
+    {
+        m_game.finalize();
+        store().erase("player_stats");
+        store().erase("old_player_stats");
+        CResourceLoader::st_elementHandlers.erase("worldview");
+        CResourceLoader::st_elementHandlers.erase("gametoolbar");
+    }
+
+    zvtest::GameHome m_home;
+    MiniGameLib::CInstalledMinigame m_installed;
+    CPlayerInfo m_player;
+    CWebMinigame m_minigame;
+    std::unique_ptr<CMGServerIface> m_link;
+    CFakeHost m_host;
+    CKSC m_game;
+};
+
+TEST_F(KSCHosted, ProfileAnswersAreHandledInOrderBeforeTheStatesRun)
+{
+    CGameStateManager* states = CGameStateManager::getInstance();
+    store().set<Zarvoline::SPlayerStats>("old_player_stats", Zarvoline::SPlayerStats());
+    ASSERT_TRUE(Zarvoline::StatsRequests::requestProfile(*m_link));
+    ASSERT_TRUE(Zarvoline::StatsRequests::requestProfile(*m_link));
+    states->setWaiting(true);
+
+    unsigned int games = 0;
+    m_host.serve([&](const CServerRequest& request) {
+        EXPECT_TRUE(request.testMinigameDllHash("abc"));
+        return profileText(++games);
+    });
+    EXPECT_EQ(2u, m_host.seen().size());
+    EXPECT_TRUE(m_link->hasNextResponse());
+
+    EXPECT_TRUE(m_game.run(1));
+    EXPECT_FALSE(m_link->hasNextResponse());
+    EXPECT_FALSE(states->isWaiting());
+    // Both answers were handled, the second last, before the state ran.
+    EXPECT_EQ(std::vector<unsigned int>{2}, CProbeState::st_gamesSeen);
+    EXPECT_EQ(2u, storedGames());
+    Zarvoline::SPlayerStats old;
+    EXPECT_FALSE(store().get<Zarvoline::SPlayerStats>("old_player_stats", old));
+}
+
+TEST_F(KSCHosted, FailedAndMalformedAnswersTurnWaitingOffAndKeepTheRecord)
+{
+    CGameStateManager* states = CGameStateManager::getInstance();
+    Zarvoline::SPlayerStats kept;
+    kept.num_games = 5;
+    store().set<Zarvoline::SPlayerStats>("player_stats", kept);
+    const std::string answers[] = {
+        "<?xml version=\"1.0\"?><methodResponse><fault><value><struct>"
+        "<member><name>faultCode</name><value><int>1</int></value></member>"
+        "<member><name>faultString</name><value><string>No profile</string></value></member>"
+        "</struct></value></fault></methodResponse>",
+        "not a response",
+        "<?xml version=\"1.0\"?><methodResponse><params><param><value><int>7</int></value></param></params>"
+        "</methodResponse>",
+    };
+    for (const std::string& answer : answers) {
+        SCOPED_TRACE(answer);
+        ASSERT_TRUE(Zarvoline::StatsRequests::requestProfile(*m_link));
+        states->setWaiting(true);
+        m_host.serve([&](const CServerRequest&) { return answer; });
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(m_game.run(1));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(std::string::npos, log.find("CKSC::processResponse ERM_GET_MINIGAME_PROFILE \n")) << log;
+        EXPECT_FALSE(states->isWaiting());
+        EXPECT_EQ(5u, storedGames());
+    }
+}
+
+TEST_F(KSCHosted, RankingAndOtherAnswers)
+{
+    CGameStateManager* states = CGameStateManager::getInstance();
+    std::unique_ptr<CServerResponse> ranking(new CServerResponse(CProtocol::ERM_GET_MINIGAME_RANKING));
+    ranking->setResult(W{W{W{W{"current_score"}}, W{}}});
+    m_link->addResponse(ranking.release());
+    states->setWaiting(true);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(m_game.run(1));
+    EXPECT_EQ("CKSC::processResponse ERM_GET_MINIGAME_RANKING \n", testing::internal::GetCapturedStderr());
+    EXPECT_FALSE(states->isWaiting());
+
+    struct Case {
+        CProtocol::ERemoteMethod method;
+        const char* log;
+    };
+    const Case cases[] = {
+        {CProtocol::ERM_GET_PLAYER_INFO, "CKSC::processResponse ERM_GET_PLAYER_INFO \n"},
+        {CProtocol::ERM_ADD_MINIGAME_SCORE, "CKSC::processResponse ERM_ADD_MINIGAME_SCORE \n"},
+        {CProtocol::ERM_SET_MINIGAME_PROFILE, "CKSC::processResponse ERM_SET_MINIGAME_PROFILE \n"},
+        {CProtocol::ERM_GET_SERVER_HELLO, "CKSC::processResponse Unknow response type !\n"},
+        {CProtocol::ERM_REQUEST_DOWNLOAD_TICKET, "CKSC::processResponse Unknow response type !\n"},
+        {CProtocol::ERM_UNKNOWN, "CKSC::processResponse Unknow response type !\n"},
+    };
+    for (const Case& c : cases) {
+        m_link->addResponse(new CServerResponse(c.method));
+        states->setWaiting(true);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(m_game.run(1));
+        EXPECT_EQ(c.log, testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(states->isWaiting()) << c.log;
+    }
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ksstatsclient/score.h"
+#include "tests/support/temp_dir.h"
+#include "worldfiles/player_stats_file.h"
+
+using Zarvoline::PlayerStatsFile;
+using Zarvoline::SPlayerStats;
+
+namespace
+{
+
+SPlayerStats progress()
+{
+    SPlayerStats stats;
+    stats.total_time = 321;
+    stats.num_games = 6;
+    for (unsigned int i : {8u, 9u, 10u, 17u}) {
+        stats.levels[i].best = 100 + i;
+        stats.levels[i].num_success = i % 3 + 1;
+    }
+    stats.updateScore();
+    return stats;
+}
+
+void expectSame(const SPlayerStats& expected, const SPlayerStats& actual)
+{
+    EXPECT_EQ(expected.current_score, actual.current_score);
+    EXPECT_EQ(expected.total_time, actual.total_time);
+    EXPECT_EQ(expected.num_games, actual.num_games);
+    EXPECT_EQ(expected.unlocked_levels, actual.unlocked_levels);
+    ASSERT_EQ(expected.levels.size(), actual.levels.size());
+    for (size_t i = 0; i < expected.levels.size(); ++i) {
+        EXPECT_EQ(expected.levels[i].best, actual.levels[i].best) << i;
+        EXPECT_EQ(expected.levels[i].num_success, actual.levels[i].num_success) << i;
+    }
+}
+
+// The record read back, with what was logged.
+SPlayerStats readLogged(std::string& log)
+{
+    testing::internal::CaptureStderr();
+    SPlayerStats stats = PlayerStatsFile::read();
+    log = testing::internal::GetCapturedStderr();
+    return stats;
+}
+
+} // namespace
+
+TEST(PlayerStatsFile, RoundTripThroughStatsXml)
+{
+    zvtest::TempHome home;
+    ASSERT_TRUE(PlayerStatsFile::write(progress()));
+    const std::string text = home.read("stats.xml");
+    EXPECT_EQ(0u, text.find("<value><array><data>")) << text.substr(0, 80);
+    EXPECT_EQ(progress().toScore().toXmlString(), text);
+    std::string log;
+    expectSame(progress(), readLogged(log));
+    EXPECT_EQ("", log);
+    EXPECT_FALSE(home.exists("stats.xml.bad"));
+}
+
+TEST(PlayerStatsFile, UnreadableFilesGiveTheDefaultRecord)
+{
+    std::string deep;
+    for (int i = 0; i < 1100; ++i)
+        deep += "<value><array><data>";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool bad; // kept as stats.xml.bad by the next write
+    };
+    const Case cases[] = {
+        {"missing", "", false},
+        {"empty", "", true},
+        {"not XML", std::string("\0\x01garbage<", 10), true},
+        {"no value element", "<stats><num_games>3</num_games></stats>", true},
+        {"a value of the wrong shape", "<value><int>7</int></value>", true},
+        {"a value item of the wrong shape", "<value><array><data><value><int>7</int></value></data></array></value>",
+         true},
+        {"nested past the guard", deep, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::TempHome home;
+        if (std::string(c.name) != "missing")
+            home.write("stats.xml", c.text);
+        std::string log;
+        expectSame(SPlayerStats(), readLogged(log));
+        EXPECT_NE("", log);
+
+        ASSERT_TRUE(PlayerStatsFile::write(progress()));
+        EXPECT_EQ(c.bad, home.exists("stats.xml.bad"));
+        if (c.bad) {
+            EXPECT_EQ(c.text, home.read("stats.xml.bad"));
+        }
+        expectSame(progress(), PlayerStatsFile::read());
+
+        // A good file is replaced without a new backup.
+        if (c.bad)
+            home.write("stats.xml.bad", "older");
+        ASSERT_TRUE(PlayerStatsFile::write(SPlayerStats()));
+        EXPECT_EQ(c.bad ? "older" : "", home.read("stats.xml.bad"));
+    }
+}
+
+TEST(PlayerStatsFile, MissingValuesReadAsZero)
+{
+    zvtest::TempHome home;
+    KSStatsClient::CScore partial = progress().toScore();
+    for (const char* key : {"current_score", "total_time", "unlocked_levels", "num_success_10", "current_score_18"})
+        partial.removeValue(key);
+    home.write("stats.xml", partial.toXmlString());
+
+    SPlayerStats expected = progress();
+    expected.total_time = 0;
+    expected.levels[9].num_success = 0;
+    expected.levels[17].best = 0;
+    expected.updateScore();
+    std::string log;
+    expectSame(expected, readLogged(log));
+    EXPECT_NE(std::string::npos, log.find("5 values missing")) << log;
+
+    // A profile from the host reads the same way; an empty one is a new player.
+    expectSame(expected, PlayerStatsFile::fromProfile(partial));
+    expectSame(SPlayerStats(), PlayerStatsFile::fromProfile(KSStatsClient::CScore()));
+
+    // An empty score in the file is a readable file: no backup.
+    home.write("stats.xml", KSStatsClient::CScore().toXmlString());
+    expectSame(SPlayerStats(), PlayerStatsFile::read());
+    ASSERT_TRUE(PlayerStatsFile::write(progress()));
+    EXPECT_FALSE(home.exists("stats.xml.bad"));
+}
+
+TEST(PlayerStatsFile, NothingIsReplacedWhenTheBadFileCannotBeKept)
+{
+    zvtest::TempHome home;
+    home.write("stats.xml", "garbage");
+    home.write("stats.xml.bad/inside", "a folder in the way");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PlayerStatsFile::write(progress()));
+    EXPECT_NE("", testing::internal::GetCapturedStderr());
+    EXPECT_EQ("garbage", home.read("stats.xml"));
+}

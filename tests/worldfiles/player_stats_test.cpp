@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "core/logger.h"
+#include "platform/kscommon/exception.h"
+#include "worldfiles/game_stats.h"
+#include "worldfiles/player_stats.h"
+
+using Zarvoline::getScoreInt;
+using Zarvoline::SGameStats;
+using Zarvoline::SPlayerStats;
+
+namespace
+{
+
+// A record with the levels of these indices solved once, each with best 10.
+SPlayerStats solved(std::initializer_list<unsigned int> indices)
+{
+    SPlayerStats stats;
+    for (unsigned int i : indices) {
+        stats.levels[i].best = 10;
+        stats.levels[i].num_success = 1;
+    }
+    stats.updateScore();
+    return stats;
+}
+
+std::string names(const KSStatsClient::CScore& score)
+{
+    std::string text;
+    for (const KSStatsClient::CValue& value : score)
+        text += value.getIndicator().getName() + " ";
+    return text;
+}
+
+} // namespace
+
+TEST(SPlayerStats, UnlockingTable)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<unsigned int> solved;
+        unsigned int unlocked; // levels open beyond the first twelve
+    };
+    const Case cases[] = {
+        {"nothing", {}, 0},
+        {"all of groups 0 and 1", {0, 1, 2, 3, 4, 5, 6, 7}, 0},
+        {"two of group 2", {8, 9}, 0},
+        {"three of group 2 open group 3", {8, 9, 11}, 4},
+        {"three of group 3 open group 4", {8, 9, 10, 12, 13, 14}, 8},
+        {"two of group 3", {8, 9, 10, 12, 15}, 4},
+        {"one of group 5, whatever below", {20}, 12},
+        {"three of group 5", {20, 21, 22}, 16},
+        {"three of group 9", {36, 37, 38}, 32},
+        {"all of group 9", {36, 37, 38, 39}, 32},
+    };
+    for (const Case& c : cases) {
+        SPlayerStats stats = solved(c.solved);
+        EXPECT_EQ(c.unlocked, stats.unlocked_levels) << c.name;
+        EXPECT_EQ(10u * c.solved.size(), stats.current_score) << c.name;
+    }
+
+    // A best score without a win counts nothing.
+    SPlayerStats unsolved;
+    unsolved.levels[3].best = 70;
+    unsolved.updateScore();
+    EXPECT_EQ(0u, unsolved.current_score);
+}
+
+TEST(SPlayerStats, UpdateFromGame)
+{
+    SGameStats game;
+    game.num_level = 5;
+    game.score = 40;
+    SPlayerStats stats;
+    stats.updateFromGame(game, false);
+    EXPECT_EQ(40u, stats.levels[5].best);
+    EXPECT_EQ(0u, stats.levels[5].num_success);
+    EXPECT_EQ(0u, stats.current_score);
+
+    stats.updateFromGame(game, true);
+    game.score = 30; // a lower score keeps the best
+    stats.updateFromGame(game, true);
+    EXPECT_EQ(40u, stats.levels[5].best);
+    EXPECT_EQ(2u, stats.levels[5].num_success);
+    EXPECT_EQ(40u, stats.current_score);
+
+    game.num_level = 40;
+    const SPlayerStats before = stats;
+    stats.current_score = 999; // updateScore does not run for a level outside the record
+    stats.updateFromGame(game, true);
+    EXPECT_EQ(999u, stats.current_score);
+    EXPECT_EQ(before.levels.size(), stats.levels.size());
+    EXPECT_EQ(0u, stats.num_games);
+}
+
+TEST(SPlayerStats, ConversionsToScores)
+{
+    SPlayerStats stats = solved({39});
+    stats.total_time = 77;
+    stats.num_games = 3;
+
+    EXPECT_EQ("current_score total_time num_games unlocked_levels ", names(stats.toScoreGlobalOnly()));
+    EXPECT_EQ("current_score total_time num_games unlocked_levels current_score_40 num_success_40 ",
+              names(stats.toScore(39)));
+    EXPECT_EQ(4u, stats.toScore(40).size());
+
+    const KSStatsClient::CScore all = stats.toScore();
+    ASSERT_EQ(84u, all.size());
+    EXPECT_EQ("current_score_1", all[4].getIndicator().getName());
+    EXPECT_EQ("num_success_1", all[5].getIndicator().getName());
+    EXPECT_EQ("num_success_40", all[83].getIndicator().getName());
+    for (const KSStatsClient::CValue& value : all) {
+        EXPECT_EQ("", value.getValueString());
+        EXPECT_EQ(0.0, value.getValueFloat());
+        EXPECT_EQ(1, value.getIndicator().getState());
+    }
+    EXPECT_EQ(77, getScoreInt(all, "total_time"));
+    EXPECT_EQ(10, getScoreInt(all, "current_score_40"));
+    EXPECT_EQ(1, getScoreInt(all, "num_success_40"));
+
+    for (const KSStatsClient::CValue& value : SPlayerStats().toScore())
+        EXPECT_EQ(0, value.getValueInteger());
+}
+
+TEST(SPlayerStats, ConstructionFromAScore)
+{
+    SPlayerStats stats = solved({8, 9, 11, 30});
+    stats.levels[2].best = 55; // not solved: kept, not counted
+    stats.total_time = 12;
+    stats.num_games = 9;
+    KSStatsClient::CScore score = stats.toScore();
+    // The stored score and unlocked levels are recomputed, not trusted.
+    score.findByIndicatorName("current_score")->setValueInteger(5);
+    score.findByIndicatorName("unlocked_levels")->setValueInteger(40);
+
+    const SPlayerStats back(score);
+    EXPECT_EQ(stats.current_score, back.current_score);
+    EXPECT_EQ(stats.unlocked_levels, back.unlocked_levels);
+    EXPECT_EQ(12u, back.total_time);
+    EXPECT_EQ(9u, back.num_games);
+    ASSERT_EQ(40u, back.levels.size());
+    for (unsigned int i = 0; i < 40; ++i) {
+        EXPECT_EQ(stats.levels[i].best, back.levels[i].best) << i;
+        EXPECT_EQ(stats.levels[i].num_success, back.levels[i].num_success) << i;
+    }
+
+    // Without "unlocked_levels": accepted, with one log line.
+    KSStatsClient::CScore partial = score;
+    partial.removeValue("unlocked_levels");
+    testing::internal::CaptureStderr();
+    const SPlayerStats tolerated(partial);
+    EXPECT_EQ("SPlayerStats::ctor OOps, unlocked_levels not available. Reverting to 0 \n",
+              testing::internal::GetCapturedStderr());
+    EXPECT_EQ(stats.unlocked_levels, tolerated.unlocked_levels);
+
+    // Any other key missing throws.
+    for (const char* key : {"current_score", "total_time", "num_games", "current_score_1", "num_success_40"}) {
+        KSStatsClient::CScore lacking = score;
+        lacking.removeValue(key);
+        try {
+            SPlayerStats failed(lacking);
+            ADD_FAILURE() << key;
+        } catch (const CException& e) {
+            EXPECT_EQ(-1, e.obtenerCodigo());
+            EXPECT_EQ(std::string("Stats::getScoreInt integer ") + key + " does not exist\n", e.what());
+        }
+    }
+}
+
+TEST(SGameStats, ToScore)
+{
+    struct Case {
+        const char* name;
+        unsigned int passengers;
+        Zarvoline::EPassType types[4];
+        int scores[4];
+        const char* medal;
+        const char* expected; // score/type per slot
+    };
+    const Case cases[] = {
+        {"one jumper", 1, {9, 12, 12, 12}, {87, 0, 0, 0}, "bronze", "87/jump 0/none 0/none 0/none"},
+        {"nameless kinds", 4, {7, 8, 10, 11}, {1, 2, 3, 4}, "", "1/none 2/none 3/none 4/none"},
+        {"a fifth is counted only", 5, {0, 1, 2, 3}, {5, 6, 7, 8}, "none", "5/speed 6/slow 7/climb 8/descent"},
+        {"the other named kinds", 3, {4, 5, 6, 12}, {0, 0, 0, 9}, "gold", "0/emo 0/freefall 0/height 0/none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SGameStats game;
+        game.num_level = 7;
+        game.num_attempts = 2;
+        game.time = 12.5f;
+        game.medal = c.medal;
+        game.num_passengers = c.passengers;
+        game.score = 1234;
+        for (int i = 0; i < 4; ++i) {
+            game.passenger_types[i] = c.types[i];
+            game.passenger_scores[i] = c.scores[i];
+        }
+        const KSStatsClient::CScore score = game.toScore();
+        ASSERT_EQ(13u, score.size());
+        EXPECT_EQ("num_level num_attempts time num_passengers medal passenger_score_1 passenger_score_2 "
+                  "passenger_score_3 passenger_score_4 passenger_type_1 passenger_type_2 passenger_type_3 "
+                  "passenger_type_4 ",
+                  names(score));
+        EXPECT_EQ(7, score[0].getValueInteger());
+        EXPECT_EQ(2, score[1].getValueInteger());
+        EXPECT_EQ(0, score[2].getValueInteger());
+        EXPECT_EQ(12.5, score[2].getValueFloat());
+        EXPECT_EQ(static_cast<int>(c.passengers), score[3].getValueInteger());
+        EXPECT_EQ(c.medal, score[4].getValueString());
+        EXPECT_EQ(static_cast<int>(c.passengers), score[4].getValueInteger());
+        std::string slots;
+        for (int i = 0; i < 4; ++i) {
+            slots +=
+                (i ? " " : "") + std::to_string(score[5 + i].getValueInteger()) + "/" + score[9 + i].getValueString();
+            EXPECT_EQ(0, score[9 + i].getValueInteger());
+        }
+        EXPECT_EQ(c.expected, slots);
+    }
+}

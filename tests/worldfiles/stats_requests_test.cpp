@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/ksstatsclient/mg_server_iface.h"
+#include "platform/ksstatsclient/score.h"
+#include "platform/ksstatsclient/server_request.h"
+#include "platform/ksstatsclient/web_minigame.h"
+#include "worldfiles/stats_requests.h"
+
+using namespace KSStatsClient;
+using Zarvoline::StatsRequests;
+
+namespace
+{
+
+CScore oneValue(const char* name)
+{
+    CScore score;
+    score.push_back(CValue("", 1, 0.0, CIndicator(name)));
+    return score;
+}
+
+} // namespace
+
+TEST(StatsRequests, QueuesRequestsKeyedByTheMinigamesHash)
+{
+    CWebMinigame minigame("ZarvoLine", "", "zarvoline", 0, 911, KSCommon::EP_LINUX_I386, "abc", "zarvoline.xml",
+                          "not this one", 1, "", "", 0);
+    CMGServerIface link(nullptr, &minigame);
+    ASSERT_TRUE(StatsRequests::requestProfile(link));
+    ASSERT_TRUE(StatsRequests::sendGame(link, oneValue("num_level"), oneValue("num_games")));
+
+    const CProtocol::ERemoteMethod expected[] = {CProtocol::ERM_GET_MINIGAME_PROFILE, CProtocol::ERM_ADD_MINIGAME_SCORE,
+                                                 CProtocol::ERM_SET_MINIGAME_PROFILE};
+    for (CProtocol::ERemoteMethod method : expected) {
+        std::unique_ptr<CServerRequest> request(link.getNextRequest());
+        ASSERT_NE(nullptr, request);
+        EXPECT_EQ(method, request->getRemoteMethod());
+        EXPECT_TRUE(request->testMinigameDllHash("abc"));
+    }
+    EXPECT_FALSE(link.hasNextRequest());
+}
+
+TEST(StatsRequests, WithoutAMinigameRecordNothingIsSent)
+{
+    CMGServerIface link(nullptr, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(StatsRequests::requestProfile(link));
+    EXPECT_FALSE(StatsRequests::sendGame(link, CScore(), CScore()));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, log.find("StatsRequests::requestProfile")) << log;
+    EXPECT_NE(std::string::npos, log.find("StatsRequests::sendGame")) << log;
+    EXPECT_FALSE(link.hasNextRequest());
+}

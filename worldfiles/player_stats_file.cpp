@@ -1,0 +1,119 @@
+#include "worldfiles/player_stats_file.h"
+
+#include <string>
+
+#include "core/logger.h"
+#include "media/fs_manager.h"
+#include "platform/kscommon/exception.h"
+#include "platform/ksstatsclient/exception.h"
+#include "platform/ksstatsclient/score.h"
+
+namespace Zarvoline
+{
+
+const char* const PlayerStatsFile::FILE_NAME = "stats.xml";
+const char* const PlayerStatsFile::BAD_FILE_NAME = "stats.xml.bad";
+
+namespace
+{
+
+// A name no file can hold (XML forbids the character): still present after
+// reading, it shows that the reader left the score alone.
+const char* const UNREAD_MARK = "\x01unread";
+
+// True when text is the text form of a score, read into score.
+bool parseScore(const std::string& text, KSStatsClient::CScore& score, const char* caller)
+{
+    score.clear();
+    score.push_back(KSStatsClient::CValue("", 0, 0.0, KSStatsClient::CIndicator(UNREAD_MARK)));
+    try {
+        score.fromXmlString(text);
+    } catch (const KSStatsClient::CException& e) {
+        CLogger::log(0, "PlayerStatsFile::%s %s \n", caller, e.what());
+        return false;
+    }
+    return !(score.size() == 1 && score[0].getIndicator().getName() == UNREAD_MARK);
+}
+
+} // namespace
+
+SPlayerStats PlayerStatsFile::fromProfile(const KSStatsClient::CScore& profile)
+{
+    // Every key present: the defaults' values fill the gaps.
+    KSStatsClient::CScore complete = SPlayerStats().toScore();
+    unsigned int missing = 0;
+    for (KSStatsClient::CValue& value : complete) {
+        KSStatsClient::CScore::const_iterator given = profile.findByIndicatorName(value.getIndicator().getName());
+        if (given == profile.end())
+            ++missing;
+        else
+            value.setValueInteger(given->getValueInteger());
+    }
+    if (missing > 0)
+        CLogger::log(2, "PlayerStatsFile::fromProfile %u values missing, read as 0 \n", missing);
+    try {
+        return SPlayerStats(complete);
+    } catch (const CException& e) {
+        CLogger::log(0, "PlayerStatsFile::fromProfile %s", e.what());
+        return SPlayerStats();
+    }
+}
+
+bool PlayerStatsFile::fromText(const std::string& text, SPlayerStats& stats)
+{
+    KSStatsClient::CScore score;
+    if (!parseScore(text, score, "read")) {
+        CLogger::log(0, "PlayerStatsFile::read %s is not a statistics file, starting anew \n", FILE_NAME);
+        stats = SPlayerStats();
+        return false;
+    }
+    stats = fromProfile(score);
+    return true;
+}
+
+SPlayerStats PlayerStatsFile::read()
+{
+    QVX::FsManager* files = QVX::FsManager::getInstance();
+    if (!files->exists(FILE_NAME)) {
+        CLogger::log(1, "PlayerStatsFile::read No %s, a new player \n", FILE_NAME);
+        return SPlayerStats();
+    }
+    std::string text;
+    if (!files->readString(FILE_NAME, text)) {
+        CLogger::log(0, "PlayerStatsFile::read Could not read %s: %s \n", FILE_NAME, files->getError());
+        return SPlayerStats();
+    }
+    SPlayerStats stats;
+    fromText(text, stats);
+    return stats;
+}
+
+bool PlayerStatsFile::write(const SPlayerStats& stats)
+{
+    const std::string text = stats.toScore().toXmlString();
+    if (text.empty()) {
+        CLogger::log(0, "PlayerStatsFile::write Could not make the text of the statistics \n");
+        return false;
+    }
+    QVX::FsManager* files = QVX::FsManager::getInstance();
+    if (files->exists(FILE_NAME)) {
+        std::string previous;
+        KSStatsClient::CScore scratch;
+        const bool readable = files->readString(FILE_NAME, previous);
+        if (!readable || !parseScore(previous, scratch, "write")) {
+            if (!readable || !files->writeString(BAD_FILE_NAME, previous)) {
+                CLogger::log(0, "PlayerStatsFile::write Could not keep %s as %s, not replacing it: %s \n", FILE_NAME,
+                             BAD_FILE_NAME, files->getError());
+                return false;
+            }
+            CLogger::log(1, "PlayerStatsFile::write Kept the unreadable %s as %s \n", FILE_NAME, BAD_FILE_NAME);
+        }
+    }
+    if (!files->writeString(FILE_NAME, text)) {
+        CLogger::log(0, "PlayerStatsFile::write Could not write %s: %s \n", FILE_NAME, files->getError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace Zarvoline
