@@ -9,6 +9,7 @@
 #include "gui/anim_manager.h"
 #include "gui/animation.h"
 #include "gui/event_wrapper.h"
+#include "gui/mouse_state.h"
 #include "media/frame_sprite.h"
 #include "media/ogl_image.h"
 #include "media/screen.h"
@@ -720,7 +721,7 @@ bool CWidget::handleEvent(SDL_Event& event, int x, int y)
         type = EV_TICK;
         int mx = 0;
         int my = 0;
-        SDL_GetMouseState(&mx, &my);
+        CMouseState::get(&mx, &my);
         point = QVXMath::Point2D(mx * toLogicalX, my * toLogicalY);
         break;
     }

@@ -1,24 +1,205 @@
 #pragma once
 
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <box2d/box2d.h>
+
+#include "core/data_store.h"
 #include "gui/widget.h"
+#include "gui/widget_tree.h"
 
 namespace Zarvoline
 {
 
+class CEntity;
 class CWorld;
 
-// The widget in which the level's world is shown and edited.
+// The widget in which the level's world is shown and edited: a camera (scale
+// and centre in world units over a ladder of zoom levels) kept inside the
+// world box, picking, the drawing tools with their undo history, running the
+// world, and the world's drawing. The world is not owned; without one every
+// world-dependent operation does nothing.
+//
+// Camera: a world point (wx, wy) is drawn at widget-local
+// ((wx - offset.x) * scale.x + w / 2, (wy - offset.y) * scale.y + h / 2).
 class CWorldView : public CWidget
 {
 public:
-    // Draggable and clipping; world is not owned and may be null.
+    enum ETool {
+        TOOL_PEN = 0,    // free-hand plain track
+        TOOL_ACCEL = 1,  // straight accelerating track
+        TOOL_DECEL = 2,  // straight decelerating track
+        TOOL_ERASER = 3, // erases the segment under the mouse
+        TOOL_HAND = 4,   // pans by dragging
+        TOOL_NONE = 7,   // the left button does nothing
+    };
+
+    enum ECommandType {
+        CMD_DRAW_TRACK = 0, // "id"
+        CMD_DRAW_ACCEL = 1, // "id"
+        CMD_DRAW_DECEL = 2, // "id"
+        CMD_DELETE = 3,     // "id", "segment", and "track_parms" or "accel_parms" when the track lost its last segment
+    };
+
+    // One undo record.
+    struct Command {
+        int type = -1;
+        CDataStore data;
+    };
+
+    static const unsigned ZOOM_LEVELS = 30;
+    // The top of the zoom ladder, screen units per world unit.
+    static const float maxZoom;
+    // Cursor frame per tool value while editing; CURSOR_RUNNING in any other state.
+    static const unsigned toolCursorIndexes[8];
+    static const unsigned CURSOR_RUNNING = 7;
+    // Screen units per world unit per second at which the scale eases.
+    static constexpr float SCALE_EASING_PER_SECOND = 1.0f;
+    // Longest accelerating or decelerating stroke previewed, world units (the
+    // track's own segment cap).
+    static constexpr float ACCEL_PREVIEW_LENGTH = 350.0f;
+
+    // Draggable and clipping; the world is not owned and may be null. Loads
+    // "imagenes/editOverlay.xml".
     CWorldView(const QVX::CRect& geom, CFrameSprite* sprite, int z, CWorld* world);
+    // Deletes the floating labels, the background and the edit overlay.
     ~CWorldView() override;
 
+    // Attaches a world (null only detaches): fitted zoom ladder, attempts 0,
+    // the world's background, its initial zoom level.
+    void setWorld(CWorld* world);
     CWorld* getWorld() const { return m_world; }
+    // Loads "backgrounds/<name>.xml"; none when it does not load.
+    void setBackground(std::string name);
+
+    // Camera.
+    void calcZoomLevels();
+    bool zoomIn(const SEvent& e);
+    bool zoomOut(const SEvent& e);
+    // The target scale; the current scale eases toward it in animCamera.
+    void setWorldScale(float sx, float sy);
+    void setWorldOffset(float x, float y);
+    void lookAt(float x, float y, float scale);
+    // The visible rectangle in world units.
+    b2AABB calcViewAABB() const;
+    // Keeps the visible rectangle inside the world box; on an axis where the
+    // world is smaller than the view, the world is centred.
+    void adjustCamera();
+    void animCamera(unsigned ms);
+    // Looks at the start point at the current zoom level.
+    void repositionCamera();
+    void getWorldScale(float& sx, float& sy) const;
+    void getWorldOffset(float& x, float& y) const;
+    // (w / 2 + offset.x, h / 2 + offset.y): the parallax reference.
+    void getCameraCenter(float& x, float& y) const;
+
+    // World point to widget-local position.
+    void getScreenCoords(float wx, float wy, float& sx, float& sy) const;
+    // Logical screen position (as events carry it) to world point.
+    void getWorldCoords(int x, int y, float& wx, float& wy) const;
+
+    // Picking: the shape whose centre is nearest the point, the entity whose
+    // body is nearest; null for none or without a world.
+    b2Fixture* getShapeAt(float x, float y);
+    b2Fixture* getShapeAtMouse(int x, int y);
+    CEntity* getEntityAt(float x, float y);
+    CEntity* getEntityAtMouse(int x, int y);
+
+    // Running the world.
+    void play();
+    void pause();
+    void unPause();
+
+    // Mouse routing (true = handled).
+    bool mouseDown(const SEvent& e);
+    bool mouseHere(const SEvent& e);
+    bool dragStart(const SEvent& e);
+    bool dragMove(const SEvent& e);
+    // Ends any drag; commits the stroke of a drawing tool. Also called by the
+    // play screen on Escape.
+    bool dragFail(const SEvent& e);
+    // End of an animation of a floating label: deletes it.
+    bool cleanLabel(const SEvent& e);
+
+    // Editing.
+    bool undo();
+    void eraseAt(float x, float y);
+
+    void draw() override;
+    void drawPhysWorld();
+    // Turns the parent's visible "masuno" + 0..3 and "caraanim" + 1..4 into
+    // floating widgets that rise over the cabin at cabin; the sources are
+    // hidden. Called by drawPhysWorld.
+    void launchFloatingLabels(const b2Vec2& cabin);
+
+    // Settings the play screen and the toolbar change.
+    ETool getTool() const { return m_tool; }
+    void setTool(ETool tool) { m_tool = tool; }
+    void setPanAllowed(bool allowed) { m_panAllowed = allowed; }
+    void setRightEraseAllowed(bool allowed) { m_rightEraseAllowed = allowed; }
+    void setZoomAllowed(bool allowed) { m_zoomAllowed = allowed; }
+    bool getCountAttempts() const { return m_countAttempts; }
+    void setCountAttempts(bool count) { m_countAttempts = count; }
+    unsigned getAttempts() const { return m_attempts; }
+    void setAttempts(unsigned attempts) { m_attempts = attempts; }
+    bool getFollowCamera() const { return m_followCamera; }
+    void setFollowCamera(bool follow) { m_followCamera = follow; }
+    // Empties the undo history (a loaded solution starts a new one).
+    void clearCommands() { m_commands.clear(); }
+
+    // State, for the screens and tests.
+    bool isPanning() const { return m_panning; }
+    bool isRightErasing() const { return m_rightErasing; }
+    const std::vector<b2Vec2>& getPoints() const { return m_points; }
+    const std::deque<Command>& getCommands() const { return m_commands; }
+    const std::vector<CWidget*>& getLabels() const { return m_labels; }
+    unsigned getZoomLevel() const { return m_zoomLevel; }
+    float getZoomLevelValue(unsigned i) const { return i < ZOOM_LEVELS ? m_zoomLevels[i] : 0.0f; }
+    b2Vec2 getTargetScale() const { return m_targetScale; }
+    b2Vec2 getDownPos() const { return m_downPos; }
+    b2Vec2 getDragPos() const { return m_dragPos; }
+    CWidget* getBackground() const { return m_background.get(); }
+    CWidget* getEditOverlay() const { return m_editOverlay.get(); }
 
 private:
+    // The world point of a mouse event.
+    b2Vec2 eventWorldPoint(const SEvent& e) const;
+    void pan(const SEvent& e);
+    void commitStroke();
+    void deleteLabels();
+    void chooseCursor();
+    // Draws a layer of the background shifted left by shift, visible only for it.
+    void drawLayer(CWidget* layer, int shift);
+    void drawStroke();
+    // W and H: the world box's upper corner.
+    b2Vec2 worldSize() const;
+
+    ETool m_tool = TOOL_PEN;
+    bool m_panAllowed = true;
+    bool m_rightEraseAllowed = true;
+    bool m_zoomAllowed = true;
+    bool m_panning = false;
+    bool m_rightErasing = false;
     CWorld* m_world;
+    bool m_countAttempts = false;
+    unsigned m_attempts = 0;
+    bool m_followCamera = true;
+    b2Vec2 m_downPos = b2Vec2(0.0f, 0.0f);
+    b2Vec2 m_dragPos = b2Vec2(0.0f, 0.0f);
+    std::vector<b2Vec2> m_points;
+    b2Vec2 m_scale = b2Vec2(1.0f, 1.0f);
+    b2Vec2 m_offset = b2Vec2(0.0f, 0.0f);
+    b2Vec2 m_targetScale = b2Vec2(1.0f, 1.0f);
+    WidgetTreePtr m_background;
+    WidgetTreePtr m_editOverlay;
+    float m_zoomLevels[ZOOM_LEVELS];
+    unsigned m_zoomLevel = 0;
+    // Newest first.
+    std::deque<Command> m_commands;
+    // Owned; each deleted by cleanLabel or when a run starts.
+    std::vector<CWidget*> m_labels;
 };
 
 } // namespace Zarvoline
