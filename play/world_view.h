@@ -168,6 +168,8 @@ private:
     b2Vec2 eventWorldPoint(const SEvent& e) const;
     void pan(const SEvent& e);
     void commitStroke();
+    // Restores an erased segment, re-creating its track when the world removed it.
+    void undoDelete(const Command& command);
     void deleteLabels();
     void chooseCursor();
     // Draws a layer of the background shifted left by shift, visible only for it.
