@@ -215,6 +215,43 @@ TEST_F(WorldViewGL, ParallaxLayersShiftByTheCameraCentreOverTheirDepth)
     EXPECT_TRUE(zvtest::near(zvtest::RED, zvtest::GLWindow::readPixel(546, 2 * (220 - 400) + 384), 2));
 }
 
+TEST_F(WorldViewGL, WhileTheWorldRunsTheCameraFollowsTheCabinAtTheCurrentLevel)
+{
+    zvtest::TempHome home;
+    attach(3000.0f, 2000.0f, "");
+    Zarvoline::SEntityParms start;
+    start.type = Zarvoline::ET_START_POINT;
+    start.solid = false;
+    start.bodyDef.position.Set(1500.0f, 900.0f);
+    start.circles.push_back(Zarvoline::SCircleDef());
+    world->createEntity(&start);
+    Zarvoline::SEntityParms finish = start;
+    finish.type = Zarvoline::ET_FINISH_POINT;
+    finish.bodyDef.position.Set(2800.0f, 1800.0f);
+    world->createEntity(&finish);
+    SEvent e = {};
+    v().zoomIn(e);
+    v().animCamera(10000);
+    v().setWorldOffset(1200.0f, 1000.0f);
+    v().play();
+    ASSERT_EQ(Zarvoline::WS_RUNNING, world->getState());
+    view->draw();
+    const b2Vec2 cabin = world->getTriskelionPos();
+    float x = 0, y = 0;
+    v().getWorldOffset(x, y);
+    EXPECT_FLOAT_EQ(cabin.x, x);
+    EXPECT_FLOAT_EQ(cabin.y, y);
+    EXPECT_FLOAT_EQ(v().getZoomLevelValue(1), v().getTargetScale().x);
+    EXPECT_EQ(CWorldView::CURSOR_RUNNING, v().getCursor());
+
+    // Without following, the camera stays.
+    v().setFollowCamera(false);
+    v().setWorldOffset(1200.0f, 1000.0f);
+    view->draw();
+    v().getWorldOffset(x, y);
+    EXPECT_FLOAT_EQ(1200.0f, x);
+}
+
 // The shipped data: a world with the "cielo" background, its points, a
 // drawn track and the edit grid. ZV_VIEW_SHOT=<file> also writes the frame
 // as a binary PPM.
