@@ -165,6 +165,9 @@ TEST_F(KSCStartUp, PaintsTheSplashAndTheLoadingScreenOnTop)
         zvtest::GLWindow::clear();
         st_game->paint(nullptr);
     };
+    // The studio card has faded in after two seconds.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(st_game->run(100));
     frame();
     // The paper background, tiled from the top-left corner; the studio card
     // (opaque where sampled) in front of it. The cursor sits at (0, 0).
@@ -189,13 +192,25 @@ TEST_F(KSCStartUp, PaintsTheSplashAndTheLoadingScreenOnTop)
     EXPECT_TRUE(zvtest::near(pngPixel("imagenes/loading/panel.png", 200, 30), panel, 2)) << panel;
 }
 
-TEST_F(KSCStartUp, EscapeEndsTheSplashAndTheGame)
+TEST_F(KSCStartUp, TheSplashLeadsToTheMainMenuWhoseEscapeEndsTheGame)
 {
     SDL_Event escape = {};
     escape.type = SDL_KEYDOWN;
     escape.key.keysym.sym = SDLK_ESCAPE;
+    CGameStateManager* manager = CGameStateManager::getInstance();
+    // Escape does not shorten the splash.
     ASSERT_EQ(0, SDL_PushEvent(&escape));
-    // The frame in which the splash leaves switches to "GAME_END"; the next ends.
+    for (int i = 0; i < 89; ++i)
+        ASSERT_TRUE(st_game->run(100)) << i;
+    EXPECT_EQ(manager->getState("SPLASH"), manager->getCurrentState());
+    // The frame in which the splash leaves switches to the menu, built from its file.
+    EXPECT_TRUE(st_game->run(100));
+    EXPECT_EQ(manager->getState("MAIN_MENU"), manager->getCurrentState());
+    EXPECT_NE(nullptr, static_cast<CGuiScreen*>(manager->getCurrentState())->getRoot());
+    EXPECT_EQ(nullptr, static_cast<CGuiScreen*>(manager->getState("SPLASH"))->getRoot());
+    EXPECT_TRUE(st_game->run(100));
+    // Escape in the menu switches to "GAME_END"; the next frame ends.
+    ASSERT_EQ(0, SDL_PushEvent(&escape));
     EXPECT_TRUE(st_game->run(1));
     EXPECT_FALSE(st_game->run(1));
 }
