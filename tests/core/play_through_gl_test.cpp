@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -177,17 +178,28 @@ ImagePtr look(CXDisplay& x, const std::string& name, const std::vector<SProbe>& 
 const Rgba PAPER_AT_CORNER = shown("backgrounds/papel.png", 1016 % 64, 8);
 const Rgba SHEET = shown("imagenes/menu/panel.png", 700, 440);
 
+const std::string ENTERING = "cargando estado ->";
+
+// A copy of data/ whose player plays in a window.
+class CWindowedHome : public zvtest::GameHome
+{
+public:
+    CWindowedHome()
+    {
+        write("standalone_options.xml", "<minigame_options><section name=\"screen\"><option key=\"fullscreen\" "
+                                        "value=\"false\"/></section></minigame_options>");
+    }
+};
+
 TEST(PlayThrough, FromTheSplashThroughEveryMenuScreenAndOutWithEscape)
 {
     CXDisplay x;
     ASSERT_TRUE(x.ok()) << "no X display with the XTEST extension";
-    zvtest::GameHome home;
-    home.write("standalone_options.xml", "<minigame_options><section name=\"screen\"><option key=\"fullscreen\" "
-                                         "value=\"false\"/></section></minigame_options>");
+    CWindowedHome home;
     // The pointer rests off the window while the game starts.
     x.moveTo(1200, 1000);
     zvtest::CGameProcess game(home, {});
-    const std::string entering = "cargando estado ->";
+    const std::string& entering = ENTERING;
 
     // The studio card holds from the second to the fourth second.
     ASSERT_TRUE(game.waitForMessage(entering + "SPLASH"));
@@ -250,6 +262,30 @@ TEST(PlayThrough, FromTheSplashThroughEveryMenuScreenAndOutWithEscape)
     EXPECT_TRUE(saved.getFloatOption("sound::fx_volume", fx));
     EXPECT_NEAR(0.25f, music, 0.01f);
     EXPECT_FLOAT_EQ(0.8f, fx);
+}
+
+TEST(PlayThrough, FromTheMainMenuToThePlayerScreenAndBack)
+{
+    if (!std::ifstream(zvtest::sourcePath("data/gui/player.xml")))
+        GTEST_SKIP() << "the game has no player screen file yet";
+    CXDisplay x;
+    ASSERT_TRUE(x.ok()) << "no X display with the XTEST extension";
+    CWindowedHome home;
+    x.moveTo(1200, 1000);
+    zvtest::CGameProcess game(home, {});
+    ASSERT_TRUE(game.waitForMessage(ENTERING + "MAIN_MENU"));
+    pause(500);
+    x.click(250, 246);
+    ASSERT_TRUE(game.waitForMessage(ENTERING + "PLAYER"));
+    pause(1000);
+    look(x, "player", {});
+    // Escape leads back to the menu, and from there out.
+    x.key(XK_Escape);
+    ASSERT_TRUE(game.waitForMessage(ENTERING + "MAIN_MENU", 2));
+    pause(500);
+    x.key(XK_Escape);
+    zvtest::SRun run = game.finish();
+    EXPECT_EQ(0, run.status) << run.err;
 }
 
 } // namespace
