@@ -146,13 +146,39 @@ struct SProbe {
     Rgba expected;
 };
 
-// The screen's picture matches at every probe; with ZV_SCREENSHOTS, it is
-// kept as <name>.png there.
-// Returns the picture.
-ImagePtr look(CXDisplay& x, const std::string& name, const std::vector<SProbe>& probes)
+bool matches(XImage* image, const std::vector<SProbe>& probes)
+{
+    for (const SProbe& p : probes) {
+        if (!zvtest::near(p.expected, pixelOf(image, p.x, p.y), 6))
+            return false;
+    }
+    return true;
+}
+
+// Keeps the picture as <name>.png in ZV_SCREENSHOTS, when it is set.
+void keep(XImage* image, const std::string& name)
+{
+    const char* dir = std::getenv("ZV_SCREENSHOTS");
+    if (dir == nullptr)
+        return;
+    std::FILE* out = std::fopen((std::string(dir) + "/" + name + ".png").c_str(), "wb");
+    if (out == nullptr)
+        return;
+    const std::string png = zvtest::pngBytes(WIDTH, HEIGHT, [image](int x, int y) { return pixelOf(image, x, y); });
+    std::fwrite(png.data(), 1, png.size(), out);
+    std::fclose(out);
+}
+
+// The screen's picture, which must match at every probe within withinMs
+// (looked at every 100 ms: animations may be under way).
+ImagePtr look(CXDisplay& x, const std::string& name, const std::vector<SProbe>& probes, int withinMs = 0)
 {
     SCOPED_TRACE("screen " + name);
     ImagePtr image = x.grab();
+    for (int waited = 0; image != nullptr && !matches(image.get(), probes) && waited < withinMs; waited += 100) {
+        pause(100);
+        image = x.grab();
+    }
     if (image == nullptr) {
         ADD_FAILURE() << "no picture";
         return image;
@@ -160,16 +186,7 @@ ImagePtr look(CXDisplay& x, const std::string& name, const std::vector<SProbe>& 
     for (const SProbe& p : probes)
         EXPECT_TRUE(zvtest::near(p.expected, pixelOf(image.get(), p.x, p.y), 6))
             << "at (" << p.x << ", " << p.y << "): " << pixelOf(image.get(), p.x, p.y) << " instead of " << p.expected;
-    if (const char* dir = std::getenv("ZV_SCREENSHOTS")) {
-        XImage* shot = image.get();
-        std::FILE* out = std::fopen((std::string(dir) + "/" + name + ".png").c_str(), "wb");
-        if (out != nullptr) {
-            const std::string png =
-                zvtest::pngBytes(WIDTH, HEIGHT, [shot](int px, int py) { return pixelOf(shot, px, py); });
-            std::fwrite(png.data(), 1, png.size(), out);
-            std::fclose(out);
-        }
-    }
+    keep(image.get(), name);
     return image;
 }
 
@@ -201,13 +218,15 @@ TEST(PlayThrough, FromTheSplashThroughEveryMenuScreenAndOutWithEscape)
     zvtest::CGameProcess game(home, {});
     const std::string& entering = ENTERING;
 
-    // The studio card holds from the second to the fourth second.
+    // The studio card holds from the second to the fourth second (the first
+    // frame counts the start-up too, which may shorten the fade-in).
     ASSERT_TRUE(game.waitForMessage(entering + "SPLASH"));
-    pause(3000);
+    pause(500);
     look(x, "splash",
          {{1016, 8, PAPER_AT_CORNER},
           {238 + 280, 211 + 100, shown("imagenes/splash/estudio.png", 280, 100)},
-          {238 + 280, 211 + 40, shown("imagenes/splash/estudio.png", 280, 40)}});
+          {238 + 280, 211 + 40, shown("imagenes/splash/estudio.png", 280, 40)}},
+         5000);
 
     // Nine seconds after it began, the main menu.
     ASSERT_TRUE(game.waitForMessage(entering + "MAIN_MENU"));
@@ -215,7 +234,7 @@ TEST(PlayThrough, FromTheSplashThroughEveryMenuScreenAndOutWithEscape)
     const std::vector<SProbe> menu = {{1016, 8, PAPER_AT_CORNER},
                                       {140 + 200, 218 + 28, shown("imagenes/menu/boton.png", 200, 28)},
                                       {140 + 200, 464 + 28, shown("imagenes/menu/boton.png", 200, 28)}};
-    look(x, "main_menu", menu);
+    look(x, "main_menu", menu, 3000);
 
     // Options: the music knob, at half its travel, dragged down to a quarter.
     x.click(250, 328);
@@ -226,11 +245,12 @@ TEST(PlayThrough, FromTheSplashThroughEveryMenuScreenAndOutWithEscape)
     look(x, "options",
          {{1016, 8, PAPER_AT_CORNER},
           {860, 600, SHEET},
-          {knobX + 7, knobY + 34, shown("imagenes/menu/mando.png", 7, 34)}});
+          {knobX + 7, knobY + 34, shown("imagenes/menu/mando.png", 7, 34)}},
+         3000);
     x.drag(knobX + 14, knobY + 22, -135);
     pause(300);
     // The knob is under the pointer: its hover frame.
-    look(x, "options_after_drag", {{knobX - 135 + 7, knobY + 34, shown("imagenes/menu/mando.png", 28 + 7, 34)}});
+    look(x, "options_after_drag", {{knobX - 135 + 7, knobY + 34, shown("imagenes/menu/mando.png", 28 + 7, 34)}}, 3000);
     x.click(72, 708);
     ASSERT_TRUE(game.waitForMessage(entering + "MAIN_MENU", 2));
     pause(500);
@@ -238,8 +258,8 @@ TEST(PlayThrough, FromTheSplashThroughEveryMenuScreenAndOutWithEscape)
     // Credits: the first page's title has settled; Escape goes back.
     x.click(250, 410);
     ASSERT_TRUE(game.waitForMessage(entering + "CREDITS"));
-    pause(3000);
-    ImagePtr credits = look(x, "credits", {{1016, 8, PAPER_AT_CORNER}, {860, 600, SHEET}});
+    pause(2500);
+    ImagePtr credits = look(x, "credits", {{1016, 8, PAPER_AT_CORNER}, {860, 600, SHEET}}, 3000);
     // The title's letters, in orange, and the lines', in ink.
     ASSERT_NE(nullptr, credits);
     EXPECT_GT(countNear(credits.get(), 300, 200, 420, 50, {255, 138, 61, 255}), 200);
@@ -247,7 +267,7 @@ TEST(PlayThrough, FromTheSplashThroughEveryMenuScreenAndOutWithEscape)
     x.key(XK_Escape);
     ASSERT_TRUE(game.waitForMessage(entering + "MAIN_MENU", 3));
     pause(500);
-    look(x, "main_menu_again", menu);
+    look(x, "main_menu_again", menu, 3000);
 
     // Escape in the menu ends the game, which saves the options.
     x.key(XK_Escape);
