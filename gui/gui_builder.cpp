@@ -294,6 +294,10 @@ CWidget* CResourceLoader::createLabelNode(std::string dir, TiXmlElement* element
     // "angle" turns the whole label through the common attributes; turning
     // its text sprite as well would turn the text twice.
     applyCommonData(label, data, SKIP_NONE);
+    // The label draws the sprite it renders: "alpha" is the label's own, kept
+    // when its text is rendered again.
+    if (element->Attribute("alpha") != nullptr)
+        label->setAlpha(static_cast<unsigned char>(queryIntAttribute<int>(element, "alpha", 255, true) & 0xFF));
     label->setEditable(queryStringAttribute<std::string>(element, "editable", "", true) == "true");
     buildContents(dir, element, label, data);
     return owner.release();

@@ -63,26 +63,12 @@ bool CMenuScreen::pixanimstep(const SEvent& e)
 {
     CWidget* w = e.widget;
     const QVX::CRect geom = w->getGeom();
-    const int x = static_cast<int>(geom.x);
-    const int y = static_cast<int>(geom.y);
-    int nx = x;
-    int ny = y;
-    switch (std::rand() % 4) {
-    case 0:
-        nx -= PIXEL_STEP;
-        break;
-    case 1:
-        nx += PIXEL_STEP;
-        break;
-    case 2:
-        ny -= PIXEL_STEP;
-        break;
-    default:
-        ny += PIXEL_STEP;
-        break;
-    }
-    m_animManager->addAnimation(
-        jump(w, static_cast<float>(x), static_cast<float>(y), static_cast<float>(nx), static_cast<float>(ny)));
+    const float x = static_cast<float>(static_cast<int>(geom.x));
+    const float y = static_cast<float>(static_cast<int>(geom.y));
+    float nx = x;
+    float ny = y;
+    randomStep(nx, ny);
+    m_animManager->addAnimation(jump(w, x, y, nx, ny));
     CAlphaAnim fadeIn(w, 0, 255, PIXEL_FADE_MS + static_cast<unsigned>(std::rand()) % PIXEL_FADE_SPREAD_MS);
     fadeIn.setEndNotify(nullptr);
     m_animManager->addAnimation(fadeIn);
@@ -90,6 +76,24 @@ bool CMenuScreen::pixanimstep(const SEvent& e)
     m_animManager->addAnimation(
         CAlphaAnim(w, 255, 0, PIXEL_FADE_MS + static_cast<unsigned>(std::rand()) % PIXEL_FADE_SPREAD_MS));
     return true;
+}
+
+void CMenuScreen::randomStep(float& x, float& y)
+{
+    switch (std::rand() % 4) {
+    case 0:
+        x -= PIXEL_STEP;
+        break;
+    case 1:
+        x += PIXEL_STEP;
+        break;
+    case 2:
+        y -= PIXEL_STEP;
+        break;
+    default:
+        y += PIXEL_STEP;
+        break;
+    }
 }
 
 bool CMenuScreen::playHoverSound(const SEvent&)

@@ -36,6 +36,9 @@ protected:
 
     // Binds the decor pixels to pixanimstep.
     void bindHandlers() override;
+    // Moves (x, y) by PIXEL_STEP one way, drawn with rand() % 4: left,
+    // right, up, down.
+    static void randomStep(float& x, float& y);
 
     // "sound_pointer", read by the screens that play sounds; owned by the
     // minigame object.

@@ -4,34 +4,38 @@
 
 class CNoSilence;
 
-// The state "SPLASH", the first one: shows "/gui/splash1.xml" for
-// SHOW_MS milliseconds, or until the escape key, then ends the game. The
-// studio card "splash" shows in the first half, the title card "splash2" in
-// the second. Unlike the other screens it runs the animations before it
-// tests m_done, so that an animation's end can finish the visit in the
-// same frame.
+// The state "SPLASH", the first one: fades the two pictures of
+// "/gui/splash1.xml" in and out one after the other ("splash" over the first
+// six seconds, "splash2" over the last three), plays the effect "splash" and
+// leaves for "MAIN_MENU" when the last fade ends, SHOW_MS after start. It has
+// no escape key and no button: input goes to the tree and cannot shorten
+// it. Unlike the other screens it runs the animations before it tests
+// m_done, so that the last fade's end leaves in the same frame.
 class CSplashScreen : public CGuiScreen
 {
 public:
-    static const unsigned int SHOW_MS = 2000;
+    // From start to the switch to "MAIN_MENU", in frames whose lengths
+    // divide every step (a step's left-over time is not carried over).
+    static const unsigned int SHOW_MS = 9000;
 
     // Reads "homedir" and "sound_pointer"; a key of another type throws the
     // data store's CException -1. Loads nothing.
     CSplashScreen();
 
     // A GUI file that does not load leaves the root null; start reports it.
+    // Binds nothing.
     void loadResources() override;
-    // CException -13 without a root, or when "texto", "boton_ok", "splash"
-    // or "splash2" is missing.
+    // CException -13 without a root, or when "texto" (a CLabel), "boton_ok",
+    // "splash" or "splash2" is missing. Hides "texto" and "boton_ok", starts
+    // the two fade sequences, binds the root's animation end to goMain and
+    // plays "splash".
     void start() override;
     bool run(unsigned int ms) override;
+
+    // The end of the last fade: leaves for "MAIN_MENU". True.
+    bool goMain(const SEvent& e);
 
 private:
     // Owned by the minigame object.
     CNoSilence* m_sound = nullptr;
-    // Time shown since start.
-    unsigned int m_elapsed = 0;
-    // Widgets of m_root.
-    CWidget* m_studioCard = nullptr;
-    CWidget* m_titleCard = nullptr;
 };

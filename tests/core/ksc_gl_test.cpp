@@ -4,7 +4,6 @@
 #include <string>
 
 #include <SDL/SDL.h>
-#include <SDL/SDL_image.h>
 
 #include "core/game_state_manager.h"
 #include "core/gui_screen.h"
@@ -29,22 +28,7 @@
 namespace
 {
 
-// The pixel (x, y) of a PNG of the game's data.
-zvtest::Rgba pngPixel(const std::string& file, int x, int y)
-{
-    SDL_Surface* loaded = IMG_Load(zvtest::sourcePath("data/" + file).c_str());
-    if (loaded == nullptr)
-        return zvtest::CLEAR;
-    SDL_Surface* rgba =
-        SDL_CreateRGBSurface(SDL_SWSURFACE, loaded->w, loaded->h, 32, 0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000);
-    SDL_SetAlpha(loaded, 0, 255);
-    SDL_BlitSurface(loaded, nullptr, rgba, nullptr);
-    const Uint8* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
-    zvtest::Rgba colour = {p[0], p[1], p[2], p[3]};
-    SDL_FreeSurface(rgba);
-    SDL_FreeSurface(loaded);
-    return colour;
-}
+using zvtest::dataPngPixel;
 
 // A start-up of its own for every test, in a fresh copy of the home, so that
 // no test depends on what another one ran or ended. The window is drawn at
@@ -165,37 +149,52 @@ TEST_F(KSCStartUp, PaintsTheSplashAndTheLoadingScreenOnTop)
         zvtest::GLWindow::clear();
         st_game->paint(nullptr);
     };
+    // The studio card has faded in after two seconds.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(st_game->run(100));
     frame();
     // The paper background, tiled from the top-left corner; the studio card
     // (opaque where sampled) in front of it. The cursor sits at (0, 0).
-    EXPECT_TRUE(
-        zvtest::near(pngPixel("backgrounds/papel.png", 100 % 64, 700 % 64), zvtest::GLWindow::readPixel(100, 700), 2));
-    EXPECT_TRUE(
-        zvtest::near(pngPixel("backgrounds/papel.png", 900 % 64, 100 % 64), zvtest::GLWindow::readPixel(900, 100), 2));
-    EXPECT_TRUE(zvtest::near(pngPixel("imagenes/splash/estudio.png", 280, 40),
+    EXPECT_TRUE(zvtest::near(dataPngPixel("backgrounds/papel.png", 100 % 64, 700 % 64),
+                             zvtest::GLWindow::readPixel(100, 700), 2));
+    EXPECT_TRUE(zvtest::near(dataPngPixel("backgrounds/papel.png", 900 % 64, 100 % 64),
+                             zvtest::GLWindow::readPixel(900, 100), 2));
+    EXPECT_TRUE(zvtest::near(dataPngPixel("imagenes/splash/estudio.png", 280, 40),
                              zvtest::GLWindow::readPixel(238 + 280, 211 + 40), 2));
-    EXPECT_TRUE(zvtest::near(pngPixel("imagenes/splash/estudio.png", 280, 100),
+    EXPECT_TRUE(zvtest::near(dataPngPixel("imagenes/splash/estudio.png", 280, 100),
                              zvtest::GLWindow::readPixel(238 + 280, 211 + 100), 2));
-    zvtest::Rgba sampled = pngPixel("imagenes/splash/estudio.png", 280, 100);
+    zvtest::Rgba sampled = dataPngPixel("imagenes/splash/estudio.png", 280, 100);
     EXPECT_EQ(255, sampled.a);
-    EXPECT_FALSE(zvtest::near(sampled, pngPixel("backgrounds/papel.png", 518 % 64, 311 % 64), 8));
+    EXPECT_FALSE(zvtest::near(sampled, dataPngPixel("backgrounds/papel.png", 518 % 64, 311 % 64), 8));
 
     // While waiting, the loading panel covers the splash.
     CGameStateManager::getInstance()->setWaiting(true);
     frame();
     zvtest::Rgba panel = zvtest::GLWindow::readPixel(316 + 200, 288 + 30);
     CGameStateManager::getInstance()->setWaiting(false);
-    EXPECT_EQ(255, pngPixel("imagenes/loading/panel.png", 200, 30).a);
-    EXPECT_TRUE(zvtest::near(pngPixel("imagenes/loading/panel.png", 200, 30), panel, 2)) << panel;
+    EXPECT_EQ(255, dataPngPixel("imagenes/loading/panel.png", 200, 30).a);
+    EXPECT_TRUE(zvtest::near(dataPngPixel("imagenes/loading/panel.png", 200, 30), panel, 2)) << panel;
 }
 
-TEST_F(KSCStartUp, EscapeEndsTheSplashAndTheGame)
+TEST_F(KSCStartUp, TheSplashLeadsToTheMainMenuWhoseEscapeEndsTheGame)
 {
     SDL_Event escape = {};
     escape.type = SDL_KEYDOWN;
     escape.key.keysym.sym = SDLK_ESCAPE;
+    CGameStateManager* manager = CGameStateManager::getInstance();
+    // Escape does not shorten the splash.
     ASSERT_EQ(0, SDL_PushEvent(&escape));
-    // The frame in which the splash leaves switches to "GAME_END"; the next ends.
+    for (int i = 0; i < 89; ++i)
+        ASSERT_TRUE(st_game->run(100)) << i;
+    EXPECT_EQ(manager->getState("SPLASH"), manager->getCurrentState());
+    // The frame in which the splash leaves switches to the menu, built from its file.
+    EXPECT_TRUE(st_game->run(100));
+    EXPECT_EQ(manager->getState("MAIN_MENU"), manager->getCurrentState());
+    EXPECT_NE(nullptr, static_cast<CGuiScreen*>(manager->getCurrentState())->getRoot());
+    EXPECT_EQ(nullptr, static_cast<CGuiScreen*>(manager->getState("SPLASH"))->getRoot());
+    EXPECT_TRUE(st_game->run(100));
+    // Escape in the menu switches to "GAME_END"; the next frame ends.
+    ASSERT_EQ(0, SDL_PushEvent(&escape));
     EXPECT_TRUE(st_game->run(1));
     EXPECT_FALSE(st_game->run(1));
 }

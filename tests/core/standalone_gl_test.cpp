@@ -3,16 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/minigamelib/installed_minigame.h"
 #include "tests/support/game_home.h"
+#include "tests/support/game_process.h"
 
 namespace
 {
@@ -47,79 +44,8 @@ MiniGameLib::CInstalledMinigame::TOptionMap readPlayerOptions(const zvtest::Temp
     return options.getOptionMap();
 }
 
-struct SRun {
-    int status = -1;
-    std::string err;
-};
-
-// One run of the program in home, started at once and collected by finish,
-// so that several runs go on side by side.
-class CGameProcess
-{
-public:
-    CGameProcess(const zvtest::TempDir& home, std::vector<std::string> args) : m_home(home), m_args(std::move(args))
-    {
-        start();
-    }
-
-    SRun finish()
-    {
-        int raw = 0;
-        waitpid(m_pid, &raw, 0);
-        SRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
-        run.err = m_home.read("stderr.txt");
-        return run;
-    }
-
-    // Waits (at most a minute) until the program has written text to stderr;
-    // false when it ended first.
-    bool waitForMessage(const std::string& text) const
-    {
-        for (int tenths = 0; tenths < 600; ++tenths) {
-            if (m_home.read("stderr.txt").find(text) != std::string::npos)
-                return true;
-            siginfo_t ended = {};
-            if (waitid(P_PID, m_pid, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == m_pid)
-                return false;
-            usleep(100000);
-        }
-        return false;
-    }
-
-    // Until finish, the process is not reaped, so its id stays its own.
-    void signal(int number) const { kill(m_pid, number); }
-
-private:
-    void start()
-    {
-        const char* dir = std::getenv("ZV_BUILD_DIR");
-        std::string program = std::string(dir != nullptr ? dir : ".") + "/zarvoline";
-        std::string errPath = m_home.file("stderr.txt");
-        m_pid = fork();
-        if (m_pid == 0) {
-            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int out = open("/dev/null", O_WRONLY);
-            if (err < 0 || out < 0 || chdir(m_home.path().c_str()) != 0)
-                _exit(127);
-            dup2(err, 2);
-            dup2(out, 1);
-            // A lost display fails rather than falling back to a text driver.
-            setenv("SDL_VIDEODRIVER", "x11", 1);
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(program.c_str()));
-            for (std::string& a : m_args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-    }
-
-    const zvtest::TempDir& m_home;
-    std::vector<std::string> m_args;
-    pid_t m_pid = -1;
-};
+using zvtest::CGameProcess;
+using zvtest::SRun;
 
 TEST(Standalone, CommandLineChoosesThePlayerOptionFile)
 {
@@ -148,7 +74,9 @@ TEST(Standalone, CommandLineChoosesThePlayerOptionFile)
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         zvtest::GameHome& home = *homes[i];
+        const bool up = runs[i]->closeWhenUp();
         SRun run = runs[i]->finish();
+        EXPECT_TRUE(up) << run.err;
         SCOPED_TRACE(c.name);
         EXPECT_EQ(0, run.status) << run.err;
         EXPECT_EQ(std::string::npos, run.err.find("Can not")) << run.err;
@@ -173,9 +101,7 @@ TEST(Standalone, SigtermWhileAScreenIsUpEndsTheGameAndSavesTheOptions)
     zvtest::GameHome home;
     writePlayerOptions(home, "plain", "");
     CGameProcess game(home, {});
-    // Logged as the first screen starts, with the window open.
-    bool up = game.waitForMessage("cargando estado ->SPLASH");
-    game.signal(SIGTERM);
+    const bool up = game.closeWhenUp();
     SRun run = game.finish();
     ASSERT_TRUE(up) << run.err;
     EXPECT_EQ(0, run.status) << run.err;
@@ -216,8 +142,10 @@ TEST(Standalone, APlayerFileThatDoesNotLoadSurvives)
     }
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
+        const bool up = runs[i]->closeWhenUp();
         SRun run = runs[i]->finish();
         SCOPED_TRACE(c.name);
+        EXPECT_TRUE(up) << run.err;
         EXPECT_EQ(0, run.status) << run.err;
         EXPECT_EQ(before[i], homes[i]->read(c.file));
         EXPECT_NE(std::string::npos, run.err.find(c.file + " did not load: it is kept unchanged")) << run.err;
@@ -239,7 +167,9 @@ TEST(Standalone, APlayerFileNestedTooDeepForTinyXmlIsRefusedAndKept)
     zvtest::GameHome home;
     home.write(PLAIN, crafted);
     home.write("zarvoline.xml", optionsXml(WINDOWED));
-    SRun run = CGameProcess(home, {}).finish();
+    CGameProcess game(home, {});
+    EXPECT_TRUE(game.closeWhenUp());
+    SRun run = game.finish();
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_EQ(crafted, home.read(PLAIN));
     EXPECT_NE(std::string::npos, run.err.find(PLAIN + " did not load: it is kept unchanged")) << run.err;

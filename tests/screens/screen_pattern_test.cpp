@@ -17,6 +17,7 @@
 #include "screens/credits_screen.h"
 #include "screens/main_menu_screen.h"
 #include "tests/support/event_probe.h"
+#include "tests/support/screen_test.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_sounds.h"
 
@@ -65,22 +66,18 @@ int queued()
     return SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_ALLEVENTS);
 }
 
-void push(SDL_Event e)
-{
-    ASSERT_EQ(0, SDL_PushEvent(&e));
-}
-
 // Moves onto, presses and releases at (x, y).
 void pushClick(int x, int y)
 {
-    push(zvtest::motion(x, y, 0, 0));
-    push(zvtest::press(x, y));
-    push(zvtest::release(x, y));
+    SDL_Event events[] = {zvtest::motion(x, y, 0, 0), zvtest::press(x, y), zvtest::release(x, y)};
+    for (SDL_Event& e : events)
+        ASSERT_EQ(0, SDL_PushEvent(&e));
 }
 
 void pushEscape()
 {
-    push(zvtest::key(SDL_KEYDOWN, SDLK_ESCAPE));
+    SDL_Event e = zvtest::key(SDL_KEYDOWN, SDLK_ESCAPE);
+    ASSERT_EQ(0, SDL_PushEvent(&e));
 }
 
 // An animation's kind, target and notify widget, and what it does, read from
@@ -123,24 +120,12 @@ std::vector<std::string> runningFrom(unsigned first)
 
 // A temporary home holding the screens' GUI files, an SDL event queue, and a
 // sound manager whose "click" is a test tone.
-class ScreenPattern : public ::testing::Test
+class ScreenPattern : public zvtest::ScreenTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
-        ASSERT_NE(nullptr, SDL_SetVideoMode(320, 240, 32, SDL_SWSURFACE));
-    }
-    static void TearDownTestSuite() { SDL_Quit(); }
-
     void SetUp() override
     {
-        zvtest::resetWidgetStatics();
-        drainEvents();
-        anims->deleteAll();
-        // Parsed GUI files are cached by path, across homes.
-        CResourceLoader::clearCache();
+        zvtest::ScreenTest::SetUp();
         home.write("gui/vacio.xml", "<vacio/>");
         home.write("gui/main_menu.xml", screenFile(std::string(k_menuButtons) + k_decor));
         home.write("gui/credits.xml", screenFile(std::string(k_creditsWidgets) + k_decor));
@@ -151,32 +136,12 @@ protected:
     }
     void TearDown() override
     {
-        anims->deleteAll();
-        drainEvents();
+        zvtest::ScreenTest::TearDown();
         store().erase("homedir");
         store().erase("sound_pointer");
         sound.reset();
-        CResourceLoader::clearCache();
-        zvtest::resetWidgetStatics();
     }
 
-    static void drainEvents()
-    {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-        }
-    }
-
-    // A screen loaded and started as the state manager enters it.
-    template <typename T> std::unique_ptr<T> enter()
-    {
-        std::unique_ptr<T> screen(new T());
-        screen->loadResources();
-        screen->start();
-        return screen;
-    }
-
-    CAnimManagerNG* anims = CAnimManagerNG::getInstance();
     zvtest::TempHome home;
     std::unique_ptr<CNoSilence> sound;
 };

@@ -4,7 +4,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
 #include <zlib.h>
+
+#include "tests/support/temp_dir.h"
 
 namespace zvtest
 {
@@ -84,6 +88,22 @@ std::string quadrantPng(int w, int h, Rgba tl, Rgba tr, Rgba bl, Rgba br)
         bool right = x >= w / 2, bottom = y >= h / 2;
         return bottom ? (right ? br : bl) : (right ? tr : tl);
     });
+}
+
+Rgba dataPngPixel(const std::string& file, int x, int y)
+{
+    SDL_Surface* loaded = IMG_Load(sourcePath("data/" + file).c_str());
+    if (loaded == nullptr)
+        return CLEAR;
+    SDL_Surface* rgba =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, loaded->w, loaded->h, 32, 0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000);
+    SDL_SetAlpha(loaded, 0, 255);
+    SDL_BlitSurface(loaded, nullptr, rgba, nullptr);
+    const Uint8* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+    Rgba colour = {p[0], p[1], p[2], p[3]};
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(loaded);
+    return colour;
 }
 
 } // namespace zvtest

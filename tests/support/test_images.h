@@ -31,6 +31,9 @@ const Rgba CLEAR = {0, 0, 0, 0};
 std::string pngBytes(int w, int h, const std::function<Rgba(int x, int y)>& pixel);
 // A PNG of one colour.
 std::string pngBytes(int w, int h, Rgba colour);
+// The pixel (x, y) of a PNG of the game's data (a path under data/);
+// CLEAR when it does not load.
+Rgba dataPngPixel(const std::string& file, int x, int y);
 // A PNG split into four quadrants: top-left, top-right, bottom-left, bottom-right.
 std::string quadrantPng(int w, int h, Rgba tl, Rgba tr, Rgba bl, Rgba br);
 
