@@ -318,6 +318,18 @@ TEST_F(PlayerScreenTest, ALockedPageSaysSoAndTheLeaveButtonsDropTheOldRecord)
         SPlayerStats old;
         EXPECT_FALSE(store().get<SPlayerStats>("old_player_stats", old));
     }
+
+    // Escape leaves for the main menu too, but keeps the old record.
+    store().set<SPlayerStats>("old_player_stats", SPlayerStats());
+    screen->start();
+    SDL_Event escape = {};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    ASSERT_EQ(0, SDL_PushEvent(&escape));
+    EXPECT_FALSE(screen->run(1));
+    EXPECT_EQ("MAIN_MENU", screen->getNext());
+    SPlayerStats old;
+    EXPECT_TRUE(store().get<SPlayerStats>("old_player_stats", old));
 }
 
 struct SProgressCase {
