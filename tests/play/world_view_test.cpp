@@ -620,8 +620,9 @@ TEST_F(WorldViewTest, UndoReCreatesATrackTheWorldRemovedAndRemapsItsOlderRecords
         auto* again = dynamic_cast<Zarvoline::CTrack*>(world->getEntity(newUid));
         ASSERT_NE(nullptr, again);
         EXPECT_EQ(accelerating ? Zarvoline::ET_ACCEL_TRACK : Zarvoline::ET_TRACK, again->getType());
-        if (accelerating)
+        if (accelerating) {
             EXPECT_FLOAT_EQ(accel.factor, dynamic_cast<Zarvoline::CAccelTrack*>(again)->getFactor());
+        }
         // Only the segment of that record is back.
         EXPECT_TRUE(again->getDeletedSegment(0));
         EXPECT_FALSE(again->getDeletedSegment(1));
