@@ -6,7 +6,7 @@
 # that is not defined yet, which is what keeps it that way.
 
 # Every project library, in layer order.
-set(ZV_LIBRARY_NAMES kscommon minigamelib ksstatsclient core media gui core_states world worldfiles play screens
+set(ZV_LIBRARY_NAMES kscommon minigamelib ksstatsclient ksdownloader core media gui core_states world worldfiles play screens
                      zarvoline_game)
 
 # zv_library(name [SOURCES file...] LIBS dep...): a static library of the

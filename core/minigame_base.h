@@ -36,10 +36,15 @@ public:
     // A new identity record owned by the caller.
     virtual KSCommon::CMinigameID* getMinigameID() = 0;
 
+    // The launcher reaches these three through the object, so that a loaded
+    // library runs its own copy with its own screen singleton; they come
+    // after the operations above so that those keep their slots.
+
     // Opens the screen singleton and scales it from the native size; the
     // screen's CException -13 propagates.
-    void initVideo(int nativeWidth, int nativeHeight, int width, int height, int bpp, bool fullscreen, bool opengl);
-    void deInitVideo();
+    virtual void initVideo(int nativeWidth, int nativeHeight, int width, int height, int bpp, bool fullscreen,
+                           bool opengl);
+    virtual void deInitVideo();
     // Without an open screen these two do nothing.
     void clearVideo();
     void paintVideo();
@@ -49,7 +54,7 @@ public:
     // the ticks elapsed since the previous frame, until ms have elapsed or a
     // run returned false. frames receives the number of painted frames; the
     // result is the last run's.
-    bool runFor(unsigned int ms, unsigned int& frames, unsigned int firstMs);
+    virtual bool runFor(unsigned int ms, unsigned int& frames, unsigned int firstMs);
 
     // Null until initVideo and after deInitVideo; the singleton is not owned.
     CScreen* getScreen() const { return m_screen; }

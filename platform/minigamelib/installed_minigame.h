@@ -4,11 +4,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/kscommon/minigame_id.h"
 
 class TiXmlDocument;
 class TiXmlElement;
+
+namespace KSStatsClient
+{
+class CMGServerIface;
+}
 
 namespace MiniGameLib
 {
@@ -80,6 +86,36 @@ public:
     bool getFloatOption(const std::string& key, float& value) const;
     // Written with 6 significant digits: 0.8 as "0.8", 1234567 as "1.23457e+06".
     void setFloatOption(const std::string& key, float value);
+
+    // Launcher side: loading the minigame library and driving its object.
+    // Loading failures throw std::string texts; loading again first unloads
+    // what is loaded.
+
+    // Loads the library and creates the minigame object when the home
+    // directory and the library file are set; else does nothing.
+    void preload();
+    // The same loading, when hasValidInfo(); else does nothing.
+    void _loadLibrary();
+    // Reads the screen options (CException when one is missing), loads the
+    // library, opens the screen and initialises the minigame with server.
+    // Throws CException when no minigame object exists to initialise.
+    void init(KSStatsClient::CMGServerIface* server);
+    // Runs the minigame for s_k_a_while_milis; false once it wants to stop.
+    // Throws CException when no minigame object exists.
+    bool runForAWhile();
+    // The minigame's finalize and deInitVideo, then _unloadLibrary.
+    void finalize();
+    // Deletes the minigame object and closes the library, when there are.
+    void _unloadLibrary();
+    void unpreload();
+
+    // The names in "files.txt" in the home directory, one per line, each also
+    // echoed to the standard output; empty when hasValidInfo() is false or
+    // the file cannot be opened. Never throws.
+    std::vector<std::string> getFileList() const;
+    // The lines of in, each echoed to echo: a last line feed gives a last
+    // empty name and an empty text one empty name. Stops at a read error.
+    static std::vector<std::string> readFileList(std::istream& in, std::ostream& echo);
 
     // One line per option, in key order, for debugging.
     std::string debugOptionMap() const;

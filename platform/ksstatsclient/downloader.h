@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/ksstatsclient/download_info.h"
+#include "platform/ksstatsclient/downloader_callback.h"
+
+namespace KSStatsClient
+{
+
+// Fetches the files that download tickets point to (launcher side only: it
+// is the one part of the platform over libcurl). download blocks until the
+// transfer ends and leaves the outcome in the ticket: EDS_DONE, EDS_BAD_HASH
+// ("Invalid hash file") or EDS_FAILED with the reason; it never throws.
+//
+// The file written is the ticket's full_filename; a ticket whose filename is
+// absolute or climbs out with ".." fails without writing. A non-zero
+// byte_offset resumes: the bytes before it must already be in the file,
+// later ones are replaced, and the hash is checked over the whole file.
+// HTTP error answers fail the download without writing the error page.
+class CDownloader
+{
+public:
+    // The record a transfer's callbacks share (defined with them).
+    struct SCurlCallbackInfo;
+
+    // Seconds to wait for a connection, and a transfer that receives nothing
+    // for this long is given up.
+    static const long CONNECT_TIMEOUT_SECONDS = 30;
+    static const long STALL_TIMEOUT_SECONDS = 60;
+
+    // Created on first use, destroyed at exit; it holds libcurl's
+    // process-wide set-up.
+    static CDownloader& getInstance();
+
+    // Sets the ticket's state to EDS_DOWNLOADING, transfers, and records the
+    // outcome; wrapper may be null and stays the caller's.
+    void download(SDownloadInfo& info, IDownloaderCallbackWrapper* wrapper);
+
+    // For callers on slow or fast links (and tests): the two time limits.
+    void setTimeouts(long connectSeconds, long stallSeconds);
+
+    // The transfer callbacks; info is the SCurlCallbackInfo. The write
+    // callback returns the bytes it took (fewer stop the transfer), the
+    // progress callback non-zero to stop.
+    static size_t _writeFunctionCurlCallback(char* data, size_t size, size_t count, void* info);
+    static int _progressFunctionCurlCallback(void* info, double downloadTotal, double downloadNow, double uploadTotal,
+                                             double uploadNow);
+
+private:
+    CDownloader();
+    ~CDownloader();
+    CDownloader(const CDownloader&) = delete;
+    CDownloader& operator=(const CDownloader&) = delete;
+
+    void _downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrapper* wrapper);
+
+    long m_connectTimeout;
+    long m_stallTimeout;
+};
+
+} // namespace KSStatsClient

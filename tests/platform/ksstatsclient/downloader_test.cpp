@@ -1,0 +1,312 @@
+// Downloads from file:// addresses and from a server on 127.0.0.1: nothing
+// leaves the machine.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/kscommon/binary_data.h"
+#include "platform/kscommon/hash.h"
+#include "platform/ksstatsclient/downloader.h"
+#include "tests/support/http_server.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wire_values.h"
+
+using namespace KSStatsClient;
+
+namespace
+{
+
+// What the callbacks saw; the functions below fill it.
+struct SSeen {
+    std::string bytes;
+    int progressCalls = 0;
+    double lastTotal = 0;
+    bool stopWriting = false;
+    bool stopProgress = false;
+};
+SSeen st_seen;
+
+bool recordWrite(const KSCommon::CBinaryData& data)
+{
+    st_seen.bytes.append(reinterpret_cast<const char*>(data.getData()), data.getSize());
+    return !st_seen.stopWriting;
+}
+
+bool recordProgress(double total, double)
+{
+    ++st_seen.progressCalls;
+    st_seen.lastTotal = total;
+    return !st_seen.stopProgress;
+}
+
+std::string sha256(const std::string& bytes)
+{
+    KSCommon::CBinaryData data(bytes, true);
+    return KSCommon::CHash::stringHashFromData(KSCommon::EHF_SHA256, &data);
+}
+
+// 100 000 bytes that are not all alike.
+std::string payload()
+{
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i)
+        bytes += static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+class Downloader : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        st_seen = SSeen();
+        m_server.addFile("data.bin", PAYLOAD);
+        m_server.addFile("empty.bin", "");
+        m_source.write("data.bin", PAYLOAD);
+        m_source.write("empty.bin", "");
+        // Bounded tests: a stall gives up after a second.
+        CDownloader::getInstance().setTimeouts(5, 1);
+    }
+    void TearDown() override
+    {
+        CDownloader::getInstance().setTimeouts(CDownloader::CONNECT_TIMEOUT_SECONDS,
+                                               CDownloader::STALL_TIMEOUT_SECONDS);
+    }
+
+    SDownloadInfo ticket(const std::string& url, const std::string& name, const std::string& hash)
+    {
+        return SDownloadInfo(url, name, m_downloads.path(), 0, hash.empty() ? KSCommon::EHF_NONE : KSCommon::EHF_SHA256,
+                             hash);
+    }
+
+    std::string fileUrl(const std::string& name) const { return "file://" + m_source.file(name); }
+
+    void download(SDownloadInfo& info)
+    {
+        std::unique_ptr<CDownloaderCbFunctionW> callbacks(makeDownloaderCbFunctionW(&recordWrite, &recordProgress));
+        CDownloader::getInstance().download(info, callbacks.get());
+    }
+
+    const std::string PAYLOAD = payload();
+    zvtest::HttpServer m_server;
+    zvtest::TempDir m_source;
+    zvtest::TempDir m_downloads;
+};
+
+TEST_F(Downloader, WholeFilesOverHttpAndFromFileAddresses)
+{
+    for (const std::string& url : {m_server.url("/files/data.bin"), fileUrl("data.bin")}) {
+        SCOPED_TRACE(url);
+        st_seen = SSeen();
+        SDownloadInfo info = ticket(url, "data.bin", sha256(PAYLOAD));
+        download(info);
+        EXPECT_EQ(EDS_DONE, info.state) << info.error_message;
+        EXPECT_EQ("", info.error_message);
+        EXPECT_TRUE(PAYLOAD == m_downloads.read("data.bin"));
+        EXPECT_TRUE(PAYLOAD == st_seen.bytes);
+        EXPECT_GT(st_seen.progressCalls, 0);
+        EXPECT_EQ(PAYLOAD.size(), st_seen.lastTotal);
+    }
+    // Without callbacks, and again over a file already there.
+    SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256(PAYLOAD));
+    m_downloads.write("data.bin", "old and longer than nothing");
+    CDownloader::getInstance().download(info, nullptr);
+    EXPECT_EQ(EDS_DONE, info.state) << info.error_message;
+    EXPECT_TRUE(PAYLOAD == m_downloads.read("data.bin"));
+}
+
+TEST_F(Downloader, HashChecks)
+{
+    std::string upper = sha256(PAYLOAD);
+    for (char& c : upper)
+        c = static_cast<char>(toupper(c));
+    struct Case {
+        const char* name;
+        KSCommon::EHashFunction function;
+        std::string hash;
+        EDownloadState state;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"matching", KSCommon::EHF_SHA256, sha256(PAYLOAD), EDS_DONE, ""},
+        {"wrong", KSCommon::EHF_SHA256, sha256("other"), EDS_BAD_HASH, "Invalid hash file"},
+        {"upper case", KSCommon::EHF_SHA256, upper, EDS_BAD_HASH, "Invalid hash file"},
+        {"no hash at all", KSCommon::EHF_NONE, "", EDS_DONE, ""},
+        // A hash under a name this client does not know ("md5" on the wire)
+        // can not be checked: the file is not taken as good.
+        {"unknown hash function", KSCommon::EHF_NONE, sha256(PAYLOAD), EDS_BAD_HASH,
+         "Unknown hash function: the file can not be checked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDownloadInfo info = ticket(fileUrl("data.bin"), "data.bin", "");
+        info.hash_function = c.function;
+        info.hash = c.hash;
+        testing::internal::CaptureStderr();
+        download(info);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.state, info.state);
+        EXPECT_EQ(c.message, info.error_message);
+        EXPECT_EQ(c.function == KSCommon::EHF_NONE && c.hash.empty(),
+                  err == "KSStatsClient::CDownloader::_downloadWithCurl() - Warning: no hash function especified\n")
+            << err;
+    }
+    // The wire's names for the unknown case.
+    SDownloadInfo wire;
+    wire.fromXmlRpcValue(zvtest::W{"data.bin", fileUrl("data.bin"), 0, "md5", sha256(PAYLOAD)});
+    wire.concatDirectoryToFilename(m_downloads.path(), '/');
+    download(wire);
+    EXPECT_EQ(EDS_BAD_HASH, wire.state);
+}
+
+TEST_F(Downloader, ResumeAppendsToTheBytesOnDiskAndHashesTheWholeFile)
+{
+    const uint32_t offset = 40000;
+    struct Case {
+        const char* name;
+        std::string url;
+        bool ignoreRanges;
+        std::string onDisk;
+    };
+    const std::vector<Case> cases = {
+        {"http range", m_server.url("/files/data.bin"), false, PAYLOAD.substr(0, offset)},
+        {"file range", fileUrl("data.bin"), false, PAYLOAD.substr(0, offset)},
+        // Bytes past the offset are replaced by the server's.
+        {"longer file on disk", m_server.url("/files/data.bin"), false, PAYLOAD.substr(0, offset) + "junk"},
+        // A server that ignores the range sends the whole file.
+        {"range ignored", m_server.url("/files/data.bin"), true, PAYLOAD.substr(0, offset)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        st_seen = SSeen();
+        m_server.ignoreRanges(c.ignoreRanges);
+        m_downloads.write("data.bin", c.onDisk);
+        SDownloadInfo info = ticket(c.url, "data.bin", sha256(PAYLOAD));
+        info.byte_offset = offset;
+        download(info);
+        EXPECT_EQ(EDS_DONE, info.state) << info.error_message;
+        EXPECT_TRUE(PAYLOAD == m_downloads.read("data.bin")) << m_downloads.read("data.bin").size();
+        EXPECT_EQ(c.ignoreRanges ? PAYLOAD.size() : PAYLOAD.size() - offset, st_seen.bytes.size());
+    }
+    EXPECT_NE(std::string::npos, m_server.ranges().find(std::to_string(offset) + "-;"));
+
+    // Without the bytes before the offset there is nothing to resume.
+    m_server.ignoreRanges(false);
+    m_downloads.write("data.bin", "short");
+    SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256(PAYLOAD));
+    info.byte_offset = offset;
+    download(info);
+    EXPECT_EQ(EDS_FAILED, info.state);
+    EXPECT_EQ("short", m_downloads.read("data.bin"));
+}
+
+TEST_F(Downloader, FailuresLeaveTheTargetAlone)
+{
+    struct Case {
+        const char* name;
+        std::string url;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"404", m_server.url("/status/404"), "HTTP response code said error"},
+        {"500", m_server.url("/status/500"), "HTTP response code said error"},
+        {"missing file", m_server.url("/files/none.bin"), "HTTP response code said error"},
+        {"empty file", m_server.url("/files/empty.bin"), "Could download nothing: unknown error"},
+        {"empty local file", fileUrl("empty.bin"), "Could download nothing: unknown error"},
+        {"no server", "http://127.0.0.1:1/x", "Couldn't connect to server"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_downloads.write("data.bin", "kept");
+        SDownloadInfo info = ticket(c.url, "data.bin", "");
+        download(info);
+        EXPECT_EQ(EDS_FAILED, info.state);
+        EXPECT_EQ(c.message, info.error_message);
+        EXPECT_EQ("kept", m_downloads.read("data.bin"));
+        EXPECT_EQ("", st_seen.bytes);
+    }
+}
+
+TEST_F(Downloader, AStalledTransferIsGivenUp)
+{
+    SDownloadInfo info = ticket(m_server.url("/stall"), "stall.bin", "");
+    const auto start = std::chrono::steady_clock::now();
+    download(info);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(EDS_FAILED, info.state);
+    EXPECT_EQ("Timeout was reached", info.error_message);
+    // libcurl averages the speed over a few seconds, so the first bytes delay it.
+    EXPECT_LT(seconds.count(), 15);
+}
+
+TEST_F(Downloader, CallbacksAndWritesThatFailStopTheTransfer)
+{
+    st_seen.stopProgress = true;
+    SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "data.bin", "");
+    download(info);
+    EXPECT_EQ(EDS_FAILED, info.state);
+    EXPECT_EQ("Operation was aborted by an application callback", info.error_message);
+
+    st_seen = SSeen();
+    st_seen.stopWriting = true;
+    info = ticket(m_server.url("/files/data.bin"), "data.bin", "");
+    download(info);
+    EXPECT_EQ(EDS_FAILED, info.state);
+    EXPECT_EQ("Failed writing received data to disk/application", info.error_message);
+
+    // A full disk.
+    info = ticket(m_server.url("/files/data.bin"), "full", "");
+    info.full_filename = "/dev/full";
+    CDownloader::getInstance().download(info, nullptr);
+    EXPECT_EQ(EDS_FAILED, info.state);
+    EXPECT_EQ("Failed writing received data to disk/application", info.error_message);
+
+    // A target that can not be opened.
+    info = ticket(m_server.url("/files/data.bin"), "no_dir/data.bin", "");
+    CDownloader::getInstance().download(info, nullptr);
+    EXPECT_EQ(EDS_FAILED, info.state);
+}
+
+TEST_F(Downloader, UnsafeFileNamesAreRefused)
+{
+    zvtest::TempDir outside;
+    for (const std::string& name : {outside.file("x.bin"), std::string("../x.bin"), std::string("a/../../x.bin"),
+                                    std::string(".."), std::string("")}) {
+        SCOPED_TRACE(name);
+        SDownloadInfo info = ticket(fileUrl("data.bin"), name, "");
+        download(info);
+        EXPECT_EQ(EDS_FAILED, info.state);
+        EXPECT_EQ("KSStatsClient::CDownloader::_downloadWithCurl() - Unsafe file name \"" + name + "\"",
+                  info.error_message);
+        EXPECT_EQ("", st_seen.bytes);
+    }
+    EXPECT_FALSE(outside.exists("x.bin"));
+    // Dots inside names and folders below the directory are fine.
+    m_downloads.write("sub/keep", "");
+    SDownloadInfo info = ticket(fileUrl("data.bin"), "sub/..data.bin", "");
+    download(info);
+    EXPECT_EQ(EDS_DONE, info.state) << info.error_message;
+}
+
+TEST(DownloaderCallbacks, MissingFunctionsLetTheTransferGoOn)
+{
+    KSCommon::CBinaryData bytes(std::string("x"), true);
+    std::unique_ptr<CDownloaderCbFunctionW> none(makeDownloaderCbFunctionW(
+        static_cast<TDownloaderWriteFunction>(nullptr), static_cast<TDownloaderProgressFunction>(nullptr)));
+    EXPECT_TRUE(none->write(bytes));
+    EXPECT_TRUE(none->progress(1, 0));
+    st_seen = SSeen();
+    st_seen.stopProgress = true;
+    st_seen.stopWriting = true;
+    std::unique_ptr<CDownloaderCbFunctionW> progress(makeDownloaderCbFunctionW(&recordProgress));
+    EXPECT_TRUE(progress->write(bytes));
+    EXPECT_FALSE(progress->progress(1, 0));
+    std::unique_ptr<CDownloaderCbFunctionW> write(makeDownloaderCbFunctionW(&recordWrite));
+    EXPECT_FALSE(write->write(bytes));
+    EXPECT_TRUE(write->progress(1, 0));
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "tests/support/http_server.h"
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zvtest
+{
+
+namespace
+{
+
+const int POLL_MS = 50;
+
+void sendAll(int client, const std::string& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        sent += static_cast<size_t>(n);
+    }
+}
+
+std::string head(int status, const std::string& reason, size_t length, const std::string& extra = "")
+{
+    return "HTTP/1.0 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " + std::to_string(length) +
+           "\r\n" + extra + "Connection: close\r\n\r\n";
+}
+
+} // namespace
+
+HttpServer::HttpServer() : m_listener(-1), m_port(0), m_stop(false), m_ignoreRanges(false)
+{
+    m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(m_listener, 8) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("HttpServer: can not listen on 127.0.0.1");
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread(&HttpServer::serve, this);
+}
+
+HttpServer::~HttpServer()
+{
+    m_stop = true;
+    m_thread.join();
+    close(m_listener);
+}
+
+std::string HttpServer::url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+void HttpServer::addFile(const std::string& name, const std::string& bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_files[name] = bytes;
+}
+
+std::string HttpServer::ranges()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_ranges;
+}
+
+void HttpServer::serve()
+{
+    while (!m_stop) {
+        pollfd ready = {m_listener, POLLIN, 0};
+        if (poll(&ready, 1, POLL_MS) <= 0)
+            continue;
+        int client = accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            continue;
+        answer(client);
+        close(client);
+    }
+}
+
+void HttpServer::answer(int client)
+{
+    std::string request;
+    char buffer[1024];
+    while (request.find("\r\n\r\n") == std::string::npos && !m_stop) {
+        pollfd ready = {client, POLLIN, 0};
+        if (poll(&ready, 1, POLL_MS) <= 0)
+            continue;
+        ssize_t n = recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return;
+        request.append(buffer, static_cast<size_t>(n));
+    }
+    const size_t pathStart = request.find(' ') + 1;
+    const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
+    std::string range;
+    const size_t rangeAt = request.find("\r\nRange: bytes=");
+    if (rangeAt != std::string::npos) {
+        const size_t from = rangeAt + 15;
+        range = request.substr(from, request.find("\r\n", from) - from);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ranges += range + ";";
+    }
+
+    if (path.compare(0, 8, "/status/") == 0) {
+        const std::string page = "<html><body>error " + path.substr(8) + "</body></html>";
+        sendAll(client, head(std::atoi(path.c_str() + 8), "Error", page.size()) + page);
+    } else if (path == "/stall") {
+        sendAll(client, head(200, "OK", 1000) + std::string(10, 's'));
+        // Until the client gives up (its end closes) or the server stops.
+        while (!m_stop) {
+            pollfd ready = {client, POLLIN, 0};
+            if (poll(&ready, 1, POLL_MS) > 0 && recv(client, buffer, sizeof buffer, 0) <= 0)
+                return;
+        }
+    } else if (path.compare(0, 7, "/files/") == 0) {
+        std::string bytes;
+        bool found = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto it = m_files.find(path.substr(7));
+            found = it != m_files.end();
+            if (found)
+                bytes = it->second;
+        }
+        if (!found) {
+            sendAll(client, head(404, "Not Found", 0));
+        } else if (range.empty() || m_ignoreRanges) {
+            sendAll(client, head(200, "OK", bytes.size()) + bytes);
+        } else {
+            const size_t from = std::strtoul(range.c_str(), nullptr, 10);
+            if (from >= bytes.size()) {
+                sendAll(client, head(416, "Range Not Satisfiable", 0));
+            } else {
+                const std::string contentRange = "Content-Range: bytes " + std::to_string(from) + "-" +
+                                                 std::to_string(bytes.size() - 1) + "/" + std::to_string(bytes.size()) +
+                                                 "\r\n";
+                sendAll(client, head(206, "Partial Content", bytes.size() - from, contentRange) + bytes.substr(from));
+            }
+        }
+    } else {
+        sendAll(client, head(404, "Not Found", 0));
+    }
+}
+
+} // namespace zvtest

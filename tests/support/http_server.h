@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace zvtest
+{
+
+// A small HTTP/1.0 server on 127.0.0.1, on a thread of its own, for
+// download tests; one connection at a time.
+//   GET /files/NAME  the bytes added under NAME; "Range: bytes=N-" gives 206
+//                    with the bytes from N on (416 past the end), unless
+//                    ranges are ignored
+//   GET /status/N    status N with a small HTML page
+//   GET /stall       announces 1000 bytes, sends 10, then sends nothing
+//                    until the client or the server gives up
+class HttpServer
+{
+public:
+    HttpServer();
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // "http://127.0.0.1:PORT" followed by path.
+    std::string url(const std::string& path) const;
+    void addFile(const std::string& name, const std::string& bytes);
+    // Answers range requests with the whole file and 200.
+    void ignoreRanges(bool ignore) { m_ignoreRanges = ignore; }
+    // Range headers received so far, in order ("" for none).
+    std::string ranges();
+
+private:
+    void serve();
+    void answer(int client);
+
+    int m_listener;
+    int m_port;
+    std::atomic<bool> m_stop;
+    std::atomic<bool> m_ignoreRanges;
+    std::mutex m_mutex;
+    std::map<std::string, std::string> m_files;
+    std::string m_ranges;
+    std::thread m_thread;
+};
+
+} // namespace zvtest
