@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/minigame_base.h"
+#include "platform/minigamelib/minigame_base.h"
 
 class CGameStateManager;
 class CNoSilence;

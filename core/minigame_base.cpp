@@ -1,4 +1,4 @@
-#include "core/minigame_base.h"
+#include "platform/minigamelib/minigame_base.h"
 
 #include <SDL/SDL.h>
 

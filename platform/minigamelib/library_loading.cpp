@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "core/minigame_base.h"
+#include "platform/minigamelib/minigame_base.h"
 #include "platform/minigamelib/exception.h"
 
 namespace MiniGameLib

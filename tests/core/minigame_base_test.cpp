@@ -4,7 +4,7 @@
 
 #include <SDL/SDL.h>
 
-#include "core/minigame_base.h"
+#include "platform/minigamelib/minigame_base.h"
 
 namespace
 {

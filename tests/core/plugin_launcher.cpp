@@ -23,7 +23,7 @@
 #include "platform/minigamelib/exception.h"
 #include "platform/minigamelib/installed_minigame.h"
 // Only the interface: the library brings its own code.
-#include "core/minigame_base.h"
+#include "platform/minigamelib/minigame_base.h"
 
 namespace
 {

@@ -100,16 +100,18 @@ TEST_F(CreditsGL, ThePageTimeLine)
         EXPECT_EQ(p.at, credits.getPageClock());
         EXPECT_TRUE(title->isVisible());
         EXPECT_EQ(p.title, title->getAlpha());
-        if (p.titleFull)
+        if (p.titleFull) {
             EXPECT_EQ("Cr\xc3\xa9"
                       "ditos",
                       title->getText());
-        else
+        } else {
             EXPECT_EQ(8, characters(title->getText())); // scrambled, still eight characters
+        }
         for (CLabel* line : lines) {
             EXPECT_EQ(p.lines >= 0, line->isVisible()) << line->getName();
-            if (p.lines >= 0)
+            if (p.lines >= 0) {
                 EXPECT_EQ(p.lines, line->getAlpha()) << line->getName();
+            }
         }
     }
     // The next frame begins the page again: a single page follows itself.

@@ -459,8 +459,9 @@ TEST_F(PlayerScreenTest, ProgressShowsMedalsAndAnnouncesWhatIsNew)
             EXPECT_EQ(open, part(i, "mission_shot")->isVisible());
             CWidget* medal = part(i, "medalla");
             EXPECT_EQ(c.medals[i] >= 0, medal->isVisible());
-            if (c.medals[i] >= 0)
+            if (c.medals[i] >= 0) {
                 EXPECT_EQ(static_cast<unsigned>(c.medals[i]), medal->getCurrentFrame());
+            }
             if (!open)
                 continue;
             const bool isNew = std::find(c.newMarks.begin(), c.newMarks.end(), i) != c.newMarks.end();

@@ -1,6 +1,6 @@
 // A test plug-in: a minigame that opens no screen and reports every call.
 
-#include "core/minigame_base.h"
+#include "platform/minigamelib/minigame_base.h"
 #include "tests/platform/minigamelib/plugins/counting_log.h"
 
 namespace
