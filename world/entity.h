@@ -95,11 +95,22 @@ public:
     void addContact(const SContactPoint& point) { m_contacts[point.id] = point; }
     void removeContact(uint32_t id) { m_contacts.erase(id); }
     const std::map<uint32_t, SContactPoint>& getContacts() const { return m_contacts; }
+    // The shape of a contact on the other side from this entity.
+    b2Fixture* otherShape(const SContactPoint& point) const
+    {
+        return fromShape(point.shape1) == this ? point.shape2 : point.shape1;
+    }
 
     unsigned getUid() const { return m_uid; }
     b2Body* getBody() const { return m_body; }
     const SEntityParms& getParms() const { return m_parms; }
     CWidget* getSprite() const { return m_sprite.get(); }
+    // The scales the sprite is drawn with.
+    void setSpriteScale(float sx, float sy)
+    {
+        m_parms.spriteScaleX = sx;
+        m_parms.spriteScaleY = sy;
+    }
     bool isAlive() const { return m_alive; }
     // The world removes a dead entity after its next postRun.
     void kill() { m_alive = false; }

@@ -279,6 +279,25 @@ void CPhysWorld::destroyBody(b2Body* body)
     m_destroying = false;
 }
 
+void CPhysWorld::destroyFixture(b2Fixture* fixture)
+{
+    m_destroying = true;
+    fixture->GetBody()->DestroyFixture(fixture);
+    m_destroying = false;
+}
+
+void CPhysWorld::applyImpulse(b2Body* body, const b2Vec2& impulse)
+{
+    if (body->GetType() != b2_dynamicBody || !inRange(impulse))
+        return;
+    const float inverseMass = body->GetMass() > 0.0f ? 1.0f / body->GetMass() : 0.0f;
+    const b2Vec2 velocity = body->GetLinearVelocity() + inverseMass * impulse;
+    if (!inRange(velocity))
+        return;
+    body->SetAwake(true);
+    body->SetLinearVelocity(velocity);
+}
+
 void CPhysWorld::setTransform(b2Body* body, const b2Vec2& position, float angle)
 {
     if (inRange(position) && std::isfinite(angle))

@@ -161,12 +161,17 @@ public:
                        int proxyLimit);
     // Destroys the body; its contacts end (Remove) without a Result.
     void destroyBody(b2Body* body);
+    // Destroys one shape of a body; its contacts end (Remove) without a Result.
+    void destroyFixture(b2Fixture* fixture);
     // The mass, centre and inertia of the body's fixtures at their densities.
     static void setMassFromShapes(b2Body* body);
 
     // Moves or speeds a body; non-finite values are ignored.
     static void setTransform(b2Body* body, const b2Vec2& position, float angle);
     static void setVelocity(b2Body* body, const b2Vec2& linear, float angular);
+    // An impulse at the body's centre of mass (wakes it; no spin); ignored
+    // for a static body or when the new velocity would be out of range.
+    static void applyImpulse(b2Body* body, const b2Vec2& impulse);
 
     // One world step of dt seconds at the time factor (see above).
     void step(float dt, float timeFactor);

@@ -57,6 +57,43 @@ const float WORLD_CRASH_IMPULSE = 10000.0f;
 // sub-step.
 const float TRACK_ONE_WAY_TOLERANCE = 10.0f;
 
+// The finish point pulls a captured cabin into its centre over this many
+// milliseconds, spinning it at FINISH_SPIN radians per second.
+const int FINISH_CAPTURE_MS = 2000;
+const float FINISH_SPIN = 3.0f;
+
+// The cabin is held at the start point, spinning and growing, until its hold
+// timer passes CABIN_HOLD_MS - 1; a deadly contact fails the run once the
+// dying timer passes CABIN_DYING_MS - 1.
+const unsigned CABIN_HOLD_MS = 1000;
+const float CABIN_HOLD_SPIN = 3.0f;
+const unsigned CABIN_DYING_MS = 1000;
+// The cabin counts as on rails this long after its last track contact, and
+// as upside down this long after its last contact with a segment whose normal
+// points down the screen.
+const unsigned CABIN_RAILS_MS = 100;
+const unsigned CABIN_INVERTED_MS = 200;
+// Life of a tail point, and the tail's half width at a new point.
+const int CABIN_TAIL_LIFE_MS = 500;
+const float CABIN_TAIL_HALF_WIDTH = 22.0f;
+
+// Drawn polylines keep a point only this far (squared) from the last kept
+// one: about 44.7 units, which keeps the number of boxes and proxies low.
+const float TRACK_MIN_SQUARED_DISTANCE = 2000.0f;
+// Length of a segment's riding-side normal.
+const float TRACK_NORMAL_LENGTH = 10.0f;
+// A touched segment breaks after breakage x its half length milliseconds, at
+// most this many.
+const unsigned TRACK_MAX_BREAK_MS = 2500;
+// Debris of a broken segment: density of its box and its fade-out.
+const float DEBRIS_DENSITY = 3.0f;
+const unsigned DEBRIS_FADE_MS = 1000;
+// The game's random generator (the C library's) is seeded with this as a run
+// starts, so that the same drawing gives the same ride.
+const unsigned WORLD_RANDOM_SEED = 1;
+// A braking track multiplies the cabin's speed by 1 - ms x factor / this.
+const float ACCEL_BRAKE_MS = 250.0f;
+
 // Point and rectangle queries return at most this many shapes.
 const int WORLD_QUERY_MAX_SHAPES = 1024;
 // Half size of the box around a queried point.

@@ -1,14 +1,20 @@
 #include "world/world.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 #include "core/game_state_manager.h"
 #include "media/no_silence.h"
 #include "platform/kscommon/exception.h"
+#include "world/accel_track.h"
 #include "world/entity.h"
-#include "world/kind_placeholder.h"
+#include "world/finish_point.h"
+#include "world/particle.h"
 #include "world/physics_settings.h"
+#include "world/start_point.h"
+#include "world/track.h"
+#include "world/triskelion.h"
 
 namespace Zarvoline
 {
@@ -50,6 +56,21 @@ SCabinPair findCabin(CEntity* e1, CEntity* e2, b2Fixture* shape1, b2Fixture* sha
         pair.otherShape = shape2;
     }
     return pair;
+}
+
+// The record as its kind's own record type: itself when it is one, else a
+// record of the kind's defaults that takes every field the given one has.
+template <typename Record> const Record* kindRecord(const SEntityParms* parms, Record& converted)
+{
+    if (const auto* own = dynamic_cast<const Record*>(parms))
+        return own;
+    if (const auto* track = dynamic_cast<const STrackParms*>(parms))
+        if (auto* convertedTrack = dynamic_cast<STrackParms*>(static_cast<SEntityParms*>(&converted))) {
+            *convertedTrack = *track;
+            return &converted;
+        }
+    static_cast<SEntityParms&>(converted) = *parms;
+    return &converted;
 }
 
 } // namespace
@@ -113,22 +134,34 @@ CEntity* CWorld::createEntity(const SEntityParms* parms)
         break;
     case ET_START_POINT:
         kindUid = &m_startPointUid;
+        entity.reset(new CStartPoint(this, parms));
         break;
     case ET_FINISH_POINT:
         kindUid = &m_finishPointUid;
+        entity.reset(new CFinishPoint(this, parms));
         break;
     case ET_TRISKELION:
         kindUid = &m_triskelionUid;
+        entity.reset(new CTriskelion(this, parms));
         break;
-    case ET_TRACK:
-    case ET_ACCEL_TRACK:
-    case ET_PARTICLE:
+    case ET_TRACK: {
+        STrackParms converted;
+        entity.reset(new CTrack(this, kindRecord(parms, converted)));
         break;
+    }
+    case ET_ACCEL_TRACK: {
+        SAccelTrackParms converted;
+        entity.reset(new CAccelTrack(this, kindRecord(parms, converted)));
+        break;
+    }
+    case ET_PARTICLE: {
+        SParticleParms converted;
+        entity.reset(new CParticle(this, kindRecord(parms, converted)));
+        break;
+    }
     default:
         throw CException(-13, "CWorld::createEntity Unrecognized entity \n");
     }
-    if (!entity)
-        entity.reset(new CKindPlaceholder(this, parms));
     // The one it replaces goes only once the new one stands: a refused record
     // leaves the old point in place.
     if (kindUid && *kindUid >= 0)
@@ -235,6 +268,8 @@ bool CWorld::play()
     m_crashed = false;
     if (!isValidWorld())
         throw CException(-1, "CWorld::play Not a valid world \n");
+    // Debris spin is the run's only randomness: the same drawing rides the same.
+    std::srand(WORLD_RANDOM_SEED);
     const SEntityParms& start = getEntity(static_cast<unsigned>(m_startPointUid))->getParms();
     STriskelionParms cabin;
     cabin.type = ET_TRISKELION;
@@ -408,9 +443,10 @@ bool CWorld::ShouldCollide(b2Fixture* shape1, b2Fixture* shape2)
         return true;
     SCabinPair pair = findCabin(e1, e2, shape1, shape2);
     if (pair.cabin) {
-        // The track decides (one way only) once tracks have their own class;
-        // until then the cabin collides with every kind.
-        return true;
+        if (!isTrackType(pair.other->getType()))
+            return true;
+        auto* track = dynamic_cast<CTrack*>(pair.other);
+        return !track || track->shouldCollide(dynamic_cast<CTriskelion*>(pair.cabin), pair.otherShape);
     }
     int t1 = e1->getType(), t2 = e2->getType();
     auto it = m_collisionTable.find(SCollisionPair{std::min(t1, t2), std::max(t1, t2)});
@@ -465,7 +501,7 @@ void CWorld::collideCallback(CEntity* e1, CEntity* e2, const SContactPoint* poin
         effect = "exit";
     } else if (pair.other->getType() == ET_ACCEL_TRACK) {
         // The braking effect is loaded as "decel".
-        auto* track = dynamic_cast<CKindPlaceholder*>(pair.other);
+        auto* track = dynamic_cast<CAccelTrack*>(pair.other);
         effect = (track ? track->getFactor() : 1000.0f) >= 1.0f ? "accel" : "decel";
     }
     if (effect)
@@ -477,7 +513,8 @@ void CWorld::resultCallback(CEntity* e1, CEntity* e2, const SContactResult* resu
     SCabinPair pair = findCabin(e1, e2, result->shape1, result->shape2);
     if (!pair.cabin || pair.other->getType() != ET_ENTITY || !pair.other->getParms().solid)
         return;
-    // The cabin records the hit for its passengers once it has its own class.
+    if (auto* cabin = dynamic_cast<CTriskelion*>(pair.cabin))
+        cabin->addContactResult(result, pair.other);
     if (result->normalImpulse >= WORLD_CRASH_IMPULSE)
         m_crashed = true;
 }

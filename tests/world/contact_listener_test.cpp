@@ -9,7 +9,6 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_sounds.h"
 #include "tests/world/world_fixture.h"
-#include "world/kind_placeholder.h"
 
 using namespace Zarvoline;
 
@@ -37,8 +36,10 @@ protected:
 TEST_F(ContactTest, KindsCollideByTheTable)
 {
     std::map<int, b2Fixture*> shapes;
-    for (int type = ET_ENTITY; type <= ET_PARTICLE; ++type)
+    for (int type : {ET_ENTITY, ET_START_POINT, ET_FINISH_POINT, ET_TRISKELION, ET_PARTICLE})
         shapes[type] = shapeOf(add(circle(type, b2Vec2(100.0f + 50 * type, 100), 5, 0)));
+    shapes[ET_TRACK] = shapeOf(add(track({b2Vec2(100, 300), b2Vec2(200, 300)})));
+    shapes[ET_ACCEL_TRACK] = shapeOf(add(accelTrack({b2Vec2(100, 400), b2Vec2(200, 400)}, 1000)));
     b2BodyDef def;
     b2Body* bare = world->getPhysWorld()->world().CreateBody(&def);
     b2CircleShape c;
@@ -61,8 +62,9 @@ TEST_F(ContactTest, KindsCollideByTheTable)
         {ET_ENTITY, ET_START_POINT, true},
         {ET_FINISH_POINT, ET_ENTITY, true},
         {ET_START_POINT, ET_TRACK, true},
-        {ET_TRISKELION, ET_TRACK, true},
-        {ET_ACCEL_TRACK, ET_TRISKELION, true},
+        // The track decides: a cabin that has not started passes through.
+        {ET_TRISKELION, ET_TRACK, false},
+        {ET_ACCEL_TRACK, ET_TRISKELION, false},
         {ET_TRISKELION, ET_ENTITY, true},
         {-1, ET_TRACK, true},
         {ET_ACCEL_TRACK, -1, true},
@@ -87,7 +89,7 @@ TEST_F(ContactTest, OnlyAHardHitOnASolidObstacleIsACrash)
         {solid, 10000.0f, true},
         {solid, 9999.9f, false},
         {add(sensor), 20000.0f, false},
-        {add(circle(ET_TRACK, b2Vec2(600, 500), 5, 0)), 20000.0f, false},
+        {add(track({b2Vec2(600, 500), b2Vec2(700, 500)})), 20000.0f, false},
         {world->getEntity(world->getFinishPointUid()), 20000.0f, false},
     };
     for (const Row& row : rows) {
@@ -112,7 +114,8 @@ TEST_F(ContactTest, EveryContactIsKeptApartAndEndsWithItsEntity)
     startRun();
     CEntity* cabin = world->getEntity(world->getTriskelionUid());
     CEntity* start = world->getEntity(world->getStartPointUid());
-    for (int i = 0; i < 100; ++i)
+    // Held for a second, then it falls.
+    for (int i = 0; i < 200; ++i)
         world->run(10);
     // Two circle contacts under the cabin: Box2D gives both the same feature key.
     EXPECT_EQ(1, contactsWith(cabin, left));
@@ -210,10 +213,7 @@ TEST_F(ContactSoundTest, TheCabinPlaysItsEffectsOnceWhileTheyPlay)
 {
     startRun();
     CEntity* cabin = world->getEntity(world->getTriskelionUid());
-    SAccelTrackParms braking;
-    braking.factor = 0.5f;
-    braking.bodyDef.position.Set(300, 300);
-    braking.boxes.push_back(box(0, b2Vec2(0, 0), 50, 3, 0).boxes[0]);
+    SAccelTrackParms braking = accelTrack({b2Vec2(250, 300), b2Vec2(350, 300)}, 0.5f);
     SAccelTrackParms pushing = braking;
     pushing.factor = 1.0f;
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "world/entity.h"
 #include "world/entity_parms.h"
+#include "world/triskelion.h"
 #include "world/world.h"
 
 namespace zvtest
@@ -53,6 +55,23 @@ protected:
         return parms;
     }
 
+    // A drawn track through the points (world coordinates, drawing order).
+    static Zarvoline::STrackParms track(const std::vector<b2Vec2>& points)
+    {
+        Zarvoline::STrackParms parms;
+        parms.points = points;
+        return parms;
+    }
+
+    // An accelerating (factor >= 1) or braking track through the points.
+    static Zarvoline::SAccelTrackParms accelTrack(const std::vector<b2Vec2>& points, float factor)
+    {
+        Zarvoline::SAccelTrackParms parms;
+        parms.points = points;
+        parms.factor = factor;
+        return parms;
+    }
+
     Zarvoline::CEntity* add(const Zarvoline::SEntityParms& parms) { return world->createEntity(&parms); }
 
     // Start and finish points (sensors), then play.
@@ -65,6 +84,32 @@ protected:
         add(start);
         add(finish);
         ASSERT_TRUE(world->play());
+    }
+
+    // Start and finish points (sensors of radius 30) where given, then play.
+    void startRunAt(b2Vec2 start, b2Vec2 finish)
+    {
+        Zarvoline::SEntityParms startPoint = circle(Zarvoline::ET_START_POINT, start, 30.0f, 0.0f);
+        startPoint.solid = false;
+        Zarvoline::SEntityParms finishPoint = circle(Zarvoline::ET_FINISH_POINT, finish, 30.0f, 0.0f);
+        finishPoint.solid = false;
+        add(startPoint);
+        add(finishPoint);
+        ASSERT_TRUE(world->play());
+    }
+
+    // The cabin of the run, null when there is none.
+    Zarvoline::CTriskelion* cabin() const
+    {
+        int32_t uid = world->getTriskelionUid();
+        return uid < 0 ? nullptr : dynamic_cast<Zarvoline::CTriskelion*>(world->getEntity(static_cast<unsigned>(uid)));
+    }
+
+    // Steps of 10 ms.
+    void steps(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            world->run(10);
     }
 
     std::unique_ptr<Zarvoline::CWorld> world = std::make_unique<Zarvoline::CWorld>(params());

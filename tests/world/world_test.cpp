@@ -139,7 +139,7 @@ TEST_F(WorldStepTest, PlayNeedsBothPointsAndResetRemovesTheRun)
     SEntityParms debris = circle(ET_PARTICLE, b2Vec2(600, 100), 2, 1);
     debris.transient = true;
     unsigned debrisUid = add(debris)->getUid();
-    add(box(ET_TRACK, b2Vec2(500, 700), 100, 3, 0));
+    add(track({b2Vec2(400, 700), b2Vec2(600, 700)}));
     ASSERT_TRUE(world->play());
     int cabin = world->getTriskelionUid();
     ASSERT_GE(cabin, 0);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "world/entity.h"
+
+class CWidget;
+
+namespace Zarvoline
+{
+
+// Where the cabin is placed when a run begins; the world reads its record's
+// position and angle. Its sprite is the turning vortex.
+class CStartPoint : public CEntity
+{
+public:
+    CStartPoint(CWorld* world, const SStartPointParms* parms);
+    ~CStartPoint() override;
+    int getType() const override { return ET_START_POINT; }
+
+    // The vortex of both points: each spark ring "sparks1" to "sparks4" starts
+    // its "anim1" and turns backwards, one turn in 896 x i ms; the image
+    // itself turns forwards once in 10 s. A ring that is missing or has no
+    // "anim1" is skipped. Nothing without a sprite.
+    static void animateVortex(CWidget* sprite);
+};
+
+} // namespace Zarvoline

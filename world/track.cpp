@@ -1,0 +1,324 @@
+#include "world/track.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "gui/alpha_anim.h"
+#include "gui/anim_manager.h"
+#include "gui/widget.h"
+#include "media/frame_sprite.h"
+#include "platform/kscommon/exception.h"
+#include "world/draw_utils.h"
+#include "world/physics_settings.h"
+#include "world/triskelion.h"
+#include "world/world.h"
+
+namespace Zarvoline
+{
+
+namespace
+{
+
+const float PI = 3.1415927f;
+const float TWO_PI = 6.2831855f;
+const float DEGREES_PER_RADIAN = 57.29577951308232f;
+// Each segment's image overhangs its box by this much at both ends, so that
+// neighbouring segments overlap.
+const float SEGMENT_IMAGE_OVERHANG = 2.0f;
+
+// Angle of the vector a - b in [0, 2 pi); 0 when they coincide.
+float angleOf(const b2Vec2& a, const b2Vec2& b, float length)
+{
+    if (a.x == b.x && a.y == b.y)
+        return 0.0f;
+    const float s = std::max(-1.0f, std::min(1.0f, (a.y - b.y) / length));
+    float angle = a.x - b.x >= 0.0f ? std::asin(s) : PI - std::asin(s);
+    if (angle < 0.0f)
+        angle += TWO_PI;
+    return angle;
+}
+
+} // namespace
+
+std::vector<b2Vec2> simplifyPoints(const std::vector<b2Vec2>& points, float minSquaredDistance)
+{
+    if (points.size() < 3)
+        return points;
+    std::vector<b2Vec2> kept(1, points.front());
+    for (size_t i = 1; i < points.size(); ++i)
+        if ((points[i] - kept.back()).LengthSquared() >= minSquaredDistance)
+            kept.push_back(points[i]);
+    const b2Vec2& last = points.back();
+    if (last.x != kept.back().x || last.y != kept.back().y)
+        kept.push_back(last);
+    return kept;
+}
+
+CTrack::CTrack(CWorld* world, const STrackParms* parms) : CEntity(world, parms), m_trackParms(*parms)
+{
+    m_trackParms.spritePath = m_parms.spritePath;
+    m_points = simplifyPoints(parms->points, TRACK_MIN_SQUARED_DISTANCE);
+    buildSegments();
+    m_breakage = parms->breakage;
+    reset();
+}
+
+CTrack::~CTrack() = default;
+
+void CTrack::buildSegments()
+{
+    std::vector<b2Vec2> local;
+    for (const b2Vec2& p : m_points)
+        local.push_back(m_body ? b2MulT(m_body->GetTransform(), p) : p);
+    const float maxLength = m_trackParms.maxSegmentLength;
+    m_flipped = false;
+    for (size_t i = 1; i < local.size(); ++i) {
+        const b2Vec2& a = local[i - 1];
+        const b2Vec2& b = local[i];
+        const float length = (a - b).Length();
+        b2Vec2 centre = 0.5f * (a + b);
+        float halfLength = length / 2.0f;
+        if (length > maxLength) {
+            // The box starts at a and is maxLength long.
+            halfLength = maxLength / 2.0f;
+            centre -= ((length - maxLength) / 2.0f / length) * (b - a);
+        }
+        float angle = angleOf(a, b, length);
+        if (i == 1 && a.x > b.x)
+            m_flipped = true;
+        if (m_flipped) {
+            angle += PI;
+            if (angle >= TWO_PI)
+                angle -= TWO_PI;
+        }
+        if (!(halfLength > 0.0f))
+            continue;
+        SSegmentInfo segment;
+        segment.x = centre.x;
+        segment.y = centre.y;
+        segment.halfLength = halfLength;
+        segment.halfThickness = m_trackParms.halfThickness;
+        segment.angle = angle;
+        segment.density = 0.0f;
+        segment.friction = m_trackParms.friction;
+        segment.restitution = m_trackParms.restitution;
+        segment.index = static_cast<uint32_t>(i - 1);
+        segment.normal.Set(TRACK_NORMAL_LENGTH * std::cos(angle + PI / 2.0f),
+                           TRACK_NORMAL_LENGTH * std::sin(angle + PI / 2.0f));
+        m_segments.push_back(segment);
+    }
+}
+
+void CTrack::reset()
+{
+    CEntity::reset();
+    m_touched.clear();
+    m_touchedCount = 0;
+    if (!m_body) {
+        m_alive = false;
+        return;
+    }
+    CPhysWorld* physics = m_world->getPhysWorld();
+    while (b2Fixture* fixture = m_body->GetFixtureList())
+        physics->destroyFixture(fixture);
+    // Set here too: a body outside the world box is left without it.
+    m_body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
+    int boxes = 0;
+    for (SSegmentInfo& segment : m_segments) {
+        if (segment.deleted)
+            continue;
+        std::vector<SShapePiece> pieces;
+        try {
+            CPhysWorld::addBoxPiece(segment.halfLength, segment.halfThickness, b2Vec2(segment.x, segment.y),
+                                    segment.angle, segment.density, segment.friction, segment.restitution, pieces);
+        } catch (const CException&) {
+            // A box Box2D would refuse (too short, out of range) is left out,
+            // as the proxy limit leaves boxes out.
+            continue;
+        }
+        if (physics->createFixtures(m_body, pieces, SFixtureFlags(), PHYS_MAX_TRACK_PROXIES) == 0)
+            continue;
+        // Box2D puts a new fixture at the head of the body's list.
+        m_body->GetFixtureList()->GetUserData().pointer = reinterpret_cast<uintptr_t>(&segment);
+        ++boxes;
+    }
+    m_alive = boxes > 0;
+}
+
+void CTrack::preRun(unsigned)
+{
+    refilterShapes();
+}
+
+const CTrack::SSegmentInfo* CTrack::segmentOf(const b2Fixture* shape)
+{
+    if (!shape || !dynamic_cast<const CTrack*>(fromShape(shape)))
+        return nullptr;
+    return reinterpret_cast<const SSegmentInfo*>(const_cast<b2Fixture*>(shape)->GetUserData().pointer);
+}
+
+b2Fixture* CTrack::fixtureOf(const SSegmentInfo& segment) const
+{
+    if (!m_body)
+        return nullptr;
+    for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext())
+        if (f->GetUserData().pointer == reinterpret_cast<uintptr_t>(&segment))
+            return f;
+    return nullptr;
+}
+
+bool CTrack::shouldCollide(CTriskelion* cabin, b2Fixture* shape)
+{
+    if (!cabin || !cabin->isStarted() || !cabin->getBody() || !shape || !m_body || shape->GetBody() != m_body)
+        return false;
+    const SSegmentInfo* segment = segmentOf(shape);
+    if (!segment)
+        return false;
+    const b2Vec2 normal = b2Mul(m_body->GetTransform().q, segment->normal);
+    return b2Dot(cabin->getBody()->GetLinearVelocity(), normal) < TRACK_ONE_WAY_TOLERANCE;
+}
+
+bool CTrack::postRun(unsigned ms)
+{
+    for (const auto& entry : m_contacts) {
+        const SContactPoint& contact = entry.second;
+        if (!dynamic_cast<CTriskelion*>(fromShape(otherShape(contact))))
+            continue;
+        b2Fixture* own = contact.shape1 && contact.shape1->GetBody() == m_body ? contact.shape1 : contact.shape2;
+        const SSegmentInfo* segment = segmentOf(own);
+        if (!segment)
+            continue;
+        const unsigned index = static_cast<unsigned>(segment - m_segments.data());
+        if (m_touched.count(index))
+            continue;
+        // Whole units of half length times the breakage, capped.
+        const uint64_t units = static_cast<uint64_t>(std::min(segment->halfLength, 1.0e9f));
+        m_touched[index] = static_cast<int32_t>(std::min<uint64_t>(units * m_breakage, TRACK_MAX_BREAK_MS));
+        ++m_touchedCount;
+    }
+    for (auto it = m_touched.begin(); it != m_touched.end();) {
+        it->second -= static_cast<int32_t>(ms);
+        if (it->second > 0) {
+            ++it;
+            continue;
+        }
+        const unsigned index = it->first;
+        it = m_touched.erase(it);
+        breakSegment(m_segments[index]);
+    }
+    return m_alive;
+}
+
+void CTrack::breakSegment(const SSegmentInfo& segment)
+{
+    b2Fixture* fixture = fixtureOf(segment);
+    if (!fixture)
+        return;
+    SEntityParms debris = m_parms;
+    debris.type = ET_ENTITY;
+    debris.solid = false;
+    debris.transient = true;
+    const auto* polygon = static_cast<const b2PolygonShape*>(fixture->GetShape());
+    debris.bodyDef.position = m_body->GetWorldPoint(polygon->m_centroid);
+    debris.bodyDef.angle = segment.angle + m_body->GetAngle();
+    SBoxDef box;
+    box.w = segment.halfLength;
+    box.h = segment.halfThickness;
+    box.density = DEBRIS_DENSITY;
+    box.friction = segment.friction;
+    box.restitution = segment.restitution;
+    debris.boxes.push_back(box);
+    if (getType() == ET_ACCEL_TRACK)
+        debris.spriteOffsetX = SEGMENT_IMAGE_OVERHANG - segment.halfLength;
+    CEntity* piece = m_world->createEntity(&debris);
+    if (getType() == ET_TRACK && piece->getBody()) {
+        // The game's one generator (seeded as the run starts): the same
+        // drawing breaks the same way.
+        const float spin = 2.0f * (static_cast<float>(std::rand()) / 2147483648.0f) - 1.0f;
+        CPhysWorld::setVelocity(piece->getBody(), piece->getBody()->GetLinearVelocity(), spin);
+    }
+    if (CWidget* sprite = piece->getSprite()) {
+        const QVX::CRect geom = sprite->getGeom();
+        sprite->setPosicion(0.0f, 0.0f);
+        sprite->setSize(2.0f * segment.halfLength, geom.h);
+        sprite->setCurrentFrame(m_sprite ? m_sprite->getCurrentFrame() : 0);
+        CAnimManagerNG::getInstance()->addAnimation(CAlphaAnim(sprite, 255, 0, DEBRIS_FADE_MS));
+    }
+    m_world->getPhysWorld()->destroyFixture(fixture);
+}
+
+void CTrack::setDeletedSegment(unsigned index, bool deleted)
+{
+    if (index < m_segments.size())
+        m_segments[index].deleted = deleted;
+    reset();
+}
+
+void CTrack::setDeletedAllSegments(bool deleted)
+{
+    for (SSegmentInfo& segment : m_segments)
+        segment.deleted = deleted;
+    reset();
+}
+
+bool CTrack::getDeletedSegment(unsigned index) const
+{
+    return index < m_segments.size() && m_segments[index].deleted;
+}
+
+unsigned CTrack::getTotalSegments() const
+{
+    unsigned total = 0;
+    for (const SSegmentInfo& segment : m_segments)
+        total += segment.deleted ? 0 : 1;
+    return total;
+}
+
+unsigned CTrack::getRemainingSegments() const
+{
+    return getTotalSegments() - m_touchedCount;
+}
+
+void CTrack::draw(float t)
+{
+    if (!m_sprite || !m_sprite->getSprite() || !m_sprite->getSprite()->getImage() || !m_body)
+        return;
+    preDraw(t);
+    const QVX::CRect geom = m_sprite->getGeom();
+    for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext()) {
+        const SSegmentInfo* segment = segmentOf(f);
+        if (!segment)
+            continue;
+        const float reach = segment->halfLength + SEGMENT_IMAGE_OVERHANG;
+        m_sprite->setPosicion(-reach, geom.y);
+        m_sprite->setSize(2.0f * reach, geom.h);
+        glPushMatrix();
+        glTranslatef(segment->x, segment->y, 0.0f);
+        glRotatef(segment->angle * DEGREES_PER_RADIAN, 0.0f, 0.0f, 1.0f);
+        m_sprite->draw();
+        glPopMatrix();
+    }
+    postDraw();
+}
+
+void CTrack::debugDraw()
+{
+    if (!m_body)
+        return;
+    const SDL_Color red = {255, 0, 0, 255};
+    for (const SSegmentInfo& segment : m_segments) {
+        if (segment.deleted)
+            continue;
+        glPushMatrix();
+        glTranslatef(segment.x + m_body->GetPosition().x, segment.y + m_body->GetPosition().y, 0.0f);
+        glRotatef(segment.angle * DEGREES_PER_RADIAN, 0.0f, 0.0f, 1.0f);
+        DrawUtils::drawVec(b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 20.0f), red);
+        glPopMatrix();
+    }
+    CEntity::debugDraw();
+}
+
+} // namespace Zarvoline
