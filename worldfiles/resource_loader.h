@@ -15,6 +15,7 @@ namespace Zarvoline
 {
 
 class CEntity;
+class CTrack;
 class CWorld;
 
 // The game's own file readers and writers (world files, entity files and
@@ -72,6 +73,29 @@ public:
     static std::string getEntityString(CEntity* entity, const std::string& unused);
     static void saveEntity(CEntity* entity, const std::string& unused, const std::string& path);
 
+    // Solution files: the world's tracks, accelerating ("acc") and braking
+    // ("dec") tracks as rootless elements whose coordinates are the bytes of
+    // their floats, so that they load bit for bit.
+    // Writes every track of the world, in uid order (CException -13 when the
+    // write fails).
+    static void saveWorldTracks(std::string path, CWorld* world);
+    // Adds the file's tracks to the world: every "track", then every "acc",
+    // then every "dec". The whole file is read and checked first: a malformed
+    // one throws CException -13 and adds nothing, and a track the world
+    // refuses takes those added before it away again. False, with nothing
+    // added, when the world is null or the file cannot be read or parsed
+    // (logged at level 0); a file of blanks holds no tracks.
+    static bool loadWorldTracks(std::string path, CWorld* world);
+    // The "p" elements of the points.
+    static std::string getPointList(const std::vector<b2Vec2>& points);
+    // The "deleted" element of the track's erased segments.
+    static std::string getDeletedList(CTrack* track);
+    // Appends the points of the element's "p" children.
+    static void loadTrackPoints(STrackParms& parms, TiXmlElement* element);
+    // Erases the segments the element's "deleted" child lists; nothing when
+    // either is null.
+    static void setDeletedList(CTrack* track, TiXmlElement* element);
+
     // "worldview": a new CWorldView, owned by the caller, with no world. It
     // takes the element's name, geometry, sprite, z, clipping, draw mode,
     // bubbling, cursor and focus, is draggable whatever the element says, and
@@ -89,6 +113,11 @@ private:
     static float readFloat(TiXmlElement* element, const char* name, float def, bool optional);
     // An angle attribute in degrees, as radians.
     static float readAngle(TiXmlElement* element, const char* name);
+    // The point whose coordinates are the bytes in the attributes x0 to x3
+    // and y0 to y3 (the low 8 bits of each integer); refused unless finite.
+    static b2Vec2 readPoint(TiXmlElement* element);
+    // The segment indices of the element's "deleted" child.
+    static std::vector<int> readDeletedList(TiXmlElement* element);
     // CException -13 "<where> <what> in the element <name> of <file> \n".
     [[noreturn]] static void refuse(const char* where, TiXmlElement* element, const std::string& what);
 };
