@@ -4,8 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -13,6 +11,7 @@
 
 #include <box2d/box2d.h>
 
+#include "bench/bench_timing.h"
 #include "core/logger.h"
 #include "world/entity_parms.h"
 #include "world/phys_world.h"
@@ -21,6 +20,9 @@
 
 namespace
 {
+
+using zvbench::median;
+using zvbench::timed;
 
 using namespace Zarvoline;
 
@@ -160,13 +162,6 @@ std::unique_ptr<b2World> buildRaw()
 std::vector<double> worldTimes;
 std::vector<double> rawTimes;
 
-template <typename Steps> double timed(Steps steps)
-{
-    auto start = std::chrono::steady_clock::now();
-    steps();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_RawBox2D(benchmark::State& state)
 {
     const int subSteps = CPhysWorld::subSteps(1.0f);
@@ -205,12 +200,6 @@ BENCHMARK(BM_RawBox2D)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_World)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawBox2D)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_World)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 

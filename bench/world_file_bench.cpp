@@ -4,8 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,6 +11,7 @@
 
 #include <tinyxml.h>
 
+#include "bench/bench_timing.h"
 #include "core/logger.h"
 #include "media/fs_manager.h"
 #include "tests/support/temp_dir.h"
@@ -21,6 +20,9 @@
 
 namespace
 {
+
+using zvbench::median;
+using zvbench::timed;
 
 const int ENTITIES = 200;
 const char* const PATH = "xml/fases/fase_bench.xml";
@@ -56,13 +58,6 @@ std::string worldFile()
 std::vector<double> loadTimes;
 std::vector<double> parseTimes;
 
-template <typename Action> double timed(Action action)
-{
-    auto start = std::chrono::steady_clock::now();
-    action();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_TinyXmlParse(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -97,12 +92,6 @@ BENCHMARK(BM_TinyXmlParse)->Iterations(30)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(BM_LoadWorld)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TinyXmlParse)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWorld)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 
