@@ -109,16 +109,23 @@ void ResourceLoader::saveWorldTracks(std::string path, CWorld* world)
     std::ostringstream text;
     for (const auto& entry : world->getEntities()) {
         CEntity* entity = entry.second.get();
-        if (entity->getType() == ET_TRACK) {
-            auto* track = static_cast<CTrack*>(entity);
-            text << "<track " << coordinates(track->getTrackParms().bodyDef.position) << ">\n"
-                 << getPointList(track->getPoints()) << getDeletedList(track) << "</track>\n";
-        } else if (entity->getType() == ET_ACCEL_TRACK) {
-            auto* track = static_cast<CAccelTrack*>(entity);
-            const char* name = track->getAccelParms().factor >= 1.0f ? "acc" : "dec";
-            text << "<" << name << coordinates(track->getAccelParms().bodyDef.position) << ">\n"
-                 << getPointList(track->getPoints()) << getDeletedList(track) << "</" << name << ">\n";
+        auto* track = entity->getType() == ET_TRACK || entity->getType() == ET_ACCEL_TRACK
+                          ? dynamic_cast<CTrack*>(entity)
+                          : nullptr;
+        if (track == nullptr)
+            continue;
+        auto* accel = entity->getType() == ET_ACCEL_TRACK ? dynamic_cast<CAccelTrack*>(entity) : nullptr;
+        // "<track " has a blank of its own, "<acc" and "<dec" have not.
+        std::string name = "track";
+        const char* gap = " ";
+        b2Vec2 position = track->getTrackParms().bodyDef.position;
+        if (accel != nullptr) {
+            name = accel->getAccelParms().factor >= 1.0f ? "acc" : "dec";
+            gap = "";
+            position = accel->getAccelParms().bodyDef.position;
         }
+        text << "<" << name << gap << coordinates(position) << ">\n"
+             << getPointList(track->getPoints()) << getDeletedList(track) << "</" << name << ">\n";
     }
     QVX::FsManager* files = QVX::FsManager::getInstance();
     if (!files->writeString(path.c_str(), text.str()))
