@@ -17,6 +17,7 @@
 #include "media/ogl_image.h"
 #include "media/sprite.h"
 #include "platform/kscommon/exception.h"
+#include "tests/support/frame_timing.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
 
@@ -58,17 +59,6 @@ Scene& scene(int n)
     return *s;
 }
 
-// Seconds taken by one frame of draw, between two glFinish calls.
-template <class Draw> double timeFrame(Draw draw)
-{
-    zvtest::GLWindow::clear();
-    glFinish();
-    auto start = std::chrono::steady_clock::now();
-    draw();
-    glFinish();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void drawSprites(Scene& s)
 {
     for (auto& sprite : s.sprites)
@@ -102,19 +92,13 @@ void drawDirect(Scene& s)
     }
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 std::map<int, double> ratios;
 
 void BM_SpriteDraw(benchmark::State& state)
 {
     Scene& s = scene(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        state.SetIterationTime(timeFrame([&s] { drawSprites(s); }));
+        state.SetIterationTime(zvtest::timeFrame([&s] { drawSprites(s); }));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -122,7 +106,7 @@ void BM_DirectGL(benchmark::State& state)
 {
     Scene& s = scene(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        state.SetIterationTime(timeFrame([&s] { drawDirect(s); }));
+        state.SetIterationTime(zvtest::timeFrame([&s] { drawDirect(s); }));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -137,18 +121,18 @@ void BM_SpriteOverDirect(benchmark::State& state)
     for (auto _ : state) {
         double a, b;
         if (spriteFirst) {
-            a = timeFrame([&s] { drawSprites(s); });
-            b = timeFrame([&s] { drawDirect(s); });
+            a = zvtest::timeFrame([&s] { drawSprites(s); });
+            b = zvtest::timeFrame([&s] { drawDirect(s); });
         } else {
-            b = timeFrame([&s] { drawDirect(s); });
-            a = timeFrame([&s] { drawSprites(s); });
+            b = zvtest::timeFrame([&s] { drawDirect(s); });
+            a = zvtest::timeFrame([&s] { drawSprites(s); });
         }
         spriteFirst = !spriteFirst;
         sprite.push_back(a);
         direct.push_back(b);
         state.SetIterationTime(a);
     }
-    ratios[n] = median(sprite) / median(direct);
+    ratios[n] = zvtest::median(sprite) / zvtest::median(direct);
     state.counters["ratio"] = ratios[n];
 }
 

@@ -14,9 +14,11 @@
 #include "gui/mouse_state.h"
 #include "gui/pos_anim.h"
 #include "gui/resource_loader.h"
+#include "world/accel_track.h"
 #include "world/draw_utils.h"
 #include "world/entity.h"
 #include "world/entity_parms.h"
+#include "world/track.h"
 #include "world/world.h"
 
 namespace Zarvoline
@@ -539,7 +541,65 @@ void CWorldView::commitStroke()
 
 // Editing
 
-void CWorldView::eraseAt(float, float) {}
+void CWorldView::eraseAt(float x, float y)
+{
+    if (!isEditing(m_world))
+        return;
+    b2Fixture* shape = getShapeAt(x, y);
+    auto* track = dynamic_cast<CTrack*>(CEntity::fromShape(shape));
+    const CTrack::SSegmentInfo* segment = CTrack::segmentOf(shape);
+    if (track == nullptr || segment == nullptr)
+        return;
+    const unsigned index = static_cast<unsigned>(segment - track->getSegments().data());
+    track->setDeletedSegment(index, true);
+    Command command;
+    command.type = CMD_DELETE;
+    command.data.set<unsigned>("id", track->getUid());
+    command.data.set<unsigned>("segment", index);
+    // A track without segments is removed by the world at its next step:
+    // keep what re-creates it.
+    if (!track->isAlive()) {
+        if (auto* accel = dynamic_cast<CAccelTrack*>(track))
+            command.data.set<SAccelTrackParms>("accel_parms", accel->getAccelParms());
+        else
+            command.data.set<STrackParms>("track_parms", track->getTrackParms());
+    }
+    m_countAttempts = true;
+    m_commands.push_front(command);
+}
+
+void CWorldView::undoDelete(const Command& command)
+{
+    unsigned id = 0;
+    unsigned segment = 0;
+    if (!command.data.get<unsigned>("id", id) || !command.data.get<unsigned>("segment", segment))
+        throw CException(-1, "CWorldView::undo DELETE Command data invalid\n");
+    if (CEntity* entity = m_world->getEntity(id)) {
+        auto* track = dynamic_cast<CTrack*>(entity);
+        if (track == nullptr)
+            throw CException(-1, "CWorldView::undo DELETE Entity %d not a track\n", id);
+        track->setDeletedSegment(segment, false);
+        return;
+    }
+    CEntity* created = nullptr;
+    STrackParms trackParms;
+    SAccelTrackParms accelParms;
+    if (command.data.get<STrackParms>("track_parms", trackParms))
+        created = m_world->createEntity(&trackParms);
+    else if (command.data.get<SAccelTrackParms>("accel_parms", accelParms))
+        created = m_world->createEntity(&accelParms);
+    auto* track = dynamic_cast<CTrack*>(created);
+    if (track == nullptr)
+        return;
+    // The other segments come back as the older records of this track are undone.
+    track->setDeletedAllSegments(true);
+    track->setDeletedSegment(segment, false);
+    for (Command& older : m_commands) {
+        unsigned olderId = 0;
+        if (older.data.get<unsigned>("id", olderId) && olderId == id)
+            older.data.set<unsigned>("id", track->getUid());
+    }
+}
 
 bool CWorldView::undo()
 {
@@ -556,6 +616,9 @@ bool CWorldView::undo()
         m_world->destroyEntity(id);
         break;
     }
+    case CMD_DELETE:
+        undoDelete(command);
+        break;
     default:
         break;
     }

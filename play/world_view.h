@@ -49,12 +49,12 @@ public:
         CDataStore data;
     };
 
-    static const unsigned ZOOM_LEVELS = 30;
+    static constexpr unsigned ZOOM_LEVELS = 30;
     // The top of the zoom ladder, screen units per world unit.
     static const float maxZoom;
     // Cursor frame per tool value while editing; CURSOR_RUNNING in any other state.
     static const unsigned toolCursorIndexes[8];
-    static const unsigned CURSOR_RUNNING = 7;
+    static constexpr unsigned CURSOR_RUNNING = 7;
     // Screen units per world unit per second at which the scale eases.
     static constexpr float SCALE_EASING_PER_SECOND = 1.0f;
     // Longest accelerating or decelerating stroke previewed, world units (the
@@ -168,6 +168,8 @@ private:
     b2Vec2 eventWorldPoint(const SEvent& e) const;
     void pan(const SEvent& e);
     void commitStroke();
+    // Restores an erased segment, re-creating its track when the world removed it.
+    void undoDelete(const Command& command);
     void deleteLabels();
     void chooseCursor();
     // Draws a layer of the background shifted left by shift, visible only for it.

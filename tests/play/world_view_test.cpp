@@ -13,7 +13,9 @@
 #include "tests/support/event_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/world_fixture.h"
+#include "world/accel_track.h"
 #include "world/entity.h"
+#include "world/track.h"
 #include "world/world.h"
 
 using Zarvoline::CWorldView;
@@ -84,6 +86,26 @@ protected:
     {
         g_held = 0;
         send(zvtest::release(x, y, button));
+    }
+
+    unsigned commandId(size_t i) const
+    {
+        unsigned id = 0;
+        view->getCommands().at(i).data.get<unsigned>("id", id);
+        return id;
+    }
+
+    // A plain track through points 100 apart on y = 500: segment i is
+    // centred on x = 150 + 100 i.
+    Zarvoline::CTrack* straightTrack(unsigned segments, bool accelerating = false)
+    {
+        Zarvoline::SAccelTrackParms accel;
+        Zarvoline::STrackParms plain;
+        Zarvoline::STrackParms& parms = accelerating ? accel : plain;
+        parms.bodyDef.position.Set(100.0f, 500.0f);
+        for (unsigned i = 0; i <= segments; ++i)
+            parms.points.push_back(b2Vec2(100.0f + 100.0f * i, 500.0f));
+        return dynamic_cast<Zarvoline::CTrack*>(add(parms));
     }
 
     zvtest::TempHome home;
@@ -397,6 +419,15 @@ TEST_F(WorldViewTest, StrokesCollectPointsOnlyWhileEditingAndCommitOnlyRealStrok
     ASSERT_EQ(before + 1, world->getEntities().size());
     ASSERT_EQ(1u, view->getCommands().size());
     EXPECT_EQ(CWorldView::CMD_DRAW_TRACK, view->getCommands().front().type);
+    auto* pen = dynamic_cast<Zarvoline::CTrack*>(world->getEntity(commandId(0)));
+    ASSERT_NE(nullptr, pen);
+    EXPECT_EQ(Zarvoline::ET_TRACK, pen->getType());
+    EXPECT_EQ(32u, pen->getTrackParms().points.size());
+    EXPECT_EQ("imagenes/track.xml", pen->getTrackParms().spriteFile);
+    view->getWorldCoords(300, 300, wx, wy);
+    EXPECT_FLOAT_EQ(wx, pen->getTrackParms().bodyDef.position.x);
+    EXPECT_FLOAT_EQ(3.4028235e38f, pen->getTrackParms().maxSegmentLength);
+    EXPECT_EQ(50u, pen->getTrackParms().breakage);
     EXPECT_TRUE(view->getCountAttempts());
 
     // Accelerating and decelerating: a straight line of two points.
@@ -408,6 +439,15 @@ TEST_F(WorldViewTest, StrokesCollectPointsOnlyWhileEditingAndCommitOnlyRealStrok
         EXPECT_FLOAT_EQ(wx, view->getPoints()[1].x);
         EXPECT_FLOAT_EQ(wy, view->getPoints()[1].y);
         release(450, 530);
+        auto* accel = dynamic_cast<Zarvoline::CAccelTrack*>(world->getEntity(commandId(0)));
+        ASSERT_NE(nullptr, accel);
+        const Zarvoline::SAccelTrackParms& record = accel->getAccelParms();
+        EXPECT_EQ(2u, record.points.size());
+        EXPECT_FLOAT_EQ(wx, record.points[1].x);
+        EXPECT_FLOAT_EQ(tool == CWorldView::TOOL_ACCEL ? 1000.0f : 0.999f, record.factor);
+        EXPECT_EQ(tool == CWorldView::TOOL_ACCEL ? "imagenes/trackA.xml" : "imagenes/trackD.xml", record.spriteFile);
+        EXPECT_FLOAT_EQ(350.0f, record.maxSegmentLength);
+        EXPECT_EQ(6u, record.breakage);
     }
     ASSERT_EQ(3u, view->getCommands().size());
     EXPECT_EQ(CWorldView::CMD_DRAW_DECEL, view->getCommands()[0].type);
@@ -493,6 +533,178 @@ TEST_F(WorldViewTest, UndoRemovesDrawnTracksNewestFirst)
     world->destroyEntity(first);
     EXPECT_TRUE(view->undo());
     EXPECT_TRUE(view->getCommands().empty());
+    view->setWorld(nullptr);
+}
+
+TEST_F(WorldViewTest, ErasedSegmentsComeBackInReverseOrder)
+{
+    view->setWorld(world.get());
+    Zarvoline::CTrack* track = straightTrack(4);
+    ASSERT_NE(nullptr, track);
+    ASSERT_EQ(4u, track->getSegments().size());
+
+    // Three segments erased one by one with the eraser's clicks.
+    view->setTool(CWorldView::TOOL_ERASER);
+    for (float x : {350.0f, 150.0f, 250.0f}) {
+        float sx = 0, sy = 0;
+        view->getScreenCoords(x, 500.0f, sx, sy);
+        SEvent down = noEvent();
+        down.event = zvtest::press(static_cast<int>(sx) + 100, static_cast<int>(sy) + 50);
+        EXPECT_TRUE(view->mouseDown(down));
+    }
+    ASSERT_EQ(3u, view->getCommands().size());
+    EXPECT_TRUE(track->getDeletedSegment(2));
+    EXPECT_TRUE(track->getDeletedSegment(0));
+    EXPECT_TRUE(track->getDeletedSegment(1));
+    EXPECT_FALSE(track->getDeletedSegment(3));
+    EXPECT_TRUE(track->isAlive());
+    unsigned segment = 9;
+    view->getCommands()[0].data.get<unsigned>("segment", segment);
+    EXPECT_EQ(1u, segment);
+    EXPECT_EQ(track->getUid(), commandId(0));
+    Zarvoline::STrackParms none;
+    EXPECT_FALSE(view->getCommands()[0].data.get<Zarvoline::STrackParms>("track_parms", none));
+
+    // A point with no segment (erased already, or empty) erases nothing.
+    view->eraseAt(250.0f, 500.0f);
+    view->eraseAt(800.0f, 800.0f);
+    EXPECT_EQ(3u, view->getCommands().size());
+
+    EXPECT_TRUE(view->undo());
+    EXPECT_FALSE(track->getDeletedSegment(1));
+    EXPECT_TRUE(track->getDeletedSegment(0));
+    EXPECT_TRUE(view->undo());
+    EXPECT_FALSE(track->getDeletedSegment(0));
+    EXPECT_TRUE(track->getDeletedSegment(2));
+    EXPECT_TRUE(view->undo());
+    EXPECT_FALSE(track->getDeletedSegment(2));
+    EXPECT_EQ(4u, track->getTotalSegments());
+    EXPECT_FALSE(view->undo());
+
+    // Erasing needs an editing world.
+    startRun();
+    view->eraseAt(150.0f, 500.0f);
+    EXPECT_TRUE(view->getCommands().empty());
+    view->setWorld(nullptr);
+}
+
+TEST_F(WorldViewTest, UndoReCreatesATrackTheWorldRemovedAndRemapsItsOlderRecords)
+{
+    view->setWorld(world.get());
+    for (bool accelerating : {false, true}) {
+        view->clearCommands();
+        Zarvoline::CTrack* track = straightTrack(2, accelerating);
+        const unsigned oldUid = track->getUid();
+        // An older drawing record of the same track, as a stroke leaves it.
+        drag(300, 100, {{320, 100}, {340, 100}});
+        release(340, 100);
+        view->eraseAt(150.0f, 500.0f);
+        view->eraseAt(250.0f, 500.0f);
+        ASSERT_EQ(3u, view->getCommands().size());
+        EXPECT_FALSE(track->isAlive());
+        Zarvoline::STrackParms plain;
+        Zarvoline::SAccelTrackParms accel;
+        EXPECT_EQ(!accelerating, view->getCommands()[0].data.get<Zarvoline::STrackParms>("track_parms", plain));
+        EXPECT_EQ(accelerating, view->getCommands()[0].data.get<Zarvoline::SAccelTrackParms>("accel_parms", accel));
+        EXPECT_FALSE(view->getCommands()[1].data.get<Zarvoline::STrackParms>("track_parms", plain));
+
+        // The world removes the dead track at its first step.
+        startRun();
+        world->run(10);
+        EXPECT_EQ(nullptr, world->getEntity(oldUid));
+        world->reset();
+
+        EXPECT_TRUE(view->undo());
+        const unsigned newUid = commandId(0);
+        EXPECT_NE(oldUid, newUid);
+        auto* again = dynamic_cast<Zarvoline::CTrack*>(world->getEntity(newUid));
+        ASSERT_NE(nullptr, again);
+        EXPECT_EQ(accelerating ? Zarvoline::ET_ACCEL_TRACK : Zarvoline::ET_TRACK, again->getType());
+        if (accelerating)
+            EXPECT_FLOAT_EQ(accel.factor, dynamic_cast<Zarvoline::CAccelTrack*>(again)->getFactor());
+        // Only the segment of that record is back.
+        EXPECT_TRUE(again->getDeletedSegment(0));
+        EXPECT_FALSE(again->getDeletedSegment(1));
+        // The drawing record of another track keeps its id.
+        EXPECT_NE(newUid, commandId(1));
+
+        EXPECT_TRUE(view->undo());
+        EXPECT_FALSE(again->getDeletedSegment(0));
+        EXPECT_EQ(2u, again->getTotalSegments());
+        // Undoing the older drawing reaches the other track, not this one.
+        EXPECT_TRUE(view->undo());
+        EXPECT_NE(nullptr, world->getEntity(newUid));
+        world->destroyEntity(newUid);
+        world->clearTracks();
+    }
+    view->setWorld(nullptr);
+}
+
+TEST_F(WorldViewTest, UndoOfAReCreatedTrackDrawingDestroysTheNewTrack)
+{
+    view->setWorld(world.get());
+    drag(300, 300, {{400, 300}, {500, 300}});
+    release(500, 300);
+    const unsigned oldUid = commandId(0);
+    auto* track = dynamic_cast<Zarvoline::CTrack*>(world->getEntity(oldUid));
+    ASSERT_NE(nullptr, track);
+    for (size_t i = 0; i < track->getSegments().size(); ++i) {
+        const Zarvoline::CTrack::SSegmentInfo& s = track->getSegments()[i];
+        const b2Vec2 centre = track->getBody()->GetWorldPoint(b2Vec2(s.x, s.y));
+        view->eraseAt(centre.x, centre.y);
+    }
+    ASSERT_FALSE(track->isAlive());
+    startRun();
+    world->run(10);
+    world->reset();
+    while (view->getCommands().size() > 1)
+        EXPECT_TRUE(view->undo());
+    const unsigned newUid = commandId(0);
+    EXPECT_NE(oldUid, newUid);
+    ASSERT_NE(nullptr, world->getEntity(newUid));
+    EXPECT_TRUE(view->undo());
+    EXPECT_EQ(nullptr, world->getEntity(newUid));
+    view->setWorld(nullptr);
+}
+
+TEST_F(WorldViewTest, RecordsWithoutTheirKeysThrowAndStayAtTheFront)
+{
+    view->setWorld(world.get());
+    Zarvoline::CTrack* track = straightTrack(2);
+    view->eraseAt(150.0f, 500.0f);
+    ASSERT_EQ(1u, view->getCommands().size());
+    // Undo of an erase whose track is now a plain entity's uid.
+    Zarvoline::CEntity* rock = add(circle(Zarvoline::ET_ENTITY, b2Vec2(700.0f, 700.0f), 10.0f, 0.0f));
+    auto& front = const_cast<CWorldView::Command&>(view->getCommands().front());
+    front.data.set<unsigned>("id", rock->getUid());
+    try {
+        view->undo();
+        FAIL();
+    } catch (const CException& e) {
+        EXPECT_EQ(-1, e.obtenerCodigo());
+        EXPECT_EQ("CWorldView::undo DELETE Entity " + std::to_string(rock->getUid()) + " not a track\n",
+                  std::string(e.what()));
+    }
+    front.data.erase("segment");
+    try {
+        view->undo();
+        FAIL();
+    } catch (const CException& e) {
+        EXPECT_STREQ("CWorldView::undo DELETE Command data invalid\n", e.what());
+    }
+    front.type = CWorldView::CMD_DRAW_ACCEL;
+    front.data.erase("id");
+    try {
+        view->undo();
+        FAIL();
+    } catch (const CException& e) {
+        EXPECT_STREQ("CWorldView::undo DRAW Command data invalid \n", e.what());
+    }
+    EXPECT_EQ(1u, view->getCommands().size());
+    // A key of another type is the data store's type error.
+    front.data.set<int>("id", 3);
+    EXPECT_THROW(view->undo(), CException);
+    EXPECT_TRUE(track->getDeletedSegment(0));
     view->setWorld(nullptr);
 }
 
