@@ -1,11 +1,11 @@
 // A world of 2000 track segments, the cabin and 50 small bodies stepped
 // through CWorld::run, next to raw Box2D stepping the same bodies with the
-// same sub-steps, in one process, and the ratio of the two.
+// same sub-steps, in one process, and the ratio of the two. Then a whole
+// ride: the cabin down a drawn track of 300 segments to the finish, and the
+// simulated seconds it rides per second of wall time.
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -13,6 +13,7 @@
 
 #include <box2d/box2d.h>
 
+#include "bench/bench_timing.h"
 #include "core/logger.h"
 #include "world/entity_parms.h"
 #include "world/phys_world.h"
@@ -22,17 +23,21 @@
 namespace
 {
 
+using zvbench::median;
+using zvbench::timed;
+
 using namespace Zarvoline;
 
 const int TRACKS = 20;
 const int SEGMENTS_PER_TRACK = 100;
 const int SMALL_BODIES = 50;
 const int STEPS = 1000;
-const float SEGMENT_HALF_LENGTH = 10.0f;
+// Drawn points closer than about 44.7 units are thinned away.
+const float SEGMENT_HALF_LENGTH = 25.0f;
 const float HALF_THICKNESS = 3.0f;
-const float SLOPE = 0.1f;
+const float SLOPE = 0.04f;
 const b2Vec2 START(300.0f, 100.0f);
-const b2Vec2 FINISH(40000.0f, 100.0f);
+const b2Vec2 FINISH(101000.0f, 100.0f);
 const b2Vec2 FLOOR(2000.0f, 4900.0f);
 const b2Vec2 FLOOR_HALF(1500.0f, 10.0f);
 
@@ -44,6 +49,17 @@ b2Vec2 segmentCenter(int index)
     return b2Vec2(100.0f + along * std::cos(angle), 160.0f + along * std::sin(angle));
 }
 
+// The points of a drawn track whose segments are segmentCenter(first ...).
+std::vector<b2Vec2> segmentPoints(int first, int count)
+{
+    float angle = std::atan(SLOPE);
+    b2Vec2 along(SEGMENT_HALF_LENGTH * std::cos(angle), SEGMENT_HALF_LENGTH * std::sin(angle));
+    std::vector<b2Vec2> points(1, segmentCenter(first) - along);
+    for (int s = 0; s < count; ++s)
+        points.push_back(segmentCenter(first + s) + along);
+    return points;
+}
+
 b2Vec2 smallBodyPosition(int index)
 {
     return b2Vec2(1000.0f + 8.0f * (index % 10), 4500.0f - 8.0f * (index / 10));
@@ -53,22 +69,11 @@ std::unique_ptr<CWorld> buildWorld()
 {
     SWorldParams params;
     params.worldBox.lowerBound.Set(0.0f, 0.0f);
-    params.worldBox.upperBound.Set(42000.0f, 5000.0f);
+    params.worldBox.upperBound.Set(102000.0f, 5000.0f);
     auto world = std::make_unique<CWorld>(params);
     for (int t = 0; t < TRACKS; ++t) {
-        SEntityParms track;
-        track.type = ET_TRACK;
-        for (int s = 0; s < SEGMENTS_PER_TRACK; ++s) {
-            SBoxDef box;
-            b2Vec2 c = segmentCenter(t * SEGMENTS_PER_TRACK + s);
-            box.x = c.x;
-            box.y = c.y;
-            box.w = SEGMENT_HALF_LENGTH;
-            box.h = HALF_THICKNESS;
-            box.angle = std::atan(SLOPE);
-            box.friction = 0.5f;
-            track.boxes.push_back(box);
-        }
+        STrackParms track;
+        track.points = segmentPoints(t * SEGMENTS_PER_TRACK, SEGMENTS_PER_TRACK);
         world->createEntity(&track);
     }
     for (int kind : {ET_START_POINT, ET_FINISH_POINT}) {
@@ -157,15 +162,42 @@ std::unique_ptr<b2World> buildRaw()
     return world;
 }
 
+// The ride: a track of RIDE_SEGMENTS segments going down to the right, the start point over its first segment, the
+// finish point riding height over its last.
+const int RIDE_SEGMENTS = 300;
+const float RIDE_SEGMENT_LENGTH = 50.0f;
+// Steep enough that the cabin leaves each segment before it breaks.
+const float RIDE_DROP = 30.0f;
+
+std::unique_ptr<CWorld> buildRide()
+{
+    SWorldParams params;
+    params.gravity.Set(0.0f, 100.0f);
+    params.worldBox.lowerBound.Set(0.0f, 0.0f);
+    params.worldBox.upperBound.Set(RIDE_SEGMENTS * RIDE_SEGMENT_LENGTH + 400.0f, RIDE_SEGMENTS * RIDE_DROP + 1000.0f);
+    auto world = std::make_unique<CWorld>(params);
+    STrackParms track;
+    for (int i = 0; i <= RIDE_SEGMENTS; ++i)
+        track.points.push_back(b2Vec2(100.0f + RIDE_SEGMENT_LENGTH * i, 300.0f + RIDE_DROP * i));
+    world->createEntity(&track);
+    for (int kind : {ET_START_POINT, ET_FINISH_POINT}) {
+        SEntityParms point;
+        point.type = static_cast<EEntityType>(kind);
+        point.solid = false;
+        const b2Vec2 last = track.points[RIDE_SEGMENTS - 2];
+        point.bodyDef.position = kind == ET_START_POINT ? b2Vec2(120.0f, 250.0f) : last - b2Vec2(0.0f, 28.0f);
+        SCircleDef circle;
+        circle.radius = 30.0f;
+        point.circles.push_back(circle);
+        world->createEntity(&point);
+    }
+    world->play();
+    return world;
+}
+
 std::vector<double> worldTimes;
 std::vector<double> rawTimes;
-
-template <typename Steps> double timed(Steps steps)
-{
-    auto start = std::chrono::steady_clock::now();
-    steps();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+std::vector<double> rideRates;
 
 void BM_RawBox2D(benchmark::State& state)
 {
@@ -200,17 +232,34 @@ void BM_World(benchmark::State& state)
     }
 }
 
+void BM_Ride(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::unique_ptr<CWorld> world = buildRide();
+        int steps = 0;
+        double taken = timed([&] {
+            while (world->getState() == WS_RUNNING && steps < 100000) {
+                world->run(WORLD_STEP_MS);
+                ++steps;
+            }
+        });
+        if (world->getState() != WS_SUCCESS) {
+            state.SkipWithError("the cabin did not reach the finish");
+            return;
+        }
+        const double simulated = steps * WORLD_STEP_MS / 1000.0;
+        rideRates.push_back(simulated / taken);
+        state.counters["simulated_s"] = simulated;
+        state.SetIterationTime(taken);
+    }
+}
+
 // Interleaved, so that both see the same machine load.
 BENCHMARK(BM_RawBox2D)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_World)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawBox2D)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_World)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+BENCHMARK(BM_Ride)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -220,10 +269,11 @@ int main(int argc, char** argv)
     CLogger::currentLogLevel = -1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (worldTimes.empty() || rawTimes.empty())
+    if (worldTimes.empty() || rawTimes.empty() || rideRates.empty())
         return 1;
     double world = median(worldTimes), raw = median(rawTimes);
     std::printf("world %.2f ms / raw Box2D %.2f ms per %d steps (median) = %.2f (target at most 1.2)\n", world * 1000,
                 raw * 1000, STEPS, world / raw);
+    std::printf("ride: %.0f simulated seconds per wall second (median; target at least 50)\n", median(rideRates));
     return 0;
 }

@@ -150,7 +150,10 @@ void CTrack::reset()
 
 void CTrack::preRun(unsigned)
 {
-    refilterShapes();
+    // Nothing to refilter here: the world refilters the cabin before every
+    // step, which has Box2D decide every cabin-segment pair again (the only
+    // pairs the one-way rule decides). Refiltering every segment as well
+    // would repeat that at the cost of a broad-phase query per segment.
 }
 
 const CTrack::SSegmentInfo* CTrack::segmentOf(const b2Fixture* shape)

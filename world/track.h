@@ -49,7 +49,8 @@ public:
     CTrack(CWorld* world, const STrackParms* parms);
     ~CTrack() override;
 
-    // Refilters the segments, so that the one-way rule follows the cabin.
+    // The one-way rule follows the cabin through the world's refiltering of
+    // the cabin before every step; nothing else moves a track.
     void preRun(unsigned ms) override;
     // Counts down the segments the cabin touched and breaks them.
     bool postRun(unsigned ms) override;

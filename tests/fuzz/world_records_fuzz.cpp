@@ -1,12 +1,16 @@
-// Entity records with any numbers in them: a world refuses what Box2D would
-// abort on (CException -13) and steps whatever it builds without aborting.
+// Entity records of every kind with any numbers in them (drawn tracks with any
+// points and constants too): a world refuses what Box2D would abort on
+// (CException -13) and steps whatever it builds, past the cabin's hold,
+// without aborting.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "core/logger.h"
 #include "platform/kscommon/exception.h"
 #include "world/entity_parms.h"
+#include "world/particle.h"
 #include "world/world.h"
 
 namespace
@@ -39,11 +43,48 @@ private:
     size_t m_at = 0;
 };
 
-Zarvoline::SEntityParms record(Reader& in)
+// The record of a kind's own type: tracks with a drawn polyline and their
+// constants, particles with their life settings.
+std::unique_ptr<Zarvoline::SEntityParms> kindRecord(Reader& in, Zarvoline::EEntityType type)
 {
     using namespace Zarvoline;
-    SEntityParms p;
-    p.type = static_cast<EEntityType>(in.byte() % 8);
+    if (type == ET_TRACK || type == ET_ACCEL_TRACK) {
+        std::unique_ptr<STrackParms> track;
+        if (type == ET_ACCEL_TRACK) {
+            auto accel = std::make_unique<SAccelTrackParms>();
+            accel->factor = in.number();
+            track = std::move(accel);
+        } else {
+            track = std::make_unique<STrackParms>();
+        }
+        for (int i = in.byte() % 40; i > 0; --i)
+            track->points.push_back(in.vec());
+        track->halfThickness = in.number();
+        track->friction = in.number();
+        track->restitution = in.number();
+        track->maxSegmentLength = in.number();
+        track->breakage = static_cast<uint32_t>(in.number());
+        return track;
+    }
+    if (type == ET_PARTICLE) {
+        auto particle = std::make_unique<SParticleParms>();
+        particle->velocityX = in.number();
+        particle->angularVelocity = in.number();
+        particle->lifetime = in.byte() * 10u;
+        particle->startScale = in.number();
+        particle->endAlpha = in.number();
+        return particle;
+    }
+    return std::make_unique<SEntityParms>();
+}
+
+std::unique_ptr<Zarvoline::SEntityParms> record(Reader& in)
+{
+    using namespace Zarvoline;
+    const auto type = static_cast<EEntityType>(in.byte() % 8);
+    std::unique_ptr<SEntityParms> record = kindRecord(in, type);
+    SEntityParms& p = *record;
+    p.type = type;
     p.solid = in.byte() & 1;
     p.kinematic = in.byte() & 1;
     p.bodyScale = in.number();
@@ -86,7 +127,7 @@ Zarvoline::SEntityParms record(Reader& in)
         w.angle = in.number();
         p.waypoints.push_back(w);
     }
-    return p;
+    return record;
 }
 
 } // namespace
@@ -104,15 +145,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     try {
         Zarvoline::CWorld world(params);
-        for (int i = 0; i < 4 && in.more(); ++i) {
-            Zarvoline::SEntityParms parms = record(in);
+        for (int i = 0; i < 6 && in.more(); ++i) {
+            std::unique_ptr<Zarvoline::SEntityParms> parms = record(in);
             try {
-                world.createEntity(&parms);
+                world.createEntity(parms.get());
             } catch (const CException&) {
             }
         }
         if (world.isValidWorld() && world.play())
-            for (int i = 0; i < 50; ++i)
+            for (int i = 0; i < 300; ++i)
                 world.run(10);
         world.reset();
     } catch (const CException&) {

@@ -182,8 +182,9 @@ TEST_F(CabinTest, TheTailKeepsHalfASecondOfThePath)
         EXPECT_EQ(490, tail.back().life);
         EXPECT_EQ(500 - 10 * static_cast<int>(row.points), tail.front().life);
         EXPECT_EQ(cabin()->getTelemetry().position.y, tail.back().position.y);
-        if (row.afterRelease > 0)
+        if (row.afterRelease > 0) {
             EXPECT_NEAR(3.1415927f / 2, tail.back().direction, 1e-3f);
+        }
     }
 }
 

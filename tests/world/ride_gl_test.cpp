@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "gui/anim_manager.h"
+#include "gui/resource_loader.h"
+#include "media/fs_manager.h"
+#include "media/image_cache.h"
+#include "tests/support/event_probe.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/temp_dir.h"
+#include "tests/world/world_fixture.h"
+#include "world/track.h"
+
+using namespace Zarvoline;
+using zvtest::GLWindow;
+
+namespace
+{
+
+// A ride drawn with the game's own sprites from data/.
+class RideGL : public zvtest::GLTest
+{
+protected:
+    void SetUp() override
+    {
+        zvtest::GLTest::SetUp();
+        zvtest::resetWidgetStatics();
+        CAnimManagerNG::getInstance()->deleteAll();
+        ASSERT_NE(0, QVX::FsManager::getInstance()->addPath(zvtest::sourcePath("data").c_str(), 1));
+        SWorldParams params;
+        params.gravity.Set(0, 400);
+        params.worldBox.upperBound.Set(GLWindow::WIDTH, GLWindow::HEIGHT);
+        world = std::make_unique<CWorld>(params);
+    }
+
+    void TearDown() override
+    {
+        world.reset();
+        CAnimManagerNG::getInstance()->deleteAll();
+        CResourceLoader::clearCache();
+        CImageCache::getInstance()->clearCache();
+        zvtest::resetWidgetStatics();
+    }
+
+    CEntity* point(EEntityType type, b2Vec2 at)
+    {
+        SEntityParms p;
+        p.type = type;
+        p.solid = false;
+        p.spriteFile = "imagenes/vortice.xml";
+        p.bodyDef.position = at;
+        SCircleDef c;
+        c.radius = 30;
+        p.circles.push_back(c);
+        return world->createEntity(&p);
+    }
+
+    void drawAll()
+    {
+        GLWindow::clear();
+        for (const auto& entry : world->getEntities())
+            entry.second->draw(0.0f);
+    }
+
+    std::unique_ptr<CWorld> world;
+    zvtest::TempHome home;
+};
+
+} // namespace
+
+TEST_F(RideGL, TheCabinLeavesAGreenTailOverTheTrackItRides)
+{
+    STrackParms slope;
+    slope.spriteFile = "imagenes/track.xml";
+    for (float x = 150; x <= 1150; x += 10)
+        slope.points.push_back(b2Vec2(x, 300 + 0.4f * (x - 150)));
+    world->createEntity(&slope);
+    SAccelTrackParms push;
+    push.spriteFile = "imagenes/trackA.xml";
+    push.points = {b2Vec2(700, 900), b2Vec2(300, 900)};
+    // Drawn leftwards: the accelerating image pointing the other way.
+    EXPECT_EQ(1u, world->createEntity(&push)->getSprite()->getCurrentFrame());
+    point(ET_START_POINT, b2Vec2(200, 250));
+    point(ET_FINISH_POINT, b2Vec2(1100, 650));
+    ASSERT_TRUE(world->play());
+    for (int i = 0; i < 220; ++i)
+        world->run(10);
+    drawAll();
+    const CTriskelion* cabin = dynamic_cast<CTriskelion*>(world->getEntity(world->getTriskelionUid()));
+    ASSERT_NE(nullptr, cabin);
+    ASSERT_GT(cabin->getTail().size(), 40u);
+    // The youngest tail point clear of the cabin's picture: green, half faded.
+    const b2Vec2 at = cabin->getBody()->GetPosition();
+    b2Vec2 tail = at;
+    for (auto it = cabin->getTail().rbegin(); it != cabin->getTail().rend() && (tail - at).Length() < 32; ++it)
+        tail = it->position;
+    ASSERT_GE((tail - at).Length(), 32.0f);
+    const zvtest::Rgba behind = GLWindow::readPixel(static_cast<int>(tail.x), static_cast<int>(tail.y));
+    EXPECT_TRUE(behind.g > 240 && behind.r < 200 && behind.r == behind.b) << behind;
+}
