@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -259,12 +260,16 @@ int main(int argc, char** argv)
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("DISPLAY");
+    // A reader that goes away ends the output, not the program.
+    std::signal(SIGPIPE, SIG_IGN);
     CScreen::st_noGLContext = true;
     CLogger::currentLogLevel = LOG_LEVEL;
     try {
         return play(options);
     } catch (const CException& e) {
-        std::fprintf(stderr, "%d %s", e.obtenerCodigo(), e.obtenerDescripcion());
+        const std::string text = e.obtenerDescripcion();
+        std::fprintf(stderr, "%d %s%s", e.obtenerCodigo(), text.c_str(),
+                     !text.empty() && text.back() == '\n' ? "" : "\n");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zarvoline-runner: %s\n", e.what());
     }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/game_home.h"
@@ -258,4 +261,26 @@ TEST(Runner, AHomeWithTheGamesSpritesRidesTheSame)
         EXPECT_EQ(bare.status, dressed.status) << world << "\n" << dressed.err;
         EXPECT_EQ(bare.out, dressed.out) << world;
     }
+}
+
+TEST(Runner, AReaderThatGoesAwayDoesNotKillIt)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(0, pipe(pipeEnds));
+    close(pipeEnds[0]);
+    const std::string program = zvtest::builtProgram("zarvoline-runner");
+    const std::string world = WIN;
+    const std::string track = solution("valley.save");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(pipeEnds[1], 1);
+        dup2(quiet, 2);
+        execl(program.c_str(), program.c_str(), LEVELS.c_str(), world.c_str(), track.c_str(), nullptr);
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    int raw = 0;
+    ASSERT_EQ(pid, waitpid(pid, &raw, 0));
+    EXPECT_TRUE(WIFEXITED(raw)) << "signal " << WTERMSIG(raw);
 }
