@@ -6,8 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -15,6 +13,7 @@
 
 #include <box2d/box2d.h>
 
+#include "bench/bench_timing.h"
 #include "core/logger.h"
 #include "world/entity_parms.h"
 #include "world/phys_world.h"
@@ -23,6 +22,9 @@
 
 namespace
 {
+
+using zvbench::median;
+using zvbench::timed;
 
 using namespace Zarvoline;
 
@@ -197,13 +199,6 @@ std::vector<double> worldTimes;
 std::vector<double> rawTimes;
 std::vector<double> rideRates;
 
-template <typename Steps> double timed(Steps steps)
-{
-    auto start = std::chrono::steady_clock::now();
-    steps();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_RawBox2D(benchmark::State& state)
 {
     const int subSteps = CPhysWorld::subSteps(1.0f);
@@ -265,12 +260,6 @@ BENCHMARK(BM_World)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecon
 BENCHMARK(BM_RawBox2D)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_World)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ride)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 

@@ -5,14 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
-#include "core/logger.h"
 #include "media/fs_manager.h"
+#include "tests/fuzz/fuzz_home.h"
 #include "worldfiles/player_stats_file.h"
 
 namespace
@@ -30,31 +27,9 @@ bool same(const Zarvoline::SPlayerStats& a, const Zarvoline::SPlayerStats& b)
     return true;
 }
 
-// A home of its own, mounted as the game mounts its home, on tmpfs when
-// there is one, removed at exit. A plain array: it outlives the exit handler.
-char st_home[64];
-
 const char* home()
 {
-    if (st_home[0] != '\0')
-        return st_home;
-    for (const char* pattern : {"/dev/shm/zv-stats-fuzz-XXXXXX", "/tmp/zv-stats-fuzz-XXXXXX"}) {
-        std::snprintf(st_home, sizeof st_home, "%s", pattern);
-        if (mkdtemp(st_home) != nullptr)
-            break;
-        st_home[0] = '\0';
-    }
-    if (st_home[0] == '\0')
-        std::abort();
-    QVX::FsManager* files = QVX::FsManager::getInstance();
-    files->addPath(st_home, 0);
-    files->setWritePath(st_home);
-    CLogger::currentLogLevel = -1;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(st_home, ignored);
-    });
-    return st_home;
+    return zvfuzz::fuzzHome("stats-fuzz");
 }
 
 } // namespace

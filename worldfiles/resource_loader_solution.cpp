@@ -1,0 +1,203 @@
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <tinyxml.h>
+
+#include "gui/resource_loader.h"
+#include "media/fs_manager.h"
+#include "platform/kscommon/exception.h"
+#include "world/accel_track.h"
+#include "world/track.h"
+#include "world/world.h"
+#include "worldfiles/print_attr.h"
+#include "worldfiles/resource_loader.h"
+
+// Solution files: the player's tracks, bit for bit.
+
+namespace Zarvoline
+{
+
+namespace
+{
+
+const char* const TRACK_SPRITE = "imagenes/track.xml";
+const char* const ACCEL_SPRITE = "imagenes/trackA.xml";
+const char* const BRAKE_SPRITE = "imagenes/trackD.xml";
+// What an accelerating and a braking track come back with.
+const float ACCEL_FACTOR = 1000.0f;
+const float BRAKE_FACTOR = 0.999f;
+
+// " x=.. y=.. x0=.. x1=.. x2=.. x3=.. y0=.. y1=.. y2=.. y3=.." with blanks.
+std::string coordinates(const b2Vec2& point)
+{
+    std::string text = printAttr("x", point.x) + printAttr("y", point.y);
+    for (const auto& axis : {std::make_pair('x', point.x), std::make_pair('y', point.y)}) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &axis.second, sizeof bits);
+        for (int byte = 0; byte < 4; ++byte)
+            text += printAttr(std::string(1, axis.first) + std::to_string(byte), (bits >> (8 * byte)) & 0xFFu);
+    }
+    return text;
+}
+
+float readBytes(TiXmlElement* element, char axis)
+{
+    uint32_t bits = 0;
+    for (int byte = 0; byte < 4; ++byte) {
+        const int value =
+            CResourceLoader::queryIntAttribute<int>(element, std::string(1, axis) + std::to_string(byte), 0, false);
+        bits |= (static_cast<uint32_t>(value) & 0xFFu) << (8 * byte);
+    }
+    float f = 0.0f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// One track element read and checked, not yet in the world.
+struct SReadTrack {
+    std::unique_ptr<STrackParms> parms;
+    TiXmlElement* element = nullptr;
+};
+
+bool isBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+} // namespace
+
+b2Vec2 ResourceLoader::readPoint(TiXmlElement* element)
+{
+    const b2Vec2 point(readBytes(element, 'x'), readBytes(element, 'y'));
+    if (!std::isfinite(point.x) || !std::isfinite(point.y))
+        refuse("ResourceLoader::readPoint", element, "A coordinate is not a finite number");
+    return point;
+}
+
+std::vector<int> ResourceLoader::readDeletedList(TiXmlElement* element)
+{
+    TiXmlElement* deleted = CResourceLoader::queryChildElement(element, "deleted", "", "", false);
+    std::vector<int> indices;
+    for (TiXmlElement* s = deleted->FirstChildElement("s"); s != nullptr; s = s->NextSiblingElement("s"))
+        indices.push_back(CResourceLoader::queryIntAttribute<int>(s, "v", 0, false));
+    return indices;
+}
+
+std::string ResourceLoader::getPointList(const std::vector<b2Vec2>& points)
+{
+    std::string text;
+    for (const b2Vec2& point : points)
+        text += "<p " + coordinates(point) + " />\n";
+    return text;
+}
+
+std::string ResourceLoader::getDeletedList(CTrack* track)
+{
+    std::string text = "<deleted>\n";
+    for (uint32_t i = 0; i < track->getSegments().size(); ++i)
+        if (track->getDeletedSegment(i))
+            text += "<s " + printAttr("v", i) + " />\n";
+    return text + "</deleted>\n";
+}
+
+void ResourceLoader::saveWorldTracks(std::string path, CWorld* world)
+{
+    std::ostringstream text;
+    for (const auto& entry : world->getEntities()) {
+        CEntity* entity = entry.second.get();
+        auto* track = entity->getType() == ET_TRACK || entity->getType() == ET_ACCEL_TRACK
+                          ? dynamic_cast<CTrack*>(entity)
+                          : nullptr;
+        if (track == nullptr)
+            continue;
+        auto* accel = entity->getType() == ET_ACCEL_TRACK ? dynamic_cast<CAccelTrack*>(entity) : nullptr;
+        // "<track " has a blank of its own, "<acc" and "<dec" have not.
+        std::string name = "track";
+        const char* gap = " ";
+        b2Vec2 position = track->getTrackParms().bodyDef.position;
+        if (accel != nullptr) {
+            name = accel->getAccelParms().factor >= 1.0f ? "acc" : "dec";
+            gap = "";
+            position = accel->getAccelParms().bodyDef.position;
+        }
+        text << "<" << name << gap << coordinates(position) << ">\n"
+             << getPointList(track->getPoints()) << getDeletedList(track) << "</" << name << ">\n";
+    }
+    QVX::FsManager* files = QVX::FsManager::getInstance();
+    if (!files->writeString(path.c_str(), text.str()))
+        throw CException(-13, "ResourceLoader::saveWorldTracks Error saving world to %s (%s) \n", path.c_str(),
+                         files->getError());
+}
+
+void ResourceLoader::loadTrackPoints(STrackParms& parms, TiXmlElement* element)
+{
+    for (TiXmlElement* p = element->FirstChildElement("p"); p != nullptr; p = p->NextSiblingElement("p"))
+        parms.points.push_back(readPoint(p));
+}
+
+void ResourceLoader::setDeletedList(CTrack* track, TiXmlElement* element)
+{
+    if (track == nullptr || element == nullptr)
+        return;
+    // Each change rebuilds the boxes: each segment once, and none out of range.
+    std::set<unsigned> indices;
+    for (int index : readDeletedList(element))
+        if (index >= 0 && static_cast<size_t>(index) < track->getSegments().size())
+            indices.insert(static_cast<unsigned>(index));
+    for (unsigned index : indices)
+        track->setDeletedSegment(index, true);
+}
+
+bool ResourceLoader::loadWorldTracks(std::string path, CWorld* world)
+{
+    std::unique_ptr<TiXmlDocument> document(CResourceLoader::loadDocument("", path, false));
+    if (!document) {
+        std::string text;
+        return world != nullptr && QVX::FsManager::getInstance()->readString(path.c_str(), text) && isBlank(text);
+    }
+    if (world == nullptr)
+        return false;
+    // Failures name the file.
+    document->SetValue(path);
+
+    std::vector<SReadTrack> tracks;
+    for (const char* name : {"track", "acc", "dec"}) {
+        for (TiXmlElement* e = document->FirstChildElement(name); e != nullptr; e = e->NextSiblingElement(name)) {
+            SReadTrack read;
+            read.element = e;
+            if (name[0] == 't') {
+                read.parms.reset(new STrackParms());
+                read.parms->spriteFile = TRACK_SPRITE;
+            } else {
+                SAccelTrackParms* accel = new SAccelTrackParms();
+                read.parms.reset(accel);
+                accel->factor = name[0] == 'a' ? ACCEL_FACTOR : BRAKE_FACTOR;
+                accel->spriteFile = name[0] == 'a' ? ACCEL_SPRITE : BRAKE_SPRITE;
+            }
+            read.parms->bodyDef.position = readPoint(e);
+            loadTrackPoints(*read.parms, e);
+            readDeletedList(e);
+            tracks.push_back(std::move(read));
+        }
+    }
+
+    std::vector<unsigned> created;
+    try {
+        for (const SReadTrack& read : tracks) {
+            CEntity* entity = world->createEntity(read.parms.get());
+            created.push_back(entity->getUid());
+            setDeletedList(dynamic_cast<CTrack*>(entity), read.element);
+        }
+    } catch (const CException&) {
+        for (unsigned uid : created)
+            world->destroyEntity(uid);
+        throw;
+    }
+    return true;
+}
+
+} // namespace Zarvoline
