@@ -272,6 +272,12 @@ void CPhysWorld::setMassFromShapes(b2Body* body)
     body->SetMassData(&data);
 }
 
+void CPhysWorld::makeStatic(b2Body* body)
+{
+    if (body->GetType() != b2_staticBody)
+        body->SetType(b2_staticBody);
+}
+
 void CPhysWorld::destroyBody(b2Body* body)
 {
     m_destroying = true;

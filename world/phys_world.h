@@ -165,6 +165,9 @@ public:
     void destroyFixture(b2Fixture* fixture);
     // The mass, centre and inertia of the body's fixtures at their densities.
     static void setMassFromShapes(b2Body* body);
+    // A body that nothing moves, whatever its shapes weigh (Box2D then never
+    // recomputes its mass, which it could not do for degenerate shapes).
+    static void makeStatic(b2Body* body);
 
     // Moves or speeds a body; non-finite values are ignored.
     static void setTransform(b2Body* body, const b2Vec2& position, float angle);

@@ -122,6 +122,8 @@ void CTrack::reset()
         return;
     }
     CPhysWorld* physics = m_world->getPhysWorld();
+    // A track never moves, even when its record gives it shapes of its own.
+    CPhysWorld::makeStatic(m_body);
     while (b2Fixture* fixture = m_body->GetFixtureList())
         physics->destroyFixture(fixture);
     // Set here too: a body outside the world box is left without it.

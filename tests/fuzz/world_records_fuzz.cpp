@@ -63,7 +63,7 @@ std::unique_ptr<Zarvoline::SEntityParms> kindRecord(Reader& in, Zarvoline::EEnti
         track->friction = in.number();
         track->restitution = in.number();
         track->maxSegmentLength = in.number();
-        track->breakage = static_cast<uint32_t>(in.number());
+        track->breakage = in.byte() * 20u;
         return track;
     }
     if (type == ET_PARTICLE) {

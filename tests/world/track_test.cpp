@@ -137,6 +137,20 @@ TEST_F(TrackTest, SegmentsLieAlongTheStrokeWithTheRidingSideUp)
     }
 }
 
+TEST_F(TrackTest, ATrackIsStaticWithItsSegmentsAsItsOnlyShapes)
+{
+    // A record that brings heavy shapes of its own.
+    STrackParms parms = track({b2Vec2(100, 500), b2Vec2(200, 500)});
+    parms.circles = circle(ET_TRACK, b2Vec2(0, 0), 0.001f, 1).circles;
+    parms.boxes = box(ET_TRACK, b2Vec2(0, 0), 10, 10, 5).boxes;
+    CTrack* t = addTrack(parms);
+    EXPECT_EQ(b2_staticBody, t->getBody()->GetType());
+    ASSERT_EQ(1, boxes(t));
+    EXPECT_EQ(&t->getSegments()[0], CTrack::segmentOf(t->getBody()->GetFixtureList()));
+    t->setDeletedSegment(0, false);
+    EXPECT_EQ(b2_staticBody, t->getBody()->GetType());
+}
+
 TEST_F(TrackTest, ATrackWithoutSegmentsDiesAtItsFirstStep)
 {
     unsigned uid = add(track({b2Vec2(100, 500), b2Vec2(100, 500)}))->getUid();
