@@ -9,6 +9,7 @@
 
 #include "core/game_state_manager.h"
 #include "gui/anim_manager.h"
+#include "gui/mouse_state.h"
 #include "gui/resource_loader.h"
 #include "gui/widget_tree.h"
 #include "media/fs_manager.h"
@@ -56,13 +57,11 @@ void registerHandlers()
         CResourceLoader::registerElementHandler("gametoolbar", &Zarvoline::ResourceLoader::createGameToolbar);
 }
 
-SDL_Event key(SDLKey sym, Uint8 type = SDL_KEYDOWN)
+// The pointer the view reads while a stroke is drawn: the held buttons.
+Uint8 g_held = 0;
+Uint8 heldButtons(int*, int*)
 {
-    SDL_Event e = {};
-    e.type = type;
-    e.key.type = type;
-    e.key.keysym.sym = sym;
-    return e;
+    return g_held;
 }
 
 // The shipped toolbar in a play screen's tree over the fixture's world (start
@@ -90,6 +89,7 @@ protected:
     }
     void TearDown() override
     {
+        CMouseState::setSource(nullptr);
         CAnimManagerNG::getInstance()->deleteAll();
         if (view() != nullptr)
             view()->setWorld(nullptr);
@@ -127,7 +127,7 @@ protected:
     bool shown(const std::string& name) { return widget(name)->isVisible(); }
     CWidget* cover() { return widget("herramientas")->getWidget("bg"); }
     bool click(const std::string& name) { return widget(name)->tryCallHandlerEvent(EV_CLICK, SDL_Event(), 0, 0); }
-    void press(SDLKey sym) { toolbar()->runKeyHandlers(key(sym)); }
+    void press(SDLKey sym) { toolbar()->runKeyHandlers(zvtest::key(SDL_KEYDOWN, sym)); }
 
     // Whether "beep" has played since the last call.
     bool beeped()
@@ -263,7 +263,7 @@ TEST_F(GameToolbar, KeysWaitWhileAnOverlayIsShownAndOnlyKeyDownsCount)
         EXPECT_FALSE(beeped()) << overlay;
         widget(overlay)->setVisible(false);
     }
-    toolbar()->runKeyHandlers(key(SDLK_4, SDL_KEYUP));
+    toolbar()->runKeyHandlers(zvtest::key(SDL_KEYUP, SDLK_4));
     EXPECT_EQ(CWorldView::TOOL_PEN, view()->getTool());
     press(SDLK_4);
     EXPECT_EQ(CWorldView::TOOL_ERASER, view()->getTool());
@@ -370,6 +370,34 @@ TEST_F(GameToolbar, WhileTheWorldRunsOnlyTheHandAndTheCameraChange)
     }
 }
 
+TEST_F(GameToolbar, UndoTakesBackAStrokeSilentlyAndWaitsWhileTheWorldRuns)
+{
+    startLevel(2);
+    CMouseState::setSource(&heldButtons);
+    g_held = SDL_BUTTON(SDL_BUTTON_LEFT);
+    for (SDL_Event e : {zvtest::press(500, 400), zvtest::motion(520, 400, 20, 0), zvtest::motion(540, 410, 20, 10)})
+        tree->handleEvent(e, 0, 0);
+    g_held = 0;
+    SDL_Event up = zvtest::release(540, 410);
+    tree->handleEvent(up, 0, 0);
+    ASSERT_EQ(1u, view()->getCommands().size());
+
+    // Running: nothing to undo yet, and a beep says so.
+    press(SDLK_q);
+    beeped();
+    EXPECT_FALSE(click("tool_undo"));
+    EXPECT_TRUE(beeped());
+    EXPECT_EQ(1u, view()->getCommands().size());
+
+    press(SDLK_q);
+    beeped();
+    EXPECT_TRUE(click("tool_undo"));
+    EXPECT_FALSE(beeped());
+    EXPECT_TRUE(view()->getCommands().empty());
+    press(SDLK_6);
+    EXPECT_FALSE(beeped());
+}
+
 TEST_F(GameToolbar, ZoomHomeAndEraseAllAnswerAsTheViewDoes)
 {
     startLevel(4);
@@ -404,7 +432,7 @@ TEST_F(GameToolbar, WithoutAViewTheButtonsTouchNothing)
     EXPECT_TRUE(shown("simul_play"));
     EXPECT_EQ(90, cover()->getZ());
     // Keys wait for the level start.
-    bar->runKeyHandlers(key(SDLK_q));
+    bar->runKeyHandlers(zvtest::key(SDL_KEYDOWN, SDLK_q));
     EXPECT_EQ(Zarvoline::WS_EDITING, world->getState());
 }
 
