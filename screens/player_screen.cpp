@@ -57,7 +57,7 @@ void loadThumbnail(CWidget* shot, const std::string& path)
     try {
         sprite->cargar(path, true, true);
     } catch (const CException& e) {
-        CLogger::log(0, "CPlayerScreen::createNewMissionBtn Thumbnail %s not loaded: %s", path.c_str(), e.what());
+        CLogger::log(0, "CPlayerScreen::createNewMissionBtn Thumbnail %s not loaded: %s \n", path.c_str(), e.what());
         if (!placeholder.empty())
             sprite->cargar(placeholder, true, true);
     }
@@ -176,10 +176,12 @@ void CPlayerScreen::start()
     CMenuScreen::start();
     Zarvoline::SPlayerStats stats;
     getPlayerStats(stats);
+    if (m_root == nullptr)
+        return;
     showPlayerStats(stats);
     unlockLevels(stats);
 
-    if (m_root == nullptr || m_pages.empty())
+    if (m_pages.empty())
         return;
     if (m_currentPage >= m_pages.size() || !pageHasLevels(m_currentPage))
         m_currentPage = 0;

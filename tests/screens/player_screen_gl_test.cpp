@@ -81,6 +81,14 @@ public:
     void stop() override {}
 };
 
+void pushEscape()
+{
+    SDL_Event escape = {};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    ASSERT_EQ(0, SDL_PushEvent(&escape));
+}
+
 CDataStore& store()
 {
     return CGameStateManager::getInstance()->m_dataStore;
@@ -318,6 +326,15 @@ TEST_F(PlayerScreenTest, ALockedPageSaysSoAndTheLeaveButtonsDropTheOldRecord)
         SPlayerStats old;
         EXPECT_FALSE(store().get<SPlayerStats>("old_player_stats", old));
     }
+
+    // Escape leaves for the main menu too, but keeps the old record.
+    store().set<SPlayerStats>("old_player_stats", SPlayerStats());
+    screen->start();
+    pushEscape();
+    EXPECT_FALSE(screen->run(1));
+    EXPECT_EQ("MAIN_MENU", screen->getNext());
+    SPlayerStats old;
+    EXPECT_TRUE(store().get<SPlayerStats>("old_player_stats", old));
 }
 
 struct SProgressCase {
@@ -714,10 +731,7 @@ TEST_F(StatsScreenTest, ShowsTheFiveFiguresOfTheRecordAndLeavesForThePlayer)
     EXPECT_EQ("PLAYER", stats->getNext());
     stats->start();
     EXPECT_EQ("GAME_END", stats->getNext());
-    SDL_Event escape = {};
-    escape.type = SDL_KEYDOWN;
-    escape.key.keysym.sym = SDLK_ESCAPE;
-    ASSERT_EQ(0, SDL_PushEvent(&escape));
+    pushEscape();
     EXPECT_FALSE(stats->run(1));
     EXPECT_EQ("PLAYER", stats->getNext());
     stats->stop();
