@@ -224,11 +224,12 @@ void CInGameScreen::start()
     m_prevState = 0;
 
     const unsigned level = levelIndex();
-    const std::vector<std::string> files = QVX::FsManager::getInstance()->findFiles(LEVEL_DIR, LEVEL_PATTERN, true);
+    const std::vector<std::string> files = Zarvoline::ResourceLoader::levelFiles();
     if (level >= files.size())
-        throw CException(-13, "CInGameScreen::start No level %u in %s \n", level, LEVEL_DIR);
+        throw CException(-13, "CInGameScreen::start No level %u in %s \n", level, Zarvoline::ResourceLoader::LEVEL_DIR);
     m_worldView->setWorld(nullptr);
-    m_world = Zarvoline::ResourceLoader::loadWorld(m_homeDir, LEVEL_DIR + files[level], true);
+    m_world =
+        Zarvoline::ResourceLoader::loadWorld(m_homeDir, Zarvoline::ResourceLoader::LEVEL_DIR + files[level], true);
     if (!m_world)
         throw CException(-13, "CInGameScreen::start Could not load the level %s \n", files[level].c_str());
 

@@ -31,8 +31,6 @@ public:
     static constexpr unsigned PASSENGER_SLOTS = 4;
     // The passenger-panel slots, direct children of the root.
     static const char* const passenger_names[PASSENGER_SLOTS];
-    static constexpr const char* LEVEL_DIR = "xml/fases/";
-    static constexpr const char* LEVEL_PATTERN = "fase*.xml";
     // A volume knob runs from x = 0 to x = KNOB_TRAVEL of its bar.
     static constexpr float KNOB_TRAVEL = 540.0f;
     // Where the final dialog slides in from.

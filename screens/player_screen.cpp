@@ -20,6 +20,7 @@
 #include "screens/level_progress.h"
 #include "worldfiles/player_stats.h"
 #include "worldfiles/player_stats_file.h"
+#include "worldfiles/resource_loader.h"
 #include "worldfiles/stats_requests.h"
 
 namespace
@@ -86,7 +87,7 @@ CPlayerScreen::CPlayerScreen()
 void CPlayerScreen::bindHandlers()
 {
     CMenuScreen::bindHandlers();
-    m_levelFiles = QVX::FsManager::getInstance()->findFiles(LEVEL_DIR, LEVEL_PATTERN, true);
+    m_levelFiles = Zarvoline::ResourceLoader::levelFiles();
     m_pages.clear();
     for (unsigned p = 0; p < NUM_PAGES; ++p) {
         CGridWidget* grid = m_root->tryGetWidget<CGridWidget>("pag" + std::to_string(p));

@@ -31,8 +31,6 @@ struct SPlayerStats;
 class CPlayerScreen : public CMenuScreen
 {
 public:
-    static constexpr const char* LEVEL_DIR = "xml/fases/";
-    static constexpr const char* LEVEL_PATTERN = "fase*.xml";
     static constexpr const char* MISSION_FILE = "imagenes/btnMission.xml";
     // A level's thumbnail: SHOT_PREFIX, the three characters after "fase" in
     // its file name, SHOT_SUFFIX.

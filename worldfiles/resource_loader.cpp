@@ -78,6 +78,11 @@ void ResourceLoader::refuse(const char* where, TiXmlElement* element, const std:
                      document != nullptr ? document->Value() : "(no file)");
 }
 
+std::vector<std::string> ResourceLoader::levelFiles()
+{
+    return QVX::FsManager::getInstance()->findFiles(LEVEL_DIR, LEVEL_PATTERN, true);
+}
+
 std::unique_ptr<CWorld> ResourceLoader::loadWorld(std::string dir, std::string path, bool)
 {
     CLogger::log(3, "ResourceLoader::loadWorld Opening %s%s\n", dir.c_str(), path.c_str());

@@ -34,6 +34,13 @@ class ResourceLoader
 public:
     ResourceLoader() = delete;
 
+    // The levels: the files matching LEVEL_PATTERN in LEVEL_DIR, matched
+    // without case, in byte order. A level's index is its place in this list,
+    // the same on every screen and in the runner.
+    static constexpr const char* LEVEL_DIR = "xml/fases/";
+    static constexpr const char* LEVEL_PATTERN = "fase*.xml";
+    static std::vector<std::string> levelFiles();
+
     // World files. dir and the flag of the file form have no effect. Null
     // when the document cannot be read or parsed (logged at level 0). The
     // world reads its spawners' entity files with loadEntityParms.

@@ -57,8 +57,6 @@ const double MAX_SECONDS = 1.0e6;
 const unsigned DEFAULT_SEED = 1;
 // The solution's folder is mounted here, apart from the home's own files.
 const char* const SOLUTION_MOUNT = "zarvoline-runner-solution";
-const char* const LEVEL_DIR = "xml/fases";
-const char* const LEVEL_PATTERN = "fase*.xml";
 // Warnings and errors; the trace level would bury them.
 const int LOG_LEVEL = 2;
 
@@ -160,9 +158,9 @@ std::unique_ptr<SEntityParms> readEntityFileOrFail(const std::string& path)
 // The level index the player screen would store for WORLD.
 bool levelIndex(const std::string& world, unsigned& index)
 {
-    const std::vector<std::string> levels = QVX::FsManager::getInstance()->findFiles(LEVEL_DIR, LEVEL_PATTERN, false);
+    const std::vector<std::string> levels = ResourceLoader::levelFiles();
     for (size_t i = 0; i < levels.size(); ++i)
-        if (std::string(LEVEL_DIR) + "/" + levels[i] == world) {
+        if (ResourceLoader::LEVEL_DIR + levels[i] == world) {
             index = static_cast<unsigned>(i);
             return true;
         }
