@@ -23,6 +23,7 @@
 #include "gui/widget.h"
 #include "gui/widget_tree.h"
 #include "media/frame_sprite.h"
+#include "media/screen.h"
 #include "platform/kscommon/exception.h"
 
 std::map<std::string, CResourceLoader::ElementHandler> CResourceLoader::st_elementHandlers;
@@ -143,6 +144,8 @@ private:
 
 CWidget* CResourceLoader::createGUIFromXML(std::string dir, std::string path)
 {
+    if (CScreen::st_noGLContext)
+        return nullptr;
     const std::string key = fileKey(path);
     if (st_filesBeingBuilt.count(key) != 0) {
         CLogger::log(0, "XMLWidget: El file-widget %s se incluye a si mismo\n", path.c_str());

@@ -58,9 +58,9 @@ FsManager::~FsManager()
     m_embedded.clear();
 }
 
-int FsManager::addPath(const char* dir, int append)
+int FsManager::addPath(const char* dir, int append, const char* mountPoint)
 {
-    int ok = PHYSFS_mount(dir, nullptr, append);
+    int ok = PHYSFS_mount(dir, mountPoint, append);
     if (!ok)
         takeFileSystemError();
     return ok;

@@ -31,8 +31,9 @@ public:
     static FsManager* getInstance();
     virtual ~FsManager();
 
-    // Non-zero on success; append 0 puts dir first in the search path.
-    int addPath(const char* dir, int append);
+    // Non-zero on success; append 0 puts dir first in the search path. With
+    // a mount point, dir's files are found under that name ("point/file").
+    int addPath(const char* dir, int append, const char* mountPoint = nullptr);
     bool setWritePath(const char* dir);
     bool mkdir(const char* dir);
     bool exists(const char* name);

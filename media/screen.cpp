@@ -12,6 +12,8 @@ CScreen* CScreen::getInstance()
     return instance;
 }
 
+bool CScreen::st_noGLContext = false;
+
 CScreen::CScreen()
     : m_width(0), m_height(0), m_screen(nullptr), m_useGL(false), m_scaleX(1.0f), m_scaleY(1.0f), m_lastFlip(0)
 {

@@ -44,6 +44,11 @@ public:
     // count the milliseconds handed to run, so the pace changes nothing else.
     static const unsigned int MIN_FLIP_INTERVAL_MS = 8;
 
+    // Set by a program that never opens a window (the headless level
+    // runner): without an OpenGL context no GUI file builds a widget tree,
+    // so that no texture is asked for (entities then have no sprite).
+    static bool st_noGLContext;
+
 private:
     CScreen();
     CScreen(const CScreen&) = delete;

@@ -13,6 +13,21 @@ const unsigned WORLD_STEP_MS = 10;
 const unsigned WORLD_MAX_STEPS = 2;
 // Passengers are scored every this many milliseconds of stepped time.
 const unsigned WORLD_SCORE_PERIOD_MS = 200;
+// A passenger is satisfied at this score; the world score's maximum is this
+// much per passenger.
+const float PASSENGER_FULL_SCORE = 100.0f;
+// The slow and length kinds count only while the cabin is faster than this
+// (units per second), so that a cabin at rest earns nothing.
+const float PASSENGER_MOVING_SPEED = 0.5f;
+// What the drawing costs the world score, taken only from the passengers'
+// surplus above the maximum: per accelerating or decelerating track, and per
+// segment or special track the cabin never touched.
+const unsigned SCORE_SPECIAL_TRACK_COST = 15;
+const unsigned SCORE_UNTOUCHED_TRACK_COST = 5;
+// The levels (0-based "num_level") whose score pays those costs even without
+// a surplus.
+const unsigned SCORE_COSTED_LEVEL_FIRST = 2;
+const unsigned SCORE_COSTED_LEVEL_LAST = 6;
 
 // Solver iterations of one Box2D step, velocity and position alike.
 const int PHYS_ITERATIONS = 10;

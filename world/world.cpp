@@ -11,6 +11,7 @@
 #include "world/entity.h"
 #include "world/finish_point.h"
 #include "world/particle.h"
+#include "world/passenger.h"
 #include "world/physics_settings.h"
 #include "world/start_point.h"
 #include "world/track.h"
@@ -80,6 +81,8 @@ CWorld::CWorld(const SWorldParams& params) : m_params(params)
     CPhysWorld::checkValue(params.timeFactor, PHYS_MIN_TIME_FACTOR, PHYS_MAX_TIME_FACTOR, "CWorld::CWorld",
                            "time factor");
     createWorld();
+    for (const SPassengerInfo& info : params.passengers)
+        m_passengers.push_back(std::make_unique<CPassenger>(info));
     CGameStateManager::getInstance()->m_dataStore.get<CNoSilence*>("sound_pointer", m_soundManager);
     m_collisionTable[SCollisionPair{ET_ENTITY, ET_ENTITY}] = true;
     m_collisionTable[SCollisionPair{ET_ENTITY, ET_TRACK}] = false;
@@ -250,7 +253,10 @@ bool CWorld::worldUpdate(unsigned ms)
         destroyEntity(uid);
     m_scoreTimer += ms;
     if (m_scoreTimer >= WORLD_SCORE_PERIOD_MS) {
-        // The passengers are scored here once they exist.
+        CEntity* entity = m_triskelionUid >= 0 ? getEntity(static_cast<unsigned>(m_triskelionUid)) : nullptr;
+        if (auto* cabin = dynamic_cast<CTriskelion*>(entity))
+            for (auto& passenger : m_passengers)
+                passenger->updateScore(m_scoreTimer, cabin->getTelemetry());
         m_scoreTimer = 0;
     }
     if (m_crashed) {
@@ -269,7 +275,7 @@ bool CWorld::play()
     if (!isValidWorld())
         throw CException(-1, "CWorld::play Not a valid world \n");
     // Debris spin is the run's only randomness: the same drawing rides the same.
-    std::srand(WORLD_RANDOM_SEED);
+    std::srand(m_randomSeed);
     const SEntityParms& start = getEntity(static_cast<unsigned>(m_startPointUid))->getParms();
     STriskelionParms cabin;
     cabin.type = ET_TRISKELION;
@@ -289,6 +295,8 @@ bool CWorld::play()
     cabin.circles.push_back(circle);
     CEntity* created = createEntity(&cabin);
     created->reset();
+    for (auto& passenger : m_passengers)
+        passenger->reset();
     m_state = WS_RUNNING;
     playEffect("appear", true);
     return true;
@@ -368,7 +376,84 @@ bool CWorld::isValidWorld() const
 
 bool CWorld::getPassengersSatisfied() const
 {
-    return true;
+    return std::all_of(m_passengers.begin(), m_passengers.end(),
+                       [](const std::unique_ptr<CPassenger>& p) { return p->getScoreFactor() >= 1.0f; });
+}
+
+namespace
+{
+
+// A float score as a count: truncated toward zero, and held within the
+// range (a negative weight, an infinite or NaN score can reach it).
+uint32_t scoreCount(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 4294967296.0f)
+        return UINT32_MAX;
+    return static_cast<uint32_t>(value);
+}
+
+} // namespace
+
+SWorldScore* CWorld::getScore()
+{
+    unsigned level = 0;
+    const bool hasLevel = CGameStateManager::getInstance()->m_dataStore.get<unsigned>("num_level", level);
+    const bool costedLevel =
+        hasLevel && level - SCORE_COSTED_LEVEL_FIRST <= SCORE_COSTED_LEVEL_LAST - SCORE_COSTED_LEVEL_FIRST;
+    m_score = SWorldScore();
+    if (m_state != WS_RUNNING && m_state != WS_SUCCESS)
+        return &m_score;
+    float maximum = 0.0f;
+    for (const auto& passenger : m_passengers) {
+        m_score.passengerScore = scoreCount(static_cast<float>(m_score.passengerScore) + passenger->getScore());
+        maximum += PASSENGER_FULL_SCORE;
+    }
+    m_score.total = m_score.passengerScore;
+    getTrackUsageResults(m_score.placed, m_score.remaining);
+    if (!(static_cast<float>(m_score.passengerScore) > maximum) && !costedLevel)
+        return &m_score;
+    // Only the surplus above the maximum pays; a sum below it (a run still
+    // going) has none.
+    m_score.excess = scoreCount(static_cast<float>(m_score.total) - maximum);
+    m_score.specialTrackCost = SCORE_SPECIAL_TRACK_COST * (m_score.placed.accel + m_score.placed.decel);
+    m_score.untouchedTrackCost =
+        SCORE_UNTOUCHED_TRACK_COST * (m_score.remaining.accel + m_score.remaining.decel + m_score.remaining.segments);
+    m_score.total -= std::min(m_score.excess, m_score.specialTrackCost + m_score.untouchedTrackCost);
+    return &m_score;
+}
+
+void CWorld::getTrackUsageResults(STrackCount& placed, STrackCount& remaining) const
+{
+    for (const auto& entry : m_entities) {
+        if (const auto* accel = dynamic_cast<const CAccelTrack*>(entry.second.get())) {
+            const bool accelerating = accel->getFactor() > 1.0f;
+            const uint32_t untouched = accel->getTouchedCount() == 0 ? 1 : 0;
+            (accelerating ? placed.accel : placed.decel) += 1;
+            (accelerating ? remaining.accel : remaining.decel) += untouched;
+        } else if (const auto* track = dynamic_cast<const CTrack*>(entry.second.get())) {
+            placed.segments += track->getTotalSegments();
+            remaining.segments += track->getRemainingSegments();
+        }
+    }
+}
+
+void CWorld::randomizePassengers(unsigned seed)
+{
+    std::srand(seed);
+    const std::vector<SPassengerInfo>& pool = m_params.randomPool;
+    if (pool.empty())
+        return;
+    m_passengers.clear();
+    const size_t count = std::min<size_t>(pool.size(), m_params.maxRandom);
+    std::vector<size_t> order(pool.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    for (size_t i = 1; i < order.size(); ++i)
+        std::swap(order[i], order[static_cast<size_t>(std::rand()) % (i + 1)]);
+    for (size_t k = 0; k < count; ++k)
+        m_passengers.push_back(std::make_unique<CPassenger>(pool[order[k]]));
 }
 
 bool CWorld::playEffect(const std::string& name, bool evenIfPlaying)

@@ -11,6 +11,7 @@
 
 #include "world/entity_parms.h"
 #include "world/phys_world.h"
+#include "world/physics_settings.h"
 
 class CNoSilence;
 
@@ -18,6 +19,33 @@ namespace Zarvoline
 {
 
 class CEntity;
+class CPassenger;
+
+// Track usage: accelerating tracks, decelerating tracks, plain track segments.
+struct STrackCount {
+    uint32_t accel = 0;
+    uint32_t decel = 0;
+    uint32_t segments = 0;
+};
+
+} // namespace Zarvoline
+
+// The score of a level after a run.
+struct SWorldScore {
+    uint32_t total = 0;
+    // Sum of the passengers' scores.
+    uint32_t passengerScore = 0;
+    // The part of that sum above the maximum (PASSENGER_FULL_SCORE each).
+    uint32_t excess = 0;
+    uint32_t specialTrackCost = 0;
+    uint32_t untouchedTrackCost = 0;
+    // What the player placed, and what of it the cabin never touched.
+    Zarvoline::STrackCount placed;
+    Zarvoline::STrackCount remaining;
+};
+
+namespace Zarvoline
+{
 
 enum EWorldState : int32_t {
     WS_EDITING = 0,
@@ -100,7 +128,31 @@ public:
     void fail();
     void finish();
     bool isValidWorld() const;
+    // True without passengers or when every one is satisfied.
     bool getPassengersSatisfied() const;
+
+    // The level's score, recomputed (zeros unless running or won): the
+    // passengers' sum; when it is above the maximum, or the level
+    // ("num_level" of the program's data store) is one of
+    // SCORE_COSTED_LEVEL_FIRST to _LAST, the drawing's costs are taken from
+    // the surplus above the maximum, never from the maximum itself. The
+    // record lives as long as the world; the next call overwrites it.
+    SWorldScore* getScore();
+    // Adds the tracks' usage to the counts (does not clear them): segments
+    // of plain tracks not erased, and special tracks, factor above 1
+    // accelerating and else decelerating; remaining = what the cabin never
+    // touched.
+    void getTrackUsageResults(STrackCount& placed, STrackCount& remaining) const;
+    // Replaces the passengers by up to maxRandom of the random pool, shuffled
+    // with the C library's generator seeded with seed: the same seed and pool
+    // give the same passengers in the same order. An empty pool keeps the
+    // passengers.
+    void randomizePassengers(unsigned seed);
+    const std::vector<std::unique_ptr<CPassenger>>& getPassengers() const { return m_passengers; }
+
+    // The seed of the C library's generator, set as every run starts
+    // (WORLD_RANDOM_SEED unless changed).
+    void setRandomSeed(unsigned seed) { m_randomSeed = seed; }
 
     void shockTriskelion();
     b2Vec2 getTriskelionPos() const;
@@ -150,18 +202,19 @@ private:
     int32_t m_startPointUid = -1;
     int32_t m_finishPointUid = -1;
     std::string m_spritePath;
-    // The passengers (and the score) come with their own classes; until then a
-    // world has none and every run satisfies them.
+    std::vector<std::unique_ptr<CPassenger>> m_passengers;
     std::list<SEntityParms> m_spawnQueue;
     unsigned m_scoreTimer = 0;
     CNoSilence* m_soundManager = nullptr;
     unsigned m_stepAccumulator = 0;
     bool m_crashed = false;
+    SWorldScore m_score;
     std::map<SCollisionPair, bool> m_collisionTable;
     EntityParmsReader m_entityParmsReader = nullptr;
     // Counts entities filed and destroyed, so that a walk knows when to look
     // its place up again.
     unsigned m_entityChanges = 0;
+    unsigned m_randomSeed = WORLD_RANDOM_SEED;
 };
 
 } // namespace Zarvoline

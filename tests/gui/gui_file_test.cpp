@@ -27,6 +27,7 @@
 #include "gui/widget_tree.h"
 #include "gui/zoom_anim.h"
 #include "media/frame_sprite.h"
+#include "media/screen.h"
 #include "platform/kscommon/exception.h"
 #include "tests/support/anim_hooks.h"
 #include "tests/support/event_probe.h"
@@ -657,6 +658,17 @@ TEST_F(GuiFile, FilesAndDocumentsWithoutARootBuildNothing)
     WidgetTreePtr first = buildFile("gui/two.xml");
     ASSERT_TRUE(first);
     EXPECT_EQ("first", first->getName());
+}
+
+TEST_F(GuiFile, WithoutAnOpenGLContextNoFileBuildsATree)
+{
+    home.write("gui/plain.xml", "<void name='plain' w='1' h='1'/>");
+    CScreen::st_noGLContext = true;
+    WidgetTreePtr skipped = buildFile("gui/plain.xml");
+    CScreen::st_noGLContext = false;
+    EXPECT_FALSE(skipped);
+    EXPECT_EQ("", log) << "nothing is read";
+    EXPECT_TRUE(buildFile("gui/plain.xml"));
 }
 
 TEST_F(GuiFile, DeepTreesBuildAndFailWithoutExhaustingTheStack)

@@ -143,6 +143,21 @@ TEST(FsManager, ListingIsInByteOrderWithoutDuplicatesAcrossSearchPaths)
     EXPECT_TRUE(files->findFiles("xml/fases", "*.png", true).empty());
 }
 
+TEST(FsManager, ADirectoryMountedAtAPointIsFoundOnlyUnderIt)
+{
+    zvtest::TempHome home;
+    zvtest::TempDir other;
+    FsManager* files = FsManager::getInstance();
+    home.write("level.save", "home");
+    other.write("level.save", "other");
+    ASSERT_TRUE(files->addPath(other.path().c_str(), 0, "mounted"));
+    std::string text;
+    ASSERT_TRUE(files->readString("mounted/level.save", text));
+    EXPECT_EQ("other", text);
+    ASSERT_TRUE(files->readString("level.save", text));
+    EXPECT_EQ("home", text) << "the mount shadows nothing outside its point";
+}
+
 TEST(FsManager, EmbeddedFilesComeFirstAndAreCachedOnce)
 {
     zvtest::TempHome home;

@@ -13,6 +13,15 @@
 namespace zvtest
 {
 
+inline Zarvoline::SPassengerInfo passengerInfo(Zarvoline::EPassType type, float limit, float factor = 1.0f)
+{
+    Zarvoline::SPassengerInfo info;
+    info.type = type;
+    info.limit = limit;
+    info.factor = factor;
+    return info;
+}
+
 // A world with the box (0, 0)-(1000, 1000) and gravity (0, 10) unless told
 // otherwise, and records to fill it. No sprites: the records name no files.
 class WorldTest : public ::testing::Test

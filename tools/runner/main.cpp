@@ -1,0 +1,277 @@
+// zarvoline-runner: plays a level headless, for level design and for proving
+// levels solvable.
+//
+//   zarvoline-runner HOME WORLD [SOLUTION] [--seconds N] [--seed S]
+//                    [--passengers-seed P] [--level L]
+//
+// HOME is a game home (the file system's root), WORLD the world file inside
+// it ("xml/fases/fase101.xml"), SOLUTION a solution file anywhere on disk.
+// "num_level" is L, or else WORLD's index among "xml/fases/fase*.xml" in byte
+// order (not stored when WORLD is not one of them). The world plays in steps
+// of 10 ms until it stops running or N simulated seconds (default 120) pass.
+// S seeds the game's random generator (default 1); P draws the passengers
+// from the level's random pool, as for a level solved before.
+//
+// Standard output: the outcome (success, failure or timeout), the simulated
+// time, one line per passenger (index, kind, score) and the world score.
+// Exit status: 0 success, 1 failure or timeout, 2 when the command line is
+// wrong or the world, an entity file (also one a spawner reads during the
+// run) or the solution cannot be loaded, with the exception's code and text
+// on standard error. No window, OpenGL, sound or image is used.
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/game_state_manager.h"
+#include "core/logger.h"
+#include "media/fs_manager.h"
+#include "media/screen.h"
+#include "platform/kscommon/exception.h"
+#include "world/passenger.h"
+#include "world/world.h"
+#include "worldfiles/resource_loader.h"
+
+using namespace Zarvoline;
+
+namespace
+{
+
+const int EXIT_WON = 0;
+const int EXIT_LOST = 1;
+const int EXIT_NOT_LOADED = 2;
+
+const unsigned STEP_MS = 10;
+const double DEFAULT_SECONDS = 120.0;
+// About eleven and a half simulated days: beyond that the millisecond count
+// would not fit.
+const double MAX_SECONDS = 1.0e6;
+const unsigned DEFAULT_SEED = 1;
+// The solution's folder is mounted here, apart from the home's own files.
+const char* const SOLUTION_MOUNT = "zarvoline-runner-solution";
+const char* const LEVEL_DIR = "xml/fases";
+const char* const LEVEL_PATTERN = "fase*.xml";
+// Warnings and errors; the trace level would bury them.
+const int LOG_LEVEL = 2;
+
+const char* const USAGE = "usage: zarvoline-runner HOME WORLD [SOLUTION] [--seconds N] [--seed S] "
+                          "[--passengers-seed P] [--level L]\n";
+
+struct SOptions {
+    std::string home;
+    std::string world;
+    std::string solution;
+    double seconds = DEFAULT_SECONDS;
+    unsigned seed = DEFAULT_SEED;
+    bool hasPassengersSeed = false;
+    unsigned passengersSeed = 0;
+    bool hasLevel = false;
+    unsigned level = 0;
+};
+
+// A decimal number of 0 to UINT_MAX, all of the text.
+bool parseUnsigned(const char* text, unsigned& out)
+{
+    if (*text < '0' || *text > '9')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value > UINT_MAX)
+        return false;
+    out = static_cast<unsigned>(value);
+    return true;
+}
+
+bool parseSeconds(const char* text, double& out)
+{
+    if ((*text < '0' || *text > '9') && *text != '.')
+        return false;
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (*end != '\0' || !std::isfinite(value) || value > MAX_SECONDS)
+        return false;
+    out = value;
+    return true;
+}
+
+// False, with the reason on standard error, for a command line it cannot use.
+bool parseOptions(int argc, char** argv, SOptions& options)
+{
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.compare(0, 2, "--") != 0) {
+            positional.push_back(arg);
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "zarvoline-runner: %s needs a value\n%s", arg.c_str(), USAGE);
+            return false;
+        }
+        const char* value = argv[++i];
+        bool ok = false;
+        if (arg == "--seconds") {
+            ok = parseSeconds(value, options.seconds);
+        } else if (arg == "--seed") {
+            ok = parseUnsigned(value, options.seed);
+        } else if (arg == "--passengers-seed") {
+            ok = options.hasPassengersSeed = parseUnsigned(value, options.passengersSeed);
+        } else if (arg == "--level") {
+            ok = options.hasLevel = parseUnsigned(value, options.level);
+        } else {
+            std::fprintf(stderr, "zarvoline-runner: unknown option %s\n%s", arg.c_str(), USAGE);
+            return false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "zarvoline-runner: bad value for %s: %s\n%s", arg.c_str(), value, USAGE);
+            return false;
+        }
+    }
+    if (positional.size() < 2 || positional.size() > 3) {
+        std::fputs(USAGE, stderr);
+        return false;
+    }
+    options.home = positional[0];
+    options.world = positional[1];
+    if (positional.size() == 3)
+        options.solution = positional[2];
+    return true;
+}
+
+// A spawner's entity file that cannot be read stops the run: in a level that
+// is a mistake to report, where the game would quietly spawn nothing.
+std::unique_ptr<SEntityParms> readEntityFileOrFail(const std::string& path)
+{
+    std::unique_ptr<SEntityParms> parms = ResourceLoader::loadEntityParms(path);
+    if (!parms)
+        throw CException(-13, "zarvoline-runner: Could not load entity file %s \n", path.c_str());
+    return parms;
+}
+
+// The level index the player screen would store for WORLD.
+bool levelIndex(const std::string& world, unsigned& index)
+{
+    const std::vector<std::string> levels = QVX::FsManager::getInstance()->findFiles(LEVEL_DIR, LEVEL_PATTERN, false);
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (std::string(LEVEL_DIR) + "/" + levels[i] == world) {
+            index = static_cast<unsigned>(i);
+            return true;
+        }
+    return false;
+}
+
+void loadSolution(const std::string& path, CWorld* world)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+    if (!real)
+        throw CException(-13, "zarvoline-runner: Could not load solution %s (%s) \n", path.c_str(),
+                         std::strerror(errno));
+    const std::string file = real.get();
+    const size_t slash = file.rfind('/');
+    const std::string dir = slash == 0 ? "/" : file.substr(0, slash);
+    QVX::FsManager* files = QVX::FsManager::getInstance();
+    if (!files->addPath(dir.c_str(), 0, SOLUTION_MOUNT))
+        throw CException(-13, "zarvoline-runner: Could not load solution %s (%s) \n", path.c_str(), files->getError());
+    const std::string mounted = std::string(SOLUTION_MOUNT) + "/" + file.substr(slash + 1);
+    if (!ResourceLoader::loadWorldTracks(mounted, world))
+        throw CException(-13, "zarvoline-runner: Could not load solution %s \n", path.c_str());
+}
+
+const char* outcomeName(EWorldState state)
+{
+    switch (state) {
+    case WS_SUCCESS:
+        return "success";
+    case WS_FAILED:
+        return "failure";
+    default:
+        return "timeout";
+    }
+}
+
+void printResult(CWorld& world, unsigned elapsedMs)
+{
+    std::printf("outcome: %s\n", outcomeName(world.getState()));
+    std::printf("time: %u.%02u\n", elapsedMs / 1000, elapsedMs % 1000 / 10);
+    const auto& passengers = world.getPassengers();
+    for (size_t i = 0; i < passengers.size(); ++i)
+        std::printf("passenger %zu %s %.2f\n", i,
+                    ResourceLoader::getPassengerTypeName(passengers[i]->getInfo().type).c_str(),
+                    static_cast<double>(passengers[i]->getScore()));
+    const SWorldScore& s = *world.getScore();
+    std::printf("world score: total=%u passengerScore=%u excess=%u specialTrackCost=%u untouchedTrackCost=%u "
+                "placed.accel=%u placed.decel=%u placed.segments=%u "
+                "remaining.accel=%u remaining.decel=%u remaining.segments=%u\n",
+                s.total, s.passengerScore, s.excess, s.specialTrackCost, s.untouchedTrackCost, s.placed.accel,
+                s.placed.decel, s.placed.segments, s.remaining.accel, s.remaining.decel, s.remaining.segments);
+    std::fflush(stdout);
+}
+
+int play(const SOptions& options)
+{
+    QVX::FsManager* files = QVX::FsManager::getInstance();
+    if (!files->addPath(options.home.c_str(), 0))
+        throw CException(-13, "zarvoline-runner: Could not open home %s (%s) \n", options.home.c_str(),
+                         files->getError());
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
+    unsigned level = options.level;
+    if (options.hasLevel || levelIndex(options.world, level))
+        store.set<unsigned>("num_level", level);
+
+    std::srand(options.seed);
+    std::unique_ptr<CWorld> world = ResourceLoader::loadWorld(options.home, options.world, false);
+    if (!world)
+        throw CException(-13, "zarvoline-runner: Could not load world %s \n", options.world.c_str());
+    world->setEntityParmsReader(&readEntityFileOrFail);
+    world->setRandomSeed(options.seed);
+    if (!options.solution.empty())
+        loadSolution(options.solution, world.get());
+    if (options.hasPassengersSeed)
+        world->randomizePassengers(options.passengersSeed);
+
+    const double limitMs = options.seconds * 1000.0;
+    unsigned elapsedMs = 0;
+    world->play();
+    while (world->getState() == WS_RUNNING && elapsedMs < limitMs) {
+        world->run(STEP_MS);
+        elapsedMs += STEP_MS;
+    }
+    printResult(*world, elapsedMs);
+    return world->getState() == WS_SUCCESS ? EXIT_WON : EXIT_LOST;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SOptions options;
+    if (!parseOptions(argc, argv, options))
+        return EXIT_NOT_LOADED;
+    // Nothing may reach for a display, a sound device or a texture.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("DISPLAY");
+    // A reader that goes away ends the output, not the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    CScreen::st_noGLContext = true;
+    CLogger::currentLogLevel = LOG_LEVEL;
+    try {
+        return play(options);
+    } catch (const CException& e) {
+        const std::string text = e.obtenerDescripcion();
+        std::fprintf(stderr, "%d %s%s", e.obtenerCodigo(), text.c_str(),
+                     !text.empty() && text.back() == '\n' ? "" : "\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zarvoline-runner: %s\n", e.what());
+    }
+    return EXIT_NOT_LOADED;
+}
