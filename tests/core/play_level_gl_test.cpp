@@ -53,7 +53,9 @@ CDataStore& store()
     return CGameStateManager::getInstance()->m_dataStore;
 }
 
-class PlayLevel : public ::testing::Test
+// The minigame object over a copy of the game's home, with a level entered
+// as the player screen enters it.
+class GameFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -62,17 +64,16 @@ protected:
         zvtest::GLWindow::setLogicalSize(zvtest::GLWindow::WIDTH, zvtest::GLWindow::HEIGHT);
         CMouseState::setSource(&heldButtons);
         home.reset(new zvtest::GameHome());
-        const std::string level = zvtest::readFile(zvtest::sourcePath("tests/play/fixtures/fase_valle.xml"));
-        ASSERT_NE("", level);
-        for (unsigned n = 0; n <= LEVEL; ++n)
-            home->write("xml/fases/fase00" + std::to_string(n) + ".xml", level);
+    }
+    void enter(unsigned level)
+    {
         installed.reset(new MiniGameLib::CInstalledMinigame());
         installed->setHomeDir(home->path() + "/");
         game.reset(new CKSC());
         game->init(installed.get(), nullptr);
         store().set<bool>("bTutorialOn", false);
         // What the player screen leaves before it switches.
-        store().set<unsigned>("num_level", LEVEL);
+        store().set<unsigned>("num_level", level);
         store().set<Zarvoline::SPlayerStats>("player_stats", Zarvoline::SPlayerStats());
         CGameStateManager::getInstance()->setCurrentState("IN_GAME");
         screen = dynamic_cast<CInGameScreen*>(CGameStateManager::getInstance()->getState("IN_GAME"));
@@ -191,6 +192,20 @@ protected:
     CInGameScreen* screen = nullptr;
 };
 
+class PlayLevel : public GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        const std::string level = zvtest::readFile(zvtest::sourcePath("tests/play/fixtures/fase_valle.xml"));
+        ASSERT_NE("", level);
+        for (unsigned n = 0; n <= LEVEL; ++n)
+            home->write("xml/fases/fase00" + std::to_string(n) + ".xml", level);
+        enter(LEVEL);
+    }
+};
+
 TEST_F(PlayLevel, DrawPlayWinSaveClearAndLoadTheSameTracks)
 {
     // The intro curtains go, the start dialog slides in.
@@ -275,5 +290,46 @@ TEST_F(PlayLevel, DrawPlayWinSaveClearAndLoadTheSameTracks)
     frames(1);
     EXPECT_NE(screen, CGameStateManager::getInstance()->getCurrentState());
 }
+
+// Each of the game's first levels, entered from "IN_GAME" with its reference
+// solution loaded from the exit dialog, is won: the win dialog shows.
+class PlayShippedLevel : public GameFixture, public ::testing::WithParamInterface<unsigned>
+{
+};
+
+TEST_P(PlayShippedLevel, ItsReferenceSolutionReachesTheWinDialog)
+{
+    const unsigned level = GetParam();
+    const std::string code = std::to_string(101 + level);
+    ASSERT_TRUE(home->exists("xml/fases/fase" + code + ".xml"));
+    home->write("savefiles/level" + std::to_string(level) + ".save",
+                zvtest::readFile(zvtest::sourcePath("tests/levels/fase" + code + ".save")));
+    enter(level);
+    frames(150);
+    click("boton_start_continuar");
+    frames(10);
+    escape();
+    frames(20);
+    click("boton_cargar");
+    ASSERT_TRUE(w("void_confirm_load")->isVisible());
+    click("boton_confirmar_cargar");
+    click("boton_confirmar_volver");
+    ASSERT_FALSE(w("dialogo_salir")->isVisible());
+    screenshot("level" + code + "_loaded");
+
+    click("simul_play");
+    ASSERT_EQ(Zarvoline::WS_RUNNING, screen->getWorld()->getState());
+    for (int frame = 0; frame < 3000 && screen->getWorld()->getState() == Zarvoline::WS_RUNNING; ++frame)
+        frames(1);
+    ASSERT_EQ(Zarvoline::WS_SUCCESS, screen->getWorld()->getState());
+    frames(30);
+    screenshot("level" + code + "_won");
+    CWidget* dialog = w("dialogo_final");
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->getWidget("dialogo_ganar")->isVisible());
+    EXPECT_FALSE(dialog->getWidget("dialogo_fail")->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstPage, PlayShippedLevel, ::testing::Range(0u, 8u));
 
 } // namespace

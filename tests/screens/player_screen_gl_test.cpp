@@ -96,7 +96,7 @@ CDataStore& store()
 
 // The shipped player and statistics screens over a temporary home holding
 // the levels fase001.xml to fase<levels>.xml with their thumbnails; the game's
-// data (GUI files, images, Spanish texts) is mounted behind it.
+// data without its levels (GUI files, images, Spanish texts) is mounted behind it.
 class PlayerScreenTest : public zvtest::GLTest
 {
 protected:
@@ -106,7 +106,10 @@ protected:
         zvtest::resetWidgetStatics();
         anims->deleteAll();
         CResourceLoader::clearCache();
-        ASSERT_NE(0, QVX::FsManager::getInstance()->addPath(zvtest::sourcePath("data").c_str(), 1));
+        // Not the game's own levels: the tests write theirs.
+        for (const std::string folder : {"gui", "imagenes", "lang", "fuentes", "backgrounds"})
+            ASSERT_NE(0, QVX::FsManager::getInstance()->addPath(zvtest::sourcePath("data/" + folder).c_str(), 1,
+                                                                folder.c_str()));
         CLangManager::getInstance()->setupLanguage();
         sound = std::make_unique<CNoSilence>();
         zvtest::loadToneEffects(*sound, home, std::vector<std::string>(std::begin(EFFECTS), std::end(EFFECTS)));
