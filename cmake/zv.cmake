@@ -49,7 +49,9 @@ function(zv_test name)
     TIMEOUT 900)
   if(A_GL)
     # A lost display then fails the test instead of falling back to a text driver.
-    set_tests_properties(${name} PROPERTIES LABELS gl)
+    # Window tests share one X server: the ones that read the screen back or
+    # move the pointer must not have another test's window on top of theirs.
+    set_tests_properties(${name} PROPERTIES LABELS gl RESOURCE_LOCK x_display)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT SDL_VIDEODRIVER=x11)
   endif()
 endfunction()

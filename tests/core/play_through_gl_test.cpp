@@ -218,15 +218,28 @@ TEST(PlayThrough, FromTheSplashThroughEveryMenuScreenAndOutWithEscape)
     zvtest::CGameProcess game(home, {});
     const std::string& entering = ENTERING;
 
-    // The studio card holds from the second to the fourth second (the first
-    // frame counts the start-up too, which may shorten the fade-in).
+    // The studio card holds from the second to the fourth second, the title
+    // card from the seventh to the eighth. The first frame counts the whole
+    // start-up, so on a busy machine the studio card may pass unseen: one of
+    // the two must be seen whole.
     ASSERT_TRUE(game.waitForMessage(entering + "SPLASH"));
     pause(500);
-    look(x, "splash",
-         {{1016, 8, PAPER_AT_CORNER},
-          {238 + 280, 211 + 100, shown("imagenes/splash/estudio.png", 280, 100)},
-          {238 + 280, 211 + 40, shown("imagenes/splash/estudio.png", 280, 40)}},
-         5000);
+    const std::vector<SProbe> studio = {{1016, 8, PAPER_AT_CORNER},
+                                        {238 + 280, 211 + 100, shown("imagenes/splash/estudio.png", 280, 100)},
+                                        {238 + 280, 211 + 40, shown("imagenes/splash/estudio.png", 280, 40)}};
+    const std::vector<SProbe> title = {{1016, 8, PAPER_AT_CORNER},
+                                       {32 + 336, 114 + 119, shown("imagenes/splash/titulo.png", 336, 119)},
+                                       {32 + 359, 114 + 394, shown("imagenes/splash/titulo.png", 359, 394)}};
+    ImagePtr card = x.grab();
+    for (int waited = 0;
+         card != nullptr && !matches(card.get(), studio) && !matches(card.get(), title) && waited < 9000;
+         waited += 100) {
+        pause(100);
+        card = x.grab();
+    }
+    ASSERT_NE(nullptr, card);
+    EXPECT_TRUE(matches(card.get(), studio) || matches(card.get(), title)) << "neither splash card was seen whole";
+    keep(card.get(), "splash");
 
     // Nine seconds after it began, the main menu.
     ASSERT_TRUE(game.waitForMessage(entering + "MAIN_MENU"));

@@ -104,8 +104,9 @@ TEST_F(GameLevels, EachLevelLoadsWithItsPassengersAndTheFirstFourFitTheView)
         const size_t passengers = world->getPassengers().size();
         EXPECT_GE(passengers, 1u);
         EXPECT_LE(passengers, 4u);
-        if (i == 0)
+        if (i == 0) {
             EXPECT_EQ(1u, passengers);
+        }
         passengerCounts.insert(static_cast<unsigned>(passengers));
         for (const auto& p : world->getPassengers())
             kinds.insert(p->getInfo().type);
