@@ -297,7 +297,7 @@ TEST(PlayThrough, FromTheSplashThroughEveryMenuScreenAndOutWithEscape)
     EXPECT_FLOAT_EQ(0.8f, fx);
 }
 
-TEST(PlayThrough, FromTheMainMenuToThePlayerScreenAndBack)
+TEST(PlayThrough, FromTheMainMenuIntoALevelAndBack)
 {
     if (!std::ifstream(zvtest::sourcePath("data/gui/player.xml")))
         GTEST_SKIP() << "the game has no player screen file yet";
@@ -312,6 +312,24 @@ TEST(PlayThrough, FromTheMainMenuToThePlayerScreenAndBack)
     ASSERT_TRUE(game.waitForMessage(ENTERING + "PLAYER"));
     pause(1000);
     look(x, "player", {});
+
+    // Into the first level: its start dialog, then the exit dialog, and
+    // "Salir" back to the player screen.
+    x.click(210, 310);
+    ASSERT_TRUE(game.waitForMessage(ENTERING + "IN_GAME"));
+    pause(1500);
+    look(x, "level_start", {});
+    x.click(507, 494);
+    pause(800);
+    look(x, "level", {});
+    x.key(XK_Escape);
+    pause(800);
+    look(x, "level_exit_dialog", {});
+    x.click(647, 234);
+    ASSERT_TRUE(game.waitForMessage(ENTERING + "PLAYER", 2));
+    pause(1000);
+    look(x, "player_again", {});
+
     // Escape leads back to the menu, and from there out.
     x.key(XK_Escape);
     ASSERT_TRUE(game.waitForMessage(ENTERING + "MAIN_MENU", 2));
