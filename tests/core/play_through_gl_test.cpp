@@ -311,20 +311,21 @@ TEST(PlayThrough, FromTheMainMenuIntoALevelAndBack)
     x.click(250, 246);
     ASSERT_TRUE(game.waitForMessage(ENTERING + "PLAYER"));
     pause(1000);
-    look(x, "player", {});
+    // The first page has slid in when its cards stand where they belong.
+    look(x, "player", {{210, 380, {255, 255, 255, 255}}, {410, 380, {255, 255, 255, 255}}}, 5000);
 
     // Into the first level: its start dialog, then the exit dialog, and
     // "Salir" back to the player screen.
     x.click(210, 310);
     ASSERT_TRUE(game.waitForMessage(ENTERING + "IN_GAME"));
-    pause(1500);
-    look(x, "level_start", {});
+    // A dialog's buttons are clicked once they are there (the dialogs slide in).
+    const Rgba button = {191, 227, 255, 255};
+    look(x, "level_start", {{450, 494, button}}, 8000);
     x.click(507, 494);
     pause(800);
     look(x, "level", {});
     x.key(XK_Escape);
-    pause(800);
-    look(x, "level_exit_dialog", {});
+    look(x, "level_exit_dialog", {{600, 234, button}}, 5000);
     x.click(647, 234);
     ASSERT_TRUE(game.waitForMessage(ENTERING + "PLAYER", 2));
     pause(1000);
