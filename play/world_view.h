@@ -140,6 +140,9 @@ public:
     void setPanAllowed(bool allowed) { m_panAllowed = allowed; }
     void setRightEraseAllowed(bool allowed) { m_rightEraseAllowed = allowed; }
     void setZoomAllowed(bool allowed) { m_zoomAllowed = allowed; }
+    bool isPanAllowed() const { return m_panAllowed; }
+    bool isRightEraseAllowed() const { return m_rightEraseAllowed; }
+    bool isZoomAllowed() const { return m_zoomAllowed; }
     bool getCountAttempts() const { return m_countAttempts; }
     void setCountAttempts(bool count) { m_countAttempts = count; }
     unsigned getAttempts() const { return m_attempts; }

@@ -104,7 +104,8 @@ const unsigned TRACK_MAX_BREAK_MS = 2500;
 const float DEBRIS_DENSITY = 3.0f;
 const unsigned DEBRIS_FADE_MS = 1000;
 // The game's random generator (the C library's) is seeded with this as a run
-// starts, so that the same drawing gives the same ride.
+// starts, unless the world is given another seed, so that the same drawing
+// gives the same ride.
 const unsigned WORLD_RANDOM_SEED = 1;
 // A braking track multiplies the cabin's speed by 1 - ms x factor / this.
 const float ACCEL_BRAKE_MS = 250.0f;

@@ -23,6 +23,17 @@ namespace Zarvoline
 namespace
 {
 
+// A float score as a count: truncated toward zero, and held within the
+// range (a negative weight, an infinite or NaN score can reach it).
+uint32_t scoreCount(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 4294967296.0f)
+        return UINT32_MAX;
+    return static_cast<uint32_t>(value);
+}
+
 bool isTrackType(int type)
 {
     return type == ET_TRACK || type == ET_ACCEL_TRACK;
@@ -379,22 +390,6 @@ bool CWorld::getPassengersSatisfied() const
     return std::all_of(m_passengers.begin(), m_passengers.end(),
                        [](const std::unique_ptr<CPassenger>& p) { return p->getScoreFactor() >= 1.0f; });
 }
-
-namespace
-{
-
-// A float score as a count: truncated toward zero, and held within the
-// range (a negative weight, an infinite or NaN score can reach it).
-uint32_t scoreCount(float value)
-{
-    if (!(value > 0.0f))
-        return 0;
-    if (value >= 4294967296.0f)
-        return UINT32_MAX;
-    return static_cast<uint32_t>(value);
-}
-
-} // namespace
 
 SWorldScore* CWorld::getScore()
 {

@@ -9,8 +9,8 @@
 #include "gui/widget.h"
 #include "gui/widget_tree.h"
 #include "play/game_toolbar.h"
-#include "worldfiles/resource_loader.h"
 #include "play/world_view.h"
+#include "worldfiles/resource_loader.h"
 
 namespace
 {
@@ -42,7 +42,13 @@ TEST(GameElementHandlers, BuildTheirWidgetsWithTheCommonAttributesTheyApply)
           <param name="p" value="x"/>
         </worldview>
         <gametoolbar name="toolbar" x="1" y="2" w="50" h="60" z="-1" cursor="1" clipping="true">
-          <void name="tool_pen" w="5" h="5"/>
+          <void name="tool_pen" w="5" h="5"/><void name="tool_acc" w="5" h="5"/>
+          <void name="tool_dec" w="5" h="5"/><void name="tool_eraser" w="5" h="5"/>
+          <void name="tool_eraseall" w="5" h="5"/><void name="tool_undo" w="5" h="5"/>
+          <void name="simul_play" w="5" h="5"/><void name="simul_stop" w="5" h="5"/>
+          <void name="simul_camera" w="5" h="5"/><void name="simul_camera_sel" w="5" h="5"/>
+          <void name="simul_zoomin" w="5" h="5"/><void name="simul_zoomout" w="5" h="5"/>
+          <void name="simul_hand" w="5" h="5"/><void name="simul_house" w="5" h="5"/>
         </gametoolbar>
       </void>)");
     ASSERT_TRUE(root);

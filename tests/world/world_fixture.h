@@ -84,19 +84,17 @@ protected:
     Zarvoline::CEntity* add(const Zarvoline::SEntityParms& parms) { return world->createEntity(&parms); }
 
     // Start and finish points (sensors), then play.
-    void startRun()
-    {
-        Zarvoline::SEntityParms start = circle(Zarvoline::ET_START_POINT, b2Vec2(100.0f, 100.0f), 30.0f, 0.0f);
-        start.solid = false;
-        Zarvoline::SEntityParms finish = circle(Zarvoline::ET_FINISH_POINT, b2Vec2(900.0f, 100.0f), 30.0f, 0.0f);
-        finish.solid = false;
-        add(start);
-        add(finish);
-        ASSERT_TRUE(world->play());
-    }
+    void startRun() { startRunAt(b2Vec2(100.0f, 100.0f), b2Vec2(900.0f, 100.0f)); }
 
     // Start and finish points (sensors of radius 30) where given, then play.
     void startRunAt(b2Vec2 start, b2Vec2 finish)
+    {
+        addEndPoints(start, finish);
+        ASSERT_TRUE(world->play());
+    }
+
+    // Start and finish points (sensors of radius 30), the world left editing.
+    void addEndPoints(b2Vec2 start, b2Vec2 finish)
     {
         Zarvoline::SEntityParms startPoint = circle(Zarvoline::ET_START_POINT, start, 30.0f, 0.0f);
         startPoint.solid = false;
@@ -104,7 +102,6 @@ protected:
         finishPoint.solid = false;
         add(startPoint);
         add(finishPoint);
-        ASSERT_TRUE(world->play());
     }
 
     // The cabin of the run, null when there is none.

@@ -1,0 +1,335 @@
+// A level played from end to end in-process with the real minigame object:
+// the play screen entered as the player screen enters it, a valley drawn with
+// synthetic mouse events, play pressed, the finish reached, the win dialog
+// looked at, the solution saved, the drawing erased and the solution loaded
+// back. With ZV_SCREENSHOTS set to a folder, the frames looked at are written
+// there as BMP files.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <SDL/SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/game_state_manager.h"
+#include "core/ksc.h"
+#include "gui/mouse_state.h"
+#include "gui/resource_loader.h"
+#include "platform/minigamelib/installed_minigame.h"
+#include "play/in_game_screen.h"
+#include "play/world_view.h"
+#include "tests/support/event_probe.h"
+#include "tests/support/game_home.h"
+#include "tests/support/gl_window.h"
+#include "world/track.h"
+#include "world/world.h"
+#include "worldfiles/player_stats.h"
+
+namespace
+{
+
+const unsigned LEVEL = 4;
+const unsigned FRAME_MS = 16;
+
+Uint8 st_buttons = 0;
+int st_mouseX = 0;
+int st_mouseY = 0;
+
+Uint8 heldButtons(int* x, int* y)
+{
+    if (x != nullptr)
+        *x = st_mouseX;
+    if (y != nullptr)
+        *y = st_mouseY;
+    return st_buttons;
+}
+
+CDataStore& store()
+{
+    return CGameStateManager::getInstance()->m_dataStore;
+}
+
+// The minigame object over a copy of the game's home, with a level entered
+// as the player screen enters it.
+class GameFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        zvtest::GLWindow::open();
+        zvtest::GLWindow::setLogicalSize(zvtest::GLWindow::WIDTH, zvtest::GLWindow::HEIGHT);
+        CMouseState::setSource(&heldButtons);
+        home.reset(new zvtest::GameHome());
+    }
+    void enter(unsigned level)
+    {
+        installed.reset(new MiniGameLib::CInstalledMinigame());
+        installed->setHomeDir(home->path() + "/");
+        game.reset(new CKSC());
+        game->init(installed.get(), nullptr);
+        store().set<bool>("bTutorialOn", false);
+        // What the player screen leaves before it switches.
+        store().set<unsigned>("num_level", level);
+        store().set<Zarvoline::SPlayerStats>("player_stats", Zarvoline::SPlayerStats());
+        CGameStateManager::getInstance()->setCurrentState("IN_GAME");
+        screen = dynamic_cast<CInGameScreen*>(CGameStateManager::getInstance()->getState("IN_GAME"));
+        ASSERT_NE(nullptr, screen);
+    }
+    void TearDown() override
+    {
+        if (game)
+            game->finalize();
+        game.reset();
+        installed.reset();
+        home.reset();
+        CMouseState::setSource(nullptr);
+        CResourceLoader::st_elementHandlers.erase("worldview");
+        CResourceLoader::st_elementHandlers.erase("gametoolbar");
+        for (const char* key : {"num_level", "player_stats"})
+            store().erase(key);
+    }
+
+    void frames(unsigned count)
+    {
+        for (unsigned i = 0; i < count; ++i)
+            ASSERT_TRUE(game->run(FRAME_MS));
+    }
+    void push(SDL_Event event) { ASSERT_EQ(0, SDL_PushEvent(&event)); }
+    CWidget* w(const std::string& name) { return screen->getRoot()->getWidgetRecursive(name); }
+    // A click at the middle of the widget, as SDL reports it.
+    void click(const std::string& name)
+    {
+        CWidget* target = w(name);
+        ASSERT_NE(nullptr, target) << name;
+        ASSERT_TRUE(target->isVisible()) << name;
+        const QVX::CRect r = target->getAbsGeom();
+        const int x = static_cast<int>(r.x + r.w / 2);
+        const int y = static_cast<int>(r.y + r.h / 2);
+        st_mouseX = x;
+        st_mouseY = y;
+        push(zvtest::motion(x, y, 0, 0));
+        push(zvtest::press(x, y));
+        push(zvtest::release(x, y));
+        frames(2);
+    }
+    void escape()
+    {
+        push(zvtest::key(SDL_KEYDOWN, SDLK_ESCAPE));
+        frames(2);
+    }
+
+    // A stroke through the world points, drawn over the view.
+    void draw(const std::vector<b2Vec2>& points)
+    {
+        Zarvoline::CWorldView* view = screen->getWorldView();
+        std::vector<SDL_Event> events;
+        int lastX = 0;
+        int lastY = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            float sx = 0;
+            float sy = 0;
+            view->getScreenCoords(points[i].x, points[i].y, sx, sy);
+            const int x = static_cast<int>(sx + view->getAbsGeom().x);
+            const int y = static_cast<int>(sy + view->getAbsGeom().y);
+            if (i == 0) {
+                st_buttons = SDL_BUTTON(SDL_BUTTON_LEFT);
+                push(zvtest::motion(x, y, 0, 0));
+                push(zvtest::press(x, y));
+            } else {
+                push(zvtest::motion(x, y, x - lastX, y - lastY));
+            }
+            st_mouseX = lastX = x;
+            st_mouseY = lastY = y;
+            frames(1);
+        }
+        st_buttons = 0;
+        push(zvtest::release(lastX, lastY));
+        frames(2);
+    }
+
+    std::vector<std::vector<b2Vec2>> trackPoints()
+    {
+        std::vector<std::vector<b2Vec2>> out;
+        for (const auto& entry : screen->getWorld()->getEntities())
+            if (auto* track = dynamic_cast<Zarvoline::CTrack*>(entry.second.get()))
+                out.push_back(track->getPoints());
+        return out;
+    }
+
+    zvtest::Rgba painted(int x, int y)
+    {
+        zvtest::GLWindow::clear();
+        game->paint(nullptr);
+        return zvtest::GLWindow::readPixel(x, y);
+    }
+    void screenshot(const std::string& name)
+    {
+        const char* folder = std::getenv("ZV_SCREENSHOTS");
+        if (folder == nullptr)
+            return;
+        zvtest::GLWindow::clear();
+        game->paint(nullptr);
+        const int width = 1024;
+        const int height = 768;
+        SDL_Surface* shot = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 24, 0x0000ff, 0x00ff00, 0xff0000, 0);
+        std::vector<unsigned char> rows(static_cast<size_t>(width) * height * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, zvtest::GLWindow::HEIGHT - height, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+        for (int y = 0; y < height; ++y)
+            std::copy(rows.begin() + (height - 1 - y) * width * 3, rows.begin() + (height - y) * width * 3,
+                      static_cast<unsigned char*>(shot->pixels) + y * shot->pitch);
+        SDL_SaveBMP(shot, (std::string(folder) + "/" + name + ".bmp").c_str());
+        SDL_FreeSurface(shot);
+    }
+
+    std::unique_ptr<zvtest::GameHome> home;
+    std::unique_ptr<MiniGameLib::CInstalledMinigame> installed;
+    std::unique_ptr<CKSC> game;
+    CInGameScreen* screen = nullptr;
+};
+
+class PlayLevel : public GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        const std::string level = zvtest::readFile(zvtest::sourcePath("tests/play/fixtures/fase_valle.xml"));
+        ASSERT_NE("", level);
+        for (unsigned n = 0; n <= LEVEL; ++n)
+            home->write("xml/fases/fase00" + std::to_string(n) + ".xml", level);
+        enter(LEVEL);
+    }
+};
+
+TEST_F(PlayLevel, DrawPlayWinSaveClearAndLoadTheSameTracks)
+{
+    // The intro curtains go, the start dialog slides in.
+    frames(150);
+    screenshot("1_start");
+    ASSERT_TRUE(w("dialogo_inicio")->isVisible());
+    EXPECT_FALSE(w("overlay_intro")->isVisible());
+    click("boton_start_continuar");
+    EXPECT_FALSE(w("overlay_ingame")->isVisible());
+    frames(40);
+
+    // The valley under the start point, down to the finish and up again.
+    std::vector<b2Vec2> valley;
+    for (float x = 50; x <= 950; x += 10) {
+        const float u = (x - 500) / 450;
+        valley.push_back(b2Vec2(x, 700 - 450 * u * u));
+    }
+    draw(valley);
+    const auto drawn = trackPoints();
+    ASSERT_EQ(1u, drawn.size());
+    EXPECT_GT(drawn[0].size(), 10u);
+    screenshot("2_drawn");
+
+    click("simul_play");
+    ASSERT_EQ(Zarvoline::WS_RUNNING, screen->getWorld()->getState());
+    for (int frame = 0; frame < 1500 && screen->getWorld()->getState() == Zarvoline::WS_RUNNING; ++frame)
+        frames(1);
+    ASSERT_EQ(Zarvoline::WS_SUCCESS, screen->getWorld()->getState());
+    frames(30);
+    screenshot("3_won");
+    CWidget* dialog = w("dialogo_final");
+    ASSERT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(dialog->getWidget("dialogo_ganar")->isVisible());
+    Zarvoline::SPlayerStats stats;
+    ASSERT_TRUE(store().get<Zarvoline::SPlayerStats>("player_stats", stats));
+    EXPECT_EQ(1u, stats.levels[LEVEL].num_success);
+    EXPECT_TRUE(home->exists("stats.xml"));
+    // The dialog stands in its place: the yellow band of its title, its
+    // cream sheet, and the dimmed field beside it.
+    const QVX::CRect at = dialog->getAbsGeom();
+    EXPECT_TRUE(zvtest::near(zvtest::Rgba{255, 201, 60, 255},
+                             painted(static_cast<int>(at.x + 40), static_cast<int>(at.y + 8)), 6));
+    EXPECT_TRUE(zvtest::near(zvtest::Rgba{255, 248, 230, 255},
+                             painted(static_cast<int>(at.x + 20), static_cast<int>(at.y + at.h - 40)), 6));
+    const zvtest::Rgba field = painted(60, static_cast<int>(at.y + 300));
+    EXPECT_LT(static_cast<int>(field.r) + field.g + field.b, 3 * 200) << "the veil dims the field";
+
+    // Back to editing, save from the exit dialog.
+    click("boton_repetir");
+    ASSERT_EQ(Zarvoline::WS_EDITING, screen->getWorld()->getState());
+    frames(5);
+    escape();
+    ASSERT_TRUE(w("dialogo_salir")->isVisible());
+    frames(20);
+    screenshot("4_exit_dialog");
+    click("boton_guardar");
+    EXPECT_TRUE(w("void_save_success")->isVisible());
+    EXPECT_TRUE(home->exists("savefiles/level4.save"));
+    click("boton_exito_guardar");
+    click("boton_confirmar_volver");
+    ASSERT_FALSE(w("dialogo_salir")->isVisible());
+
+    // Erase everything, then load the solution.
+    click("tool_eraseall");
+    ASSERT_TRUE(w("dialogo_eraseall")->isVisible());
+    click("boton_eraseall");
+    EXPECT_TRUE(trackPoints().empty());
+    escape();
+    frames(20);
+    click("boton_cargar");
+    ASSERT_TRUE(w("void_confirm_load")->isVisible());
+    click("boton_confirmar_cargar");
+    EXPECT_TRUE(screen->getWorldView()->getCountAttempts());
+    const auto loaded = trackPoints();
+    ASSERT_EQ(drawn.size(), loaded.size());
+    ASSERT_EQ(drawn[0].size(), loaded[0].size());
+    for (size_t i = 0; i < drawn[0].size(); ++i)
+        EXPECT_TRUE(drawn[0][i].x == loaded[0][i].x && drawn[0][i].y == loaded[0][i].y) << "point " << i;
+
+    // Leaving goes to the player screen.
+    click("boton_confirmar_salir");
+    frames(1);
+    EXPECT_NE(screen, CGameStateManager::getInstance()->getCurrentState());
+}
+
+// Each of the game's first levels, entered from "IN_GAME" with its reference
+// solution loaded from the exit dialog, is won: the win dialog shows.
+class PlayShippedLevel : public GameFixture, public ::testing::WithParamInterface<unsigned>
+{
+};
+
+TEST_P(PlayShippedLevel, ItsReferenceSolutionReachesTheWinDialog)
+{
+    const unsigned level = GetParam();
+    const std::string code = std::to_string(101 + level);
+    ASSERT_TRUE(home->exists("xml/fases/fase" + code + ".xml"));
+    home->write("savefiles/level" + std::to_string(level) + ".save",
+                zvtest::readFile(zvtest::sourcePath("tests/levels/fase" + code + ".save")));
+    enter(level);
+    frames(150);
+    click("boton_start_continuar");
+    frames(10);
+    escape();
+    frames(20);
+    click("boton_cargar");
+    ASSERT_TRUE(w("void_confirm_load")->isVisible());
+    click("boton_confirmar_cargar");
+    click("boton_confirmar_volver");
+    ASSERT_FALSE(w("dialogo_salir")->isVisible());
+    screenshot("level" + code + "_loaded");
+
+    click("simul_play");
+    ASSERT_EQ(Zarvoline::WS_RUNNING, screen->getWorld()->getState());
+    for (int frame = 0; frame < 3000 && screen->getWorld()->getState() == Zarvoline::WS_RUNNING; ++frame)
+        frames(1);
+    ASSERT_EQ(Zarvoline::WS_SUCCESS, screen->getWorld()->getState());
+    frames(30);
+    screenshot("level" + code + "_won");
+    CWidget* dialog = w("dialogo_final");
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->getWidget("dialogo_ganar")->isVisible());
+    EXPECT_FALSE(dialog->getWidget("dialogo_fail")->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstPage, PlayShippedLevel, ::testing::Range(0u, 8u));
+
+} // namespace

@@ -1,0 +1,558 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/game_state_manager.h"
+#include "gui/anim_manager.h"
+#include "gui/label.h"
+#include "gui/lang_manager.h"
+#include "gui/progress_bar.h"
+#include "gui/resource_loader.h"
+#include "gui/text.h"
+#include "media/fs_manager.h"
+#include "media/image_cache.h"
+#include "media/no_silence.h"
+#include "media/sonido.h"
+#include "platform/ksstatsclient/mg_server_iface.h"
+#include "platform/ksstatsclient/score.h"
+#include "platform/ksstatsclient/server_request.h"
+#include "platform/ksstatsclient/web_minigame.h"
+#include "platform/ksstatsclient/xml_rpc_values.h"
+#include "play/game_toolbar.h"
+#include "play/in_game_screen.h"
+#include "play/world_view.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_sounds.h"
+#include "tests/support/wire_values.h"
+#include "tests/support/world_text.h"
+#include "world/track.h"
+#include "world/world.h"
+#include "worldfiles/player_stats.h"
+#include "worldfiles/player_stats_file.h"
+#include "worldfiles/resource_loader.h"
+
+using Zarvoline::CWorld;
+using Zarvoline::SPlayerStats;
+
+namespace
+{
+
+const char* const EFFECTS[] = {"beep", "2beep", "newworld", "fail", "happy", "woosh", "click"};
+const unsigned LEVELS = 40;
+
+CDataStore& store()
+{
+    return CGameStateManager::getInstance()->m_dataStore;
+}
+
+std::string levelFile(unsigned index)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "fase%03u.xml", index);
+    return name;
+}
+
+// The values of a queued request's score.
+KSStatsClient::CScore requestScore(KSStatsClient::CServerRequest& request)
+{
+    KSStatsClient::CScore score;
+    score.fromXmlString(zvtest::wireText(KSStatsClient::XmlRpc::arrayItem(request.getParamList(), 1)));
+    return score;
+}
+
+std::string scoreText(const KSStatsClient::CScore& score, const std::string& name)
+{
+    auto found = score.findByIndicatorName(name);
+    return found == score.end() ? "<missing>" : found->getValueString();
+}
+
+// The shipped play screen over a temporary home holding forty copies of a
+// level (each with its own description), with the game's data behind it.
+class InGameScreenTest : public zvtest::GLTest
+{
+protected:
+    void SetUp() override
+    {
+        zvtest::GLTest::SetUp();
+        anims->deleteAll();
+        CResourceLoader::clearCache();
+        ASSERT_NE(0, QVX::FsManager::getInstance()->addPath(zvtest::sourcePath("data").c_str(), 1))
+            << zvtest::sourcePath("data") << " " << QVX::FsManager::getInstance()->getError();
+        ASSERT_TRUE(QVX::FsManager::getInstance()->mkdir("savefiles"));
+        CLangManager::getInstance()->setupLanguage();
+        for (const char* kind : {"worldview", "gametoolbar"})
+            CResourceLoader::st_elementHandlers.erase(kind);
+        CResourceLoader::registerElementHandler("worldview", &Zarvoline::ResourceLoader::createWorldView);
+        CResourceLoader::registerElementHandler("gametoolbar", &Zarvoline::ResourceLoader::createGameToolbar);
+        sound = std::make_unique<CNoSilence>();
+        zvtest::loadToneEffects(*sound, home, std::vector<std::string>(std::begin(EFFECTS), std::end(EFFECTS)));
+        store().set<std::string>("homedir", home.path() + "/");
+        store().set<CNoSilence*>("sound_pointer", sound.get());
+        store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", nullptr);
+        store().set<float>("volume_fx", 0.5f);
+        store().set<float>("volume_music", 0.25f);
+        store().set<SPlayerStats>("player_stats", SPlayerStats());
+        writeLevels(zvtest::WORLD_POINTS, "");
+    }
+    void TearDown() override
+    {
+        leave();
+        anims->deleteAll();
+        for (const char* key :
+             {"homedir", "sound_pointer", "mg_server_iface", "player_stats", "num_level", "volume_fx", "volume_music"})
+            store().erase(key);
+        for (const char* kind : {"worldview", "gametoolbar"})
+            CResourceLoader::st_elementHandlers.erase(kind);
+        sound.reset();
+        CResourceLoader::clearCache();
+        CImageCache::getInstance()->clearCache();
+    }
+
+    void writeLevels(const std::string& entities, const std::string& passengers)
+    {
+        for (unsigned n = 0; n < LEVELS; ++n) {
+            const std::string options = "<options><size w=\"1000\" h=\"800\" /><gravity x=\"0\" y=\"10\" />"
+                                        "<simulation time_factor=\"1\" /><name>L</name><desc>Desc " +
+                                        std::to_string(n) + "</desc></options>";
+            home.write("xml/fases/" + levelFile(n), zvtest::worldText(entities, passengers, options));
+        }
+    }
+
+    // Enters the level as the state manager does.
+    void enter(unsigned level)
+    {
+        leave();
+        store().set<unsigned>("num_level", level);
+        screen.reset(new CInGameScreen());
+        screen->loadResources();
+        screen->start();
+    }
+    void leave()
+    {
+        if (!screen)
+            return;
+        screen->stop();
+        screen->unloadResources();
+        screen.reset();
+    }
+
+    CWidget* w(const std::string& name) { return screen->getRoot()->getWidgetRecursive(name); }
+    CWidget* finalPanel(const char* name) { return w("dialogo_final")->getWidget(name); }
+    bool playing(const char* effect) { return sound->buscarSonido(effect)->getPlay(); }
+    SPlayerStats stats()
+    {
+        SPlayerStats s;
+        store().get<SPlayerStats>("player_stats", s);
+        return s;
+    }
+    SEvent event(CWidget* target)
+    {
+        SEvent e = {};
+        e.type = EV_CLICK;
+        e.widget = target;
+        return e;
+    }
+
+    // Dismisses the start dialog, presses play, runs a frame, then ends the
+    // run the given way and runs the frame that sees it.
+    void playAndEnd(bool success)
+    {
+        screen->dismissStart(event(w("boton_start_continuar")));
+        screen->getWorldView()->play();
+        ASSERT_EQ(Zarvoline::WS_RUNNING, screen->getWorld()->getState());
+        ASSERT_TRUE(screen->run(16));
+        if (success)
+            screen->getWorld()->finish();
+        else
+            screen->getWorld()->fail();
+        sound->apagarTodo();
+        ASSERT_TRUE(screen->run(16));
+    }
+
+    // A plain track along the points, as the player draws it.
+    unsigned drawTrack(std::vector<b2Vec2> points)
+    {
+        Zarvoline::STrackParms parms;
+        parms.points = std::move(points);
+        parms.spriteFile = "imagenes/track.xml";
+        return screen->getWorld()->createEntity(&parms)->getUid();
+    }
+    std::vector<std::vector<b2Vec2>> trackPoints()
+    {
+        std::vector<std::vector<b2Vec2>> out;
+        for (const auto& entry : screen->getWorld()->getEntities())
+            if (auto* track = dynamic_cast<Zarvoline::CTrack*>(entry.second.get()))
+                out.push_back(track->getPoints());
+        return out;
+    }
+
+    zvtest::TempHome home;
+    std::unique_ptr<CNoSilence> sound;
+    std::unique_ptr<CInGameScreen> screen;
+    CAnimManagerNG* anims = CAnimManagerNG::getInstance();
+};
+
+TEST_F(InGameScreenTest, LevelIndexSetsLabelViewToolsHintAndTutorialTexts)
+{
+    const struct {
+        unsigned index;
+        bool solved;
+        const char* label;
+        bool rightErase, panZoom;
+        bool pen, accel, dec, hand;
+        const char* hint; // null: the world's description
+        bool tutorial, scoreStats;
+    } cases[] = {
+        {0, false, "1.01", false, false, false, false, false, false, nullptr, true, false},
+        {1, false, "1.02", false, false, true, false, false, false, nullptr, true, true},
+        {3, false, "1.04", true, false, true, true, true, false, nullptr, true, true},
+        {4, false, "1.05", true, true, true, true, true, true, nullptr, true, true},
+        {5, true, "1.06", true, true, true, true, true, true, nullptr, true, true},
+        {8, false, "2.01", true, true, true, true, true, true, nullptr, false, true},
+        {8, true, "2.01", true, true, true, true, true, true, "GENERIC_HINT", false, true},
+        {13, false, "2.06", true, true, true, true, true, true, nullptr, false, true},
+        {39, true, "5.08", true, true, true, true, true, true, "GENERIC_HINT", false, true},
+    };
+    CLangManager* lang = CLangManager::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.index) + (c.solved ? " solved" : ""));
+        SPlayerStats record;
+        record.levels[c.index].num_success = c.solved ? 1 : 0;
+        store().set<SPlayerStats>("player_stats", record);
+        enter(c.index);
+        EXPECT_EQ(c.label, dynamic_cast<CLabel*>(w("label_level_value"))->getText());
+        Zarvoline::CWorldView* view = screen->getWorldView();
+        EXPECT_EQ(c.rightErase, view->isRightEraseAllowed());
+        EXPECT_EQ(c.panZoom, view->isPanAllowed());
+        EXPECT_EQ(c.panZoom, view->isZoomAllowed());
+        EXPECT_TRUE(view->getCountAttempts());
+        Zarvoline::CGameToolbar* toolbar = screen->getRoot()->tryGetWidget<Zarvoline::CGameToolbar>("tool_container");
+        EXPECT_EQ(c.pen, toolbar->isEnabled("tool_pen"));
+        EXPECT_EQ(c.accel, toolbar->isEnabled("tool_acc"));
+        EXPECT_EQ(c.dec, toolbar->isEnabled("tool_dec"));
+        EXPECT_EQ(c.hand, toolbar->isEnabled("simul_hand"));
+        const std::string hint = c.hint != nullptr ? lang->getText(c.hint) : "Desc " + std::to_string(c.index);
+        EXPECT_EQ(hint, dynamic_cast<CText*>(w("label_hint_value"))->getText());
+        for (const auto& panel : {std::make_pair("dialogo_ganar", "LBL_TUTORIAL_WIN_"),
+                                  std::make_pair("dialogo_fail", "LBL_TUTORIAL_FAIL_")}) {
+            auto* text = dynamic_cast<CText*>(finalPanel(panel.first)->getWidget("tutorial_text"));
+            ASSERT_NE(nullptr, text);
+            EXPECT_EQ(c.tutorial, text->isVisible());
+            if (c.tutorial) {
+                const std::string key = panel.second + std::to_string(c.index + 1);
+                EXPECT_NE(key, lang->getText(key)) << "the language has the key";
+                EXPECT_EQ(lang->getText(key), text->getText());
+            }
+        }
+        EXPECT_EQ(c.scoreStats, w("score_stats")->isVisible());
+    }
+}
+
+TEST_F(InGameScreenTest, StartShowsTheStartDialogAndPassengerSlotsUpToFour)
+{
+    for (unsigned count : {2u, 6u}) {
+        SCOPED_TRACE(std::to_string(count) + " passengers");
+        std::string passengers;
+        for (unsigned i = 0; i < count; ++i)
+            passengers +=
+                i % 2 == 0 ? "<passenger type=\"climb\" limit=\"1\" />" : "<passenger type=\"loop\" limit=\"1\" />";
+        writeLevels(zvtest::WORLD_POINTS, passengers);
+        enter(4);
+        EXPECT_TRUE(w("dialogo_inicio")->isVisible());
+        EXPECT_TRUE(w("overlay_ingame")->isVisible());
+        const unsigned used = count < 4 ? count : 4;
+        ASSERT_EQ(used, screen->getPassengerSlots().size());
+        for (unsigned i = 0; i < 4; ++i) {
+            const unsigned type = i % 2 == 0 ? 2 : 10;
+            CWidget* intro = w("inicio_pasajero" + std::to_string(i + 1));
+            EXPECT_EQ(i < count, intro->isVisible());
+            if (i < used) {
+                EXPECT_EQ(type, intro->getCurrentFrame());
+                EXPECT_EQ(type + 1, screen->getPassengerSlots()[i]->getWidget("cara")->getCurrentFrame());
+                EXPECT_EQ(type, w("dialogo_final")
+                                    ->getWidgetRecursive(CInGameScreen::passenger_names[i])
+                                    ->getWidget("cara")
+                                    ->getCurrentFrame());
+            }
+        }
+        // Dismissing brings the slots in from the right edge, one after another.
+        screen->dismissStart(event(w("boton_start_continuar")));
+        EXPECT_FALSE(w("overlay_ingame")->isVisible());
+        for (int frame = 0; frame < 80; ++frame)
+            screen->run(16);
+        for (CWidget* slot : screen->getPassengerSlots()) {
+            EXPECT_TRUE(slot->isVisible());
+            EXPECT_FLOAT_EQ(912.0f, slot->getGeom().x);
+        }
+    }
+}
+
+TEST_F(InGameScreenTest, AWinShowsItsDialogPlaysItsSoundAndIsRecordedOnce)
+{
+    enter(4);
+    playAndEnd(true);
+    EXPECT_TRUE(w("dialogo_final")->isVisible());
+    EXPECT_TRUE(finalPanel("dialogo_ganar")->isVisible());
+    EXPECT_FALSE(finalPanel("dialogo_fail")->isVisible());
+    EXPECT_TRUE(w("overlay_ingame")->isVisible());
+    EXPECT_TRUE(playing("newworld"));
+    SPlayerStats after = stats();
+    EXPECT_EQ(1u, after.num_games);
+    EXPECT_EQ(1u, after.levels[4].num_success);
+    EXPECT_FALSE(screen->getWorldView()->getCountAttempts());
+    EXPECT_FALSE(screen->isFirstWin());
+    // Without a host the whole record goes to "stats.xml".
+    SPlayerStats file;
+    ASSERT_TRUE(Zarvoline::PlayerStatsFile::fromText(home.read("stats.xml"), file));
+    KSStatsClient::CScore written;
+    written.fromXmlString(home.read("stats.xml"));
+    EXPECT_EQ(84u, written.size());
+    EXPECT_EQ(1u, file.levels[4].num_success);
+
+    sound->apagarTodo();
+    for (int frame = 0; frame < 10; ++frame)
+        screen->run(16);
+    EXPECT_FALSE(playing("newworld"));
+    EXPECT_EQ(1u, stats().num_games);
+    EXPECT_TRUE(w("dialogo_final")->isVisible());
+
+    // Playing the same drawing again and winning records nothing.
+    screen->repeatBtn(event(finalPanel("dialogo_ganar")->getWidget("boton_repetir")));
+    EXPECT_FALSE(w("dialogo_final")->isVisible());
+    EXPECT_EQ(Zarvoline::WS_EDITING, screen->getWorld()->getState());
+    playAndEnd(true);
+    EXPECT_EQ(1u, stats().num_games);
+}
+
+TEST_F(InGameScreenTest, AFailureShowsItsDialogLogsAndSoundsOnce)
+{
+    enter(4);
+    testing::internal::CaptureStderr();
+    playAndEnd(false);
+    EXPECT_TRUE(playing("fail"));
+    sound->apagarTodo();
+    for (int frame = 0; frame < 10; ++frame)
+        screen->run(16);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("CInGameScreen::run Lose !\n"), log.rfind("CInGameScreen::run Lose !\n"));
+    EXPECT_NE(std::string::npos, log.find("CInGameScreen::run Lose !\n"));
+    EXPECT_FALSE(playing("fail"));
+    EXPECT_TRUE(finalPanel("dialogo_fail")->isVisible());
+    EXPECT_FALSE(finalPanel("dialogo_ganar")->isVisible());
+    EXPECT_EQ(0u, stats().num_games);
+    EXPECT_EQ("", home.read("stats.xml"));
+
+    // Leaving after two failed runs records one abandoned game.
+    screen->repeatBtn(event(finalPanel("dialogo_fail")->getWidget("boton_fail_repetir")));
+    playAndEnd(false);
+    screen->goPlayer(event(finalPanel("dialogo_fail")->getWidget("boton_fail_salir")));
+    EXPECT_EQ("PLAYER", screen->getNext());
+    EXPECT_FALSE(screen->run(16));
+    EXPECT_EQ(1u, stats().num_games);
+    EXPECT_EQ(0u, stats().levels[4].num_success);
+    EXPECT_EQ("", home.read("stats.xml")) << "an abandon writes no file";
+}
+
+TEST_F(InGameScreenTest, MedalsFollowTheCountedWinsOfTheLevelAndGoToTheHostWithTheProfile)
+{
+    KSStatsClient::CWebMinigame minigame("ZarvoLine", "", "zarvoline", 0, 911, KSCommon::EP_LINUX_I386, "abc",
+                                         "zarvoline.xml", "", 1, "", "", 0);
+    KSStatsClient::CMGServerIface link(nullptr, &minigame);
+    store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", &link);
+    const char* const medals[] = {"bronze", "silver", "gold", "none", "platinum", "none"};
+    for (const char* medal : medals) {
+        SCOPED_TRACE(medal);
+        enter(9);
+        playAndEnd(true);
+        std::unique_ptr<KSStatsClient::CServerRequest> game(link.getNextRequest());
+        std::unique_ptr<KSStatsClient::CServerRequest> profile(link.getNextRequest());
+        ASSERT_NE(nullptr, profile);
+        EXPECT_FALSE(link.hasNextRequest());
+        EXPECT_EQ(KSStatsClient::CProtocol::ERM_ADD_MINIGAME_SCORE, game->getRemoteMethod());
+        EXPECT_EQ(KSStatsClient::CProtocol::ERM_SET_MINIGAME_PROFILE, profile->getRemoteMethod());
+        const KSStatsClient::CScore gameScore = requestScore(*game);
+        EXPECT_EQ(13u, gameScore.size());
+        EXPECT_EQ(medal, scoreText(gameScore, "medal"));
+        EXPECT_EQ(6u, requestScore(*profile).size());
+    }
+    EXPECT_EQ(6u, stats().levels[9].num_success);
+    EXPECT_EQ("", home.read("stats.xml"));
+
+    // A second win in one visit (the drawing changed) sends an empty medal.
+    screen->repeatBtn(event(finalPanel("dialogo_ganar")->getWidget("boton_repetir")));
+    drawTrack({b2Vec2(10, 700), b2Vec2(200, 700)});
+    screen->getWorldView()->setCountAttempts(true);
+    playAndEnd(true);
+    std::unique_ptr<KSStatsClient::CServerRequest> game(link.getNextRequest());
+    link.getNextRequest();
+    ASSERT_NE(nullptr, game);
+    EXPECT_EQ("", scoreText(requestScore(*game), "medal"));
+    EXPECT_EQ(6u, stats().levels[9].num_success);
+    EXPECT_EQ(7u, stats().num_games);
+
+    // An abandon after a failed run: the game and the four overall values.
+    screen->repeatBtn(event(finalPanel("dialogo_ganar")->getWidget("boton_repetir")));
+    screen->getWorldView()->setCountAttempts(true);
+    playAndEnd(false);
+    screen->goPlayer(event(w("boton_confirmar_salir")));
+    std::unique_ptr<KSStatsClient::CServerRequest> abandon(link.getNextRequest());
+    std::unique_ptr<KSStatsClient::CServerRequest> overall(link.getNextRequest());
+    ASSERT_NE(nullptr, overall);
+    EXPECT_EQ("none", scoreText(requestScore(*abandon), "medal"));
+    EXPECT_EQ(4u, requestScore(*overall).size());
+    leave();
+    store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", nullptr);
+}
+
+TEST_F(InGameScreenTest, AHostWithoutMinigameRecordOrAFailedStatsWriteKeepsTheWin)
+{
+    KSStatsClient::CMGServerIface bare(nullptr, nullptr);
+    store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", &bare);
+    enter(4);
+    playAndEnd(true);
+    EXPECT_FALSE(bare.hasNextRequest());
+    EXPECT_EQ(1u, stats().levels[4].num_success);
+    leave();
+
+    // "stats.xml" cannot be written: a folder stands in its place.
+    store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", nullptr);
+    ASSERT_TRUE(QVX::FsManager::getInstance()->mkdir("stats.xml"));
+    enter(5);
+    testing::internal::CaptureStderr();
+    playAndEnd(true);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, log.find("CInGameScreen::sendWinningStats Could not write stats!")) << log;
+    EXPECT_EQ(1u, stats().levels[5].num_success);
+    EXPECT_EQ(2u, stats().num_games);
+    EXPECT_TRUE(screen->run(16));
+}
+
+TEST_F(InGameScreenTest, SavingWritesTheLevelsFileAtOnceThenAsksAndNeverWhileRunning)
+{
+    enter(12);
+    EXPECT_EQ("savefiles/level12.save", screen->getSaveFileName());
+    drawTrack({b2Vec2(100, 300), b2Vec2(300, 320), b2Vec2(500, 360)});
+    screen->toggleDialogExit(event(w("btnmenu")));
+    EXPECT_TRUE(w("dialogo_salir")->isVisible());
+    EXPECT_FALSE(w("boton_cargar")->isVisible());
+    EXPECT_TRUE(w("boton_guardar")->isVisible());
+    EXPECT_TRUE(screen->showSaveConfirmDialog(event(w("boton_guardar"))));
+    EXPECT_TRUE(w("void_save_success")->isVisible());
+    EXPECT_FALSE(w("void_salir")->isVisible());
+    EXPECT_FALSE(screen->getWorldView()->getCountAttempts());
+    const std::string saved = home.read("savefiles/level12.save");
+    EXPECT_NE("", saved);
+    screen->hideSaveSuccessDialog(event(w("boton_exito_guardar")));
+    EXPECT_TRUE(w("void_salir")->isVisible());
+
+    drawTrack({b2Vec2(600, 300), b2Vec2(700, 300)});
+    screen->showSaveConfirmDialog(event(w("boton_guardar")));
+    EXPECT_TRUE(w("void_confirm_save")->isVisible());
+    screen->hideSaveConfirmDialog(event(w("boton_cancelar_guardar")));
+    EXPECT_EQ(saved, home.read("savefiles/level12.save"));
+
+    screen->getWorld()->play();
+    EXPECT_TRUE(screen->saveSolution(event(w("boton_confirmar_guardar"))));
+    EXPECT_EQ(saved, home.read("savefiles/level12.save"));
+    EXPECT_FALSE(w("void_save_success")->isVisible());
+}
+
+TEST_F(InGameScreenTest, LoadingReplacesTheDrawingOnlyFromAGoodFile)
+{
+    enter(4);
+    drawTrack({b2Vec2(100, 300), b2Vec2(300, 320), b2Vec2(500, 360)});
+    const auto solution = trackPoints();
+    Zarvoline::ResourceLoader::saveWorldTracks(screen->getSaveFileName(), screen->getWorld());
+    screen->getWorld()->clearTracks();
+    drawTrack({b2Vec2(50, 500), b2Vec2(250, 520)});
+    // An undo record of the drawing, as a stroke leaves one.
+    const auto drawing = trackPoints();
+    screen->getWorldView()->setCountAttempts(false);
+
+    const std::string good = home.read("savefiles/level4.save");
+    const struct {
+        const char* what;
+        std::string text; // empty: no file
+    } bad[] = {{"missing", ""},
+               {"not XML", "<track"},
+               {"without deleted", "<track x0=\"0\" x1=\"0\" x2=\"0\" x3=\"0\" "
+                                   "y0=\"0\" y1=\"0\" y2=\"0\" y3=\"0\"></track>"},
+               {"a good track then a bad one", good + "<dec x0=\"1\"></dec>"}};
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.what);
+        std::remove(home.file("savefiles/level4.save").c_str());
+        if (!b.text.empty())
+            home.write("savefiles/level4.save", b.text);
+        EXPECT_FALSE(screen->loadSolution(event(w("boton_confirmar_cargar"))));
+        EXPECT_EQ(drawing, trackPoints());
+        EXPECT_FALSE(screen->getWorldView()->getCountAttempts());
+        EXPECT_TRUE(w("void_salir")->isVisible());
+    }
+
+    home.write("savefiles/level4.save", good);
+    EXPECT_TRUE(screen->loadSolution(event(w("boton_confirmar_cargar"))));
+    EXPECT_EQ(solution, trackPoints());
+    EXPECT_TRUE(screen->getWorldView()->getCommands().empty());
+    EXPECT_TRUE(screen->getWorldView()->getCountAttempts());
+    EXPECT_FALSE(screen->getWorldView()->undo());
+}
+
+TEST_F(InGameScreenTest, TheVolumeFollowsTheKnobAsItIsShownAndStaysWithinItsBar)
+{
+    enter(4);
+    CWidget* knob = w("volume_fx");
+    EXPECT_FLOAT_EQ(270.0f, knob->getGeom().x) << "0.5 of 540";
+    EXPECT_FLOAT_EQ(135.0f, w("volume_music")->getGeom().x);
+    const struct {
+        int motion;
+        float x;
+    } moves[] = {{54, 324.0f}, {-1000, 0.0f}, {27, 27.0f}, {2000, 540.0f}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.motion);
+        SEvent e = event(knob);
+        e.type = EV_DRAG_MOVE;
+        e.event.type = SDL_MOUSEMOTION;
+        e.event.motion.xrel = static_cast<Sint16>(m.motion);
+        screen->slideDragMove(e);
+        EXPECT_FLOAT_EQ(m.x, knob->getGeom().x);
+        EXPECT_FLOAT_EQ(m.x / 540.0f, screen->getVolumeFx());
+        CWidget* bar = w("volFx");
+        EXPECT_FLOAT_EQ(100.0f * m.x / 540.0f,
+                        dynamic_cast<CProgressBar*>(bar->getWidget("progressbar"))->getProgress());
+        EXPECT_EQ(std::to_string(static_cast<int>(100.0f * m.x / 540.0f)) + "%",
+                  dynamic_cast<CLabel*>(bar->getWidget("percent"))->getText());
+        float stored = -1;
+        ASSERT_TRUE(store().get<float>("volume_fx", stored));
+        EXPECT_NEAR(m.x / 540.0f, stored, 1e-6);
+    }
+}
+
+TEST_F(InGameScreenTest, EscapeOpensTheExitDialogOnlyWithoutADialogUp)
+{
+    enter(4);
+    SDL_Event escape = {};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    SEvent e = event(screen->getRoot());
+    e.type = EV_KEY_DOWN;
+    e.event = escape;
+    ASSERT_TRUE(w("overlay_ingame")->isVisible()) << "the start dialog";
+    screen->mainKey(e);
+    EXPECT_FALSE(w("dialogo_salir")->isVisible());
+    screen->dismissStart(event(w("boton_start_continuar")));
+    screen->mainKey(e);
+    EXPECT_TRUE(w("dialogo_salir")->isVisible());
+    screen->mainKey(e);
+    EXPECT_TRUE(w("dialogo_salir")->isVisible());
+    screen->toggleDialogExit(event(w("boton_confirmar_volver")));
+    EXPECT_FALSE(w("dialogo_salir")->isVisible());
+    EXPECT_FALSE(w("overlay_ingame")->isVisible());
+    e.event.key.keysym.sym = SDLK_a;
+    EXPECT_FALSE(screen->mainKey(e));
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+// The game's own levels under data/xml/fases: what each level gives the
+// player (size, passengers, obstacles) and the texts and thumbnails every
+// level needs. Their rides are proven by the runner (tests/game_levels.cmake).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <SDL/SDL_image.h>
+#include <tinyxml.h>
+
+#include "media/fs_manager.h"
+#include "media/screen.h"
+#include "tests/support/temp_dir.h"
+#include "world/entity.h"
+#include "world/passenger.h"
+#include "world/world.h"
+#include "worldfiles/resource_loader.h"
+
+namespace
+{
+
+// The world view of the play screen: the first four levels may neither pan
+// nor zoom, so they must fit it.
+const float VIEW_WIDTH = 1024.0f;
+const float VIEW_HEIGHT = 768.0f;
+const unsigned TUTORIAL_LEVELS = 8;
+const unsigned MAX_SLIDES = 10;
+
+std::vector<std::string> levelFiles()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(zvtest::sourcePath("data/xml/fases")))
+        if (entry.path().extension() == ".xml" && entry.path().filename().string().rfind("fase", 0) == 0)
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string code(const std::string& file)
+{
+    return file.substr(4, 3);
+}
+
+// Every text of a language file by key.
+std::map<std::string, std::string> words(const std::string& language)
+{
+    std::map<std::string, std::string> out;
+    TiXmlDocument doc(zvtest::sourcePath("data/lang/lang_" + language + ".xml"));
+    EXPECT_TRUE(doc.LoadFile()) << language;
+    for (TiXmlElement* lang = doc.FirstChildElement("lang"); lang != nullptr; lang = lang->NextSiblingElement("lang"))
+        for (TiXmlElement* w = lang->FirstChildElement("word"); w != nullptr; w = w->NextSiblingElement("word"))
+            out[w->Attribute("name")] = w->Attribute("text") ? w->Attribute("text") : "";
+    return out;
+}
+
+class GameLevels : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Entities without sprites: no window here.
+        CScreen::st_noGLContext = true;
+        ASSERT_NE(0, QVX::FsManager::getInstance()->addPath(zvtest::sourcePath("data").c_str(), 0));
+    }
+    static void TearDownTestSuite() { CScreen::st_noGLContext = false; }
+
+    std::unique_ptr<Zarvoline::CWorld> load(const std::string& file)
+    {
+        return Zarvoline::ResourceLoader::loadWorld("", "xml/fases/" + file, false);
+    }
+};
+
+TEST_F(GameLevels, TheFirstPageHoldsLevels101To108InOrder)
+{
+    const std::vector<std::string> files = levelFiles();
+    ASSERT_GE(files.size(), TUTORIAL_LEVELS);
+    for (unsigned i = 0; i < TUTORIAL_LEVELS; ++i)
+        EXPECT_EQ("fase10" + std::to_string(i + 1) + ".xml", files[i]);
+}
+
+TEST_F(GameLevels, EachLevelLoadsWithItsPassengersAndTheFirstFourFitTheView)
+{
+    const std::vector<std::string> files = levelFiles();
+    std::set<unsigned> passengerCounts;
+    std::set<Zarvoline::EPassType> kinds;
+    bool obstacle = false;
+    bool deadly = false;
+    for (unsigned i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        std::unique_ptr<Zarvoline::CWorld> world = load(files[i]);
+        ASSERT_TRUE(world);
+        EXPECT_TRUE(world->isValidWorld());
+        const b2AABB& box = world->getParams().worldBox;
+        if (i < 4) {
+            EXPECT_LE(box.upperBound.x, VIEW_WIDTH);
+            EXPECT_LE(box.upperBound.y, VIEW_HEIGHT);
+        }
+        const size_t passengers = world->getPassengers().size();
+        EXPECT_GE(passengers, 1u);
+        EXPECT_LE(passengers, 4u);
+        if (i == 0)
+            EXPECT_EQ(1u, passengers);
+        passengerCounts.insert(static_cast<unsigned>(passengers));
+        for (const auto& p : world->getPassengers())
+            kinds.insert(p->getInfo().type);
+        if (i < TUTORIAL_LEVELS)
+            for (const auto& entry : world->getEntities())
+                if (entry.second->getType() == Zarvoline::ET_ENTITY && entry.second->getParms().solid)
+                    (entry.second->getParms().mortal ? deadly : obstacle) = true;
+    }
+    EXPECT_TRUE(passengerCounts.count(1) && passengerCounts.count(2));
+    EXPECT_GE(kinds.size(), 6u);
+    EXPECT_TRUE(obstacle);
+    EXPECT_TRUE(deadly);
+}
+
+TEST_F(GameLevels, EveryTutorialLevelHasItsTextsInEveryLanguage)
+{
+    const std::vector<std::string> files = levelFiles();
+    for (const char* language : {"es", "en"}) {
+        const std::map<std::string, std::string> texts = words(language);
+        for (unsigned n = 1; n <= TUTORIAL_LEVELS && n <= files.size(); ++n) {
+            SCOPED_TRACE(std::string(language) + " level " + std::to_string(n));
+            const std::string level = "LVL" + std::to_string(n) + "_";
+            EXPECT_EQ(1u, texts.count(level + "1"));
+            // Slides run from 1 without gaps: a key after a missing one is never shown.
+            unsigned slides = 0;
+            while (texts.count(level + std::to_string(slides + 1)))
+                ++slides;
+            EXPECT_LE(slides, MAX_SLIDES);
+            for (const auto& t : texts)
+                if (t.first.rfind(level, 0) == 0) {
+                    const std::string rest = t.first.substr(level.size());
+                    const unsigned k = static_cast<unsigned>(std::stoul(rest));
+                    EXPECT_TRUE(k >= 1 && k <= slides) << t.first;
+                    EXPECT_TRUE(rest == std::to_string(k) || rest == std::to_string(k) + "_HELP") << t.first;
+                }
+            EXPECT_EQ(1u, texts.count("LBL_TUTORIAL_WIN_" + std::to_string(n)));
+            EXPECT_EQ(1u, texts.count("LBL_TUTORIAL_FAIL_" + std::to_string(n)));
+        }
+    }
+}
+
+TEST_F(GameLevels, NamesAndDescriptionsAreTextsOfEveryLanguage)
+{
+    const std::map<std::string, std::string> es = words("es");
+    const std::map<std::string, std::string> en = words("en");
+    for (const std::string& file : levelFiles()) {
+        SCOPED_TRACE(file);
+        TiXmlDocument doc(zvtest::sourcePath("data/xml/fases/" + file));
+        ASSERT_TRUE(doc.LoadFile());
+        TiXmlElement* options = doc.FirstChildElement("world")->FirstChildElement("options");
+        for (const char* element : {"name", "desc"}) {
+            const std::string text = options->FirstChildElement(element)->GetText();
+            ASSERT_EQ('$', text[0]) << element;
+            EXPECT_EQ(1u, es.count(text.substr(1))) << text;
+            EXPECT_EQ(1u, en.count(text.substr(1))) << text;
+        }
+    }
+}
+
+TEST_F(GameLevels, EveryLevelHasItsThumbnail)
+{
+    for (const std::string& file : levelFiles()) {
+        const std::string shot = zvtest::sourcePath("data/imagenes/misshots/shot" + code(file) + ".png");
+        SDL_Surface* image = IMG_Load(shot.c_str());
+        ASSERT_NE(nullptr, image) << shot;
+        EXPECT_EQ(320, image->w);
+        EXPECT_EQ(200, image->h);
+        SDL_FreeSurface(image);
+    }
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// zarvoline-shots: draws the thumbnail of every level of a game home with the
+// game's own world view, as the level looks before the first stroke.
+//
+//   zarvoline-shots HOME
+//
+// For each "xml/fases/fase<code>.xml" of HOME it writes
+// HOME/imagenes/misshots/shot<code>.png, SHOT_WIDTH x SHOT_HEIGHT: the widest
+// part of the world of the thumbnail's shape, from a little before the start
+// point on. Needs an X display with OpenGL (tools/make_shots.sh runs it
+// under Xvfb). Exit status: 0 written, 2 when a level or a file fails.
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/logger.h"
+#include "gui/resource_loader.h"
+#include "media/fs_manager.h"
+#include "media/image_cache.h"
+#include "media/screen.h"
+#include "platform/kscommon/exception.h"
+#include "play/world_view.h"
+#include "tests/support/test_images.h"
+#include "world/entity.h"
+#include "world/world.h"
+#include "worldfiles/resource_loader.h"
+
+using namespace Zarvoline;
+
+namespace
+{
+
+const int EXIT_WRITTEN = 0;
+const int EXIT_FAILED = 2;
+// Drawn at SHOT_SAMPLES x SHOT_SAMPLES window pixels per thumbnail pixel,
+// then averaged.
+const int SHOT_WIDTH = 320;
+const int SHOT_HEIGHT = 200;
+const int SHOT_SAMPLES = 4;
+const int WINDOW_WIDTH = SHOT_WIDTH * SHOT_SAMPLES;
+const int WINDOW_HEIGHT = SHOT_HEIGHT * SHOT_SAMPLES;
+const char* const LEVEL_DIR = "xml/fases/";
+const char* const LEVEL_PATTERN = "fase*.xml";
+const char* const SHOT_DIR = "imagenes/misshots";
+// A world wider than the thumbnail is shown from this share of the shot
+// before its start point.
+const float START_MARGIN = 0.1f;
+
+// The part of a W x H world the thumbnail shows, in world units.
+QVX::CRect shotRect(const CWorld& world)
+{
+    const b2AABB& box = world.getParams().worldBox;
+    const float w = box.upperBound.x;
+    const float h = box.upperBound.y;
+    const float aspect = static_cast<float>(SHOT_WIDTH) / SHOT_HEIGHT;
+    QVX::CRect r(0, 0, w, h);
+    if (w > h * aspect) {
+        r.w = h * aspect;
+        const CEntity* start = world.getEntity(world.getStartPointUid());
+        float left = 0.0f;
+        if (start && start->getBody())
+            left = start->getBody()->GetPosition().x - START_MARGIN * r.w;
+        r.x = std::min(std::max(left, 0.0f), w - r.w);
+    } else {
+        r.h = w / aspect;
+        r.y = (h - r.h) / 2;
+    }
+    return r;
+}
+
+// The window's pixels averaged down to the thumbnail, top row first.
+std::string readShot()
+{
+    glFinish();
+    std::vector<GLubyte> pixels(WINDOW_WIDTH * WINDOW_HEIGHT * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return zvtest::pngBytes(SHOT_WIDTH, SHOT_HEIGHT, [&](int x, int y) {
+        int sum[3] = {0, 0, 0};
+        for (int dy = 0; dy < SHOT_SAMPLES; ++dy)
+            for (int dx = 0; dx < SHOT_SAMPLES; ++dx) {
+                // OpenGL's rows run bottom up.
+                const int row = WINDOW_HEIGHT - 1 - (y * SHOT_SAMPLES + dy);
+                const GLubyte* p = &pixels[(row * WINDOW_WIDTH + x * SHOT_SAMPLES + dx) * 4];
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += p[c];
+            }
+        const int n = SHOT_SAMPLES * SHOT_SAMPLES;
+        return zvtest::Rgba{Uint8(sum[0] / n), Uint8(sum[1] / n), Uint8(sum[2] / n), 255};
+    });
+}
+
+void shoot(const std::string& home, const std::string& file)
+{
+    std::unique_ptr<CWorld> world = ResourceLoader::loadWorld(home, LEVEL_DIR + file, true);
+    if (!world)
+        throw CException(-13, "zarvoline-shots: Could not load world %s%s \n", LEVEL_DIR, file.c_str());
+    const QVX::CRect r = shotRect(*world);
+    CScreen* screen = CScreen::getInstance();
+    screen->setScaleFrom(static_cast<int>(r.w), static_cast<int>(r.h));
+    {
+        CWorldView view(QVX::CRect(0, 0, r.w, r.h), nullptr, 0, nullptr);
+        view.setWorld(world.get());
+        view.setWorldOffset(r.x + r.w / 2, r.y + r.h / 2);
+        // The scale eases toward the fitted level: let it arrive.
+        view.animCamera(60000);
+        screen->setClearColor(255, 255, 255, 255);
+        screen->clear();
+        view.draw();
+        const std::string png = readShot();
+        view.setWorld(nullptr);
+        const std::string code = file.substr(4, 3);
+        const std::filesystem::path out = std::filesystem::path(home) / SHOT_DIR / ("shot" + code + ".png");
+        std::ofstream stream(out, std::ios::binary);
+        if (!(stream << png) || !stream.flush())
+            throw CException(-13, "zarvoline-shots: Could not write %s \n", out.c_str());
+        std::printf("%s\n", out.c_str());
+    }
+    world.reset();
+    CResourceLoader::clearCache();
+    CImageCache::getInstance()->clearCache();
+}
+
+int run(const std::string& home)
+{
+    QVX::FsManager* files = QVX::FsManager::getInstance();
+    if (!files->addPath(home.c_str(), 0))
+        throw CException(-13, "zarvoline-shots: Could not open home %s (%s) \n", home.c_str(), files->getError());
+    std::filesystem::create_directories(std::filesystem::path(home) / SHOT_DIR);
+    CScreen::getInstance()->init(WINDOW_WIDTH, WINDOW_HEIGHT, 32, false, true);
+    for (const std::string& file : files->findFiles(LEVEL_DIR, LEVEL_PATTERN, true))
+        shoot(home, file);
+    return EXIT_WRITTEN;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fputs("usage: zarvoline-shots HOME\n", stderr);
+        return EXIT_FAILED;
+    }
+    CLogger::currentLogLevel = 1;
+    try {
+        return run(argv[1]);
+    } catch (const CException& e) {
+        std::fprintf(stderr, "%d %s", e.obtenerCodigo(), e.obtenerDescripcion());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zarvoline-shots: %s\n", e.what());
+    }
+    return EXIT_FAILED;
+}
