@@ -10,7 +10,9 @@
 #include <GL/gl.h>
 #include <SDL/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +99,15 @@ protected:
     {
         for (unsigned i = 0; i < count; ++i)
             ASSERT_TRUE(game->run(FRAME_MS));
+    }
+    // Play pressed; the world runs until it stops, within maxFrames, and is won.
+    void playToWin(int maxFrames)
+    {
+        click("simul_play");
+        ASSERT_EQ(Zarvoline::WS_RUNNING, screen->getWorld()->getState());
+        for (int frame = 0; frame < maxFrames && screen->getWorld()->getState() == Zarvoline::WS_RUNNING; ++frame)
+            frames(1);
+        ASSERT_EQ(Zarvoline::WS_SUCCESS, screen->getWorld()->getState());
     }
     void push(SDL_Event event) { ASSERT_EQ(0, SDL_PushEvent(&event)); }
     CWidget* w(const std::string& name) { return screen->getRoot()->getWidgetRecursive(name); }
@@ -229,11 +240,7 @@ TEST_F(PlayLevel, DrawPlayWinSaveClearAndLoadTheSameTracks)
     EXPECT_GT(drawn[0].size(), 10u);
     screenshot("2_drawn");
 
-    click("simul_play");
-    ASSERT_EQ(Zarvoline::WS_RUNNING, screen->getWorld()->getState());
-    for (int frame = 0; frame < 1500 && screen->getWorld()->getState() == Zarvoline::WS_RUNNING; ++frame)
-        frames(1);
-    ASSERT_EQ(Zarvoline::WS_SUCCESS, screen->getWorld()->getState());
+    ASSERT_NO_FATAL_FAILURE(playToWin(1500));
     frames(30);
     screenshot("3_won");
     CWidget* dialog = w("dialogo_final");
@@ -291,45 +298,72 @@ TEST_F(PlayLevel, DrawPlayWinSaveClearAndLoadTheSameTracks)
     EXPECT_NE(screen, CGameStateManager::getInstance()->getCurrentState());
 }
 
-// Each of the game's first levels, entered from "IN_GAME" with its reference
-// solution loaded from the exit dialog, is won: the win dialog shows.
-class PlayShippedLevel : public GameFixture, public ::testing::WithParamInterface<unsigned>
+// A shipped level, entered from "IN_GAME" with its reference solution loaded
+// from the exit dialog, is won: the win dialog shows.
+class PlayShippedLevelBase : public GameFixture
+{
+protected:
+    // Level index (its place among the shipped level files) and code.
+    void playSolution(unsigned level, const std::string& code)
+    {
+        ASSERT_TRUE(home->exists("xml/fases/fase" + code + ".xml"));
+        home->write("savefiles/level" + std::to_string(level) + ".save",
+                    zvtest::readFile(zvtest::sourcePath("tests/levels/fase" + code + ".save")));
+        enter(level);
+        frames(150);
+        click("boton_start_continuar");
+        frames(10);
+        escape();
+        frames(20);
+        click("boton_cargar");
+        ASSERT_TRUE(w("void_confirm_load")->isVisible());
+        click("boton_confirmar_cargar");
+        click("boton_confirmar_volver");
+        ASSERT_FALSE(w("dialogo_salir")->isVisible());
+        screenshot("level" + code + "_loaded");
+
+        ASSERT_NO_FATAL_FAILURE(playToWin(3000));
+        frames(30);
+        screenshot("level" + code + "_won");
+        CWidget* dialog = w("dialogo_final");
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->getWidget("dialogo_ganar")->isVisible());
+        EXPECT_FALSE(dialog->getWidget("dialogo_fail")->isVisible());
+    }
+};
+
+// The first page, by level index.
+class PlayShippedLevel : public PlayShippedLevelBase, public ::testing::WithParamInterface<unsigned>
 {
 };
 
 TEST_P(PlayShippedLevel, ItsReferenceSolutionReachesTheWinDialog)
 {
-    const unsigned level = GetParam();
-    const std::string code = std::to_string(101 + level);
-    ASSERT_TRUE(home->exists("xml/fases/fase" + code + ".xml"));
-    home->write("savefiles/level" + std::to_string(level) + ".save",
-                zvtest::readFile(zvtest::sourcePath("tests/levels/fase" + code + ".save")));
-    enter(level);
-    frames(150);
-    click("boton_start_continuar");
-    frames(10);
-    escape();
-    frames(20);
-    click("boton_cargar");
-    ASSERT_TRUE(w("void_confirm_load")->isVisible());
-    click("boton_confirmar_cargar");
-    click("boton_confirmar_volver");
-    ASSERT_FALSE(w("dialogo_salir")->isVisible());
-    screenshot("level" + code + "_loaded");
-
-    click("simul_play");
-    ASSERT_EQ(Zarvoline::WS_RUNNING, screen->getWorld()->getState());
-    for (int frame = 0; frame < 3000 && screen->getWorld()->getState() == Zarvoline::WS_RUNNING; ++frame)
-        frames(1);
-    ASSERT_EQ(Zarvoline::WS_SUCCESS, screen->getWorld()->getState());
-    frames(30);
-    screenshot("level" + code + "_won");
-    CWidget* dialog = w("dialogo_final");
-    ASSERT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(dialog->getWidget("dialogo_ganar")->isVisible());
-    EXPECT_FALSE(dialog->getWidget("dialogo_fail")->isVisible());
+    playSolution(GetParam(), std::to_string(101 + GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstPage, PlayShippedLevel, ::testing::Range(0u, 8u));
+
+// Later pages, by level code: the index is the level's place among the
+// shipped level files in byte order, as the player screen counts them.
+class PlayLaterLevel : public PlayShippedLevelBase, public ::testing::WithParamInterface<unsigned>
+{
+};
+
+TEST_P(PlayLaterLevel, ItsReferenceSolutionReachesTheWinDialog)
+{
+    const std::string file = "fase" + std::to_string(GetParam()) + ".xml";
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(zvtest::sourcePath("data/xml/fases")))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    const auto at = std::find(files.begin(), files.end(), file);
+    ASSERT_NE(files.end(), at) << file;
+    playSolution(static_cast<unsigned>(at - files.begin()), std::to_string(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(PagesThreeAndFour, PlayLaterLevel,
+                         ::testing::Values(301u, 302u, 303u, 304u, 305u, 306u, 307u, 308u, 401u, 402u, 403u, 404u, 405u,
+                                           406u, 407u, 408u));
 
 } // namespace
