@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -15,7 +14,6 @@
 #include "core/game_state_manager.h"
 #include "core/ksc.h"
 #include "gui/resource_loader.h"
-#include "platform/kscommon/exception.h"
 #include "platform/minigamelib/installed_minigame.h"
 #include "play/in_game_screen.h"
 #include "play/world_view.h"

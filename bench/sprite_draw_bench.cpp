@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
@@ -16,7 +15,6 @@
 #include "media/image_cache.h"
 #include "media/ogl_image.h"
 #include "media/sprite.h"
-#include "platform/kscommon/exception.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
 

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -18,7 +17,6 @@
 #include "media/image_cache.h"
 #include "media/ogl_image.h"
 #include "media/sprite.h"
-#include "platform/kscommon/exception.h"
 #include "play/world_view.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
