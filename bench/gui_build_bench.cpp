@@ -4,8 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,6 +11,7 @@
 
 #include <tinyxml.h>
 
+#include "bench/bench_timing.h"
 #include "gui/resource_loader.h"
 #include "gui/widget.h"
 #include "gui/widget_tree.h"
@@ -86,31 +85,21 @@ double walk(const TiXmlElement* element)
     return sum;
 }
 
-using Clock = std::chrono::steady_clock;
-
 // Seconds to build the tree; it is deleted outside the timing.
 double timeBuild()
 {
-    auto start = Clock::now();
-    WidgetTreePtr root(CResourceLoader::createGUIFromXML("", PATH));
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    WidgetTreePtr root;
+    double seconds = zvbench::timed([&root] { root.reset(CResourceLoader::createGUIFromXML("", PATH)); });
     benchmark::DoNotOptimize(root.get());
     return seconds;
 }
 
 double timeWalk(const Scene& s)
 {
-    auto start = Clock::now();
-    double sum = walk(s.document->RootElement());
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    double sum = 0;
+    double seconds = zvbench::timed([&] { sum = walk(s.document->RootElement()); });
     benchmark::DoNotOptimize(sum);
     return seconds;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 double st_ratio = 0;
@@ -139,24 +128,11 @@ void BM_BuildOverWalk(benchmark::State& state)
 {
     Scene& s = scene();
     std::vector<double> build, walked;
-    bool buildFirst = true;
-    for (auto _ : state) {
-        double a, b;
-        if (buildFirst) {
-            a = timeBuild();
-            b = timeWalk(s);
-        } else {
-            b = timeWalk(s);
-            a = timeBuild();
-        }
-        buildFirst = !buildFirst;
-        build.push_back(a);
-        walked.push_back(b);
-        state.SetIterationTime(a);
-    }
-    st_buildPerWidget = median(build) / s.widgets;
-    st_walkPerWidget = median(walked) / s.widgets;
-    st_ratio = median(build) / median(walked);
+    zvbench::timeInTurn(
+        state, timeBuild, [&s] { return timeWalk(s); }, build, walked);
+    st_buildPerWidget = zvbench::median(build) / s.widgets;
+    st_walkPerWidget = zvbench::median(walked) / s.widgets;
+    st_ratio = zvbench::median(build) / zvbench::median(walked);
     state.counters["ratio"] = st_ratio;
 }
 

@@ -6,18 +6,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "bench/bench_timing.h"
+#include "bench/bench_window.h"
 #include "core/game_state_manager.h"
 #include "core/ksc.h"
 #include "gui/resource_loader.h"
-#include "platform/kscommon/exception.h"
 #include "platform/minigamelib/installed_minigame.h"
 #include "play/in_game_screen.h"
 #include "play/world_view.h"
-#include "tests/support/frame_timing.h"
 #include "tests/support/game_home.h"
 #include "tests/support/gl_window.h"
 #include "world/world.h"
@@ -40,6 +39,7 @@ Game& game()
     static std::unique_ptr<Game> g;
     if (g)
         return *g;
+    zvtest::GLWindow::setLogicalSize(zvtest::GLWindow::WIDTH, zvtest::GLWindow::HEIGHT);
     g.reset(new Game);
     g->home.write("xml/fases/fase000.xml", zvtest::readFile(zvtest::sourcePath("tests/play/fixtures/fase_valle.xml")));
     g->installed.setHomeDir(g->home.path() + "/");
@@ -84,14 +84,14 @@ void BM_PlayScreenOverEmpty(benchmark::State& state)
     Game& g = game();
     std::vector<double> play, empty;
     for (auto _ : state) {
-        const double a = zvtest::timeFrame([&g] { playFrame(g); });
-        const double b = zvtest::timeFrame([] { zvtest::GLWindow::clear(); });
+        const double a = zvbench::timeFrame([&g] { playFrame(g); });
+        const double b = zvbench::timeFrame([] { zvtest::GLWindow::clear(); });
         play.push_back(a);
         empty.push_back(b);
         state.SetIterationTime(a);
     }
-    g_play = zvtest::median(play);
-    g_empty = zvtest::median(empty);
+    g_play = zvbench::median(play);
+    g_empty = zvbench::median(empty);
     state.counters["ratio"] = g_empty > 0 ? g_play / g_empty : 0.0;
 }
 
@@ -101,16 +101,8 @@ BENCHMARK(BM_PlayScreenOverEmpty)->UseManualTime()->Unit(benchmark::kMicrosecond
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_VIDEODRIVER", "x11", 0);
-    try {
-        zvtest::GLWindow::open();
-        zvtest::GLWindow::setLogicalSize(zvtest::GLWindow::WIDTH, zvtest::GLWindow::HEIGHT);
-    } catch (const CException& e) {
-        std::fprintf(stderr, "no OpenGL window: %s", e.obtenerDescripcion());
+    if (!zvbench::runInWindow(&argc, argv))
         return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
     std::printf("play screen, cabin riding, 1024 x 768: %.3f ms per frame (run and paint); empty screen %.3f ms; "
                 "ratio %.1f\n",
                 g_play * 1000.0, g_empty * 1000.0, g_empty > 0 ? g_play / g_empty : 0.0);

@@ -3,21 +3,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include <GL/glew.h>
 
+#include "bench/bench_timing.h"
+#include "bench/bench_window.h"
 #include "media/image_cache.h"
 #include "media/ogl_image.h"
 #include "media/sprite.h"
-#include "platform/kscommon/exception.h"
-#include "tests/support/frame_timing.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
 
@@ -98,7 +95,7 @@ void BM_SpriteDraw(benchmark::State& state)
 {
     Scene& s = scene(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        state.SetIterationTime(zvtest::timeFrame([&s] { drawSprites(s); }));
+        state.SetIterationTime(zvbench::timeFrame([&s] { drawSprites(s); }));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -106,7 +103,7 @@ void BM_DirectGL(benchmark::State& state)
 {
     Scene& s = scene(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        state.SetIterationTime(zvtest::timeFrame([&s] { drawDirect(s); }));
+        state.SetIterationTime(zvbench::timeFrame([&s] { drawDirect(s); }));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -117,22 +114,10 @@ void BM_SpriteOverDirect(benchmark::State& state)
     int n = static_cast<int>(state.range(0));
     Scene& s = scene(n);
     std::vector<double> sprite, direct;
-    bool spriteFirst = true;
-    for (auto _ : state) {
-        double a, b;
-        if (spriteFirst) {
-            a = zvtest::timeFrame([&s] { drawSprites(s); });
-            b = zvtest::timeFrame([&s] { drawDirect(s); });
-        } else {
-            b = zvtest::timeFrame([&s] { drawDirect(s); });
-            a = zvtest::timeFrame([&s] { drawSprites(s); });
-        }
-        spriteFirst = !spriteFirst;
-        sprite.push_back(a);
-        direct.push_back(b);
-        state.SetIterationTime(a);
-    }
-    ratios[n] = zvtest::median(sprite) / zvtest::median(direct);
+    zvbench::timeInTurn(
+        state, [&s] { return zvbench::timeFrame([&s] { drawSprites(s); }); },
+        [&s] { return zvbench::timeFrame([&s] { drawDirect(s); }); }, sprite, direct);
+    ratios[n] = zvbench::median(sprite) / zvbench::median(direct);
     state.counters["ratio"] = ratios[n];
 }
 
@@ -144,15 +129,8 @@ BENCHMARK(BM_SpriteOverDirect)->Arg(100)->Arg(1000)->UseManualTime()->Unit(bench
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_VIDEODRIVER", "x11", 0);
-    try {
-        zvtest::GLWindow::open();
-    } catch (const CException& e) {
-        std::fprintf(stderr, "no OpenGL window: %s", e.obtenerDescripcion());
+    if (!zvbench::runInWindow(&argc, argv))
         return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
     for (const auto& item : ratios)
         std::printf("N = %d: CSprite / direct OpenGL = %.3f (median frames; target at most 1.3 for N = 1000)\n",
                     item.first, item.second);

@@ -6,7 +6,6 @@
 
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 
 #include <SDL/SDL.h>
 
+#include "bench/bench_timing.h"
 #include "core/ksc.h"
 #include "platform/minigamelib/installed_minigame.h"
 #include "tests/support/game_home.h"
@@ -106,8 +106,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     if (bareTimes.empty() || startupTime < 0)
         return 1;
-    std::sort(bareTimes.begin(), bareTimes.end());
-    double bare = bareTimes[bareTimes.size() / 2];
+    double bare = zvbench::median(bareTimes);
     std::printf("start-up %.1f ms / bare window %.1f ms (median) = %.2f (target at most 2)\n", startupTime * 1000,
                 bare * 1000, startupTime / bare);
     return 0;

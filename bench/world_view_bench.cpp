@@ -4,25 +4,23 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include <GL/glew.h>
 
+#include "bench/bench_timing.h"
+#include "bench/bench_window.h"
 #include "gui/resource_loader.h"
 #include "media/frame_sprite.h"
 #include "media/image_cache.h"
 #include "media/ogl_image.h"
 #include "media/sprite.h"
-#include "platform/kscommon/exception.h"
 #include "play/world_view.h"
-#include "tests/support/frame_timing.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
+#include "world/angles.h"
 #include "world/entity.h"
 #include "world/track.h"
 #include "world/world.h"
@@ -116,7 +114,7 @@ void drawDirect(Scene& s)
         if (track == nullptr) {
             glPushMatrix();
             glTranslatef(p.x, p.y, 0.0f);
-            glRotatef(entity->getBody()->GetAngle() * 57.29578f, 0.0f, 0.0f, 1.0f);
+            glRotatef(entity->getBody()->GetAngle() * Zarvoline::DEGREES_PER_RADIAN, 0.0f, 0.0f, 1.0f);
             quad(-16.0f, -16.0f, 16.0f, 16.0f, image->getS1(), image->getT1());
             glPopMatrix();
             continue;
@@ -125,7 +123,7 @@ void drawDirect(Scene& s)
             glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(image->getTexture()));
             glPushMatrix();
             glTranslatef(p.x + segment.x, p.y + segment.y, 0.0f);
-            glRotatef(segment.angle * 57.29578f, 0.0f, 0.0f, 1.0f);
+            glRotatef(segment.angle * Zarvoline::DEGREES_PER_RADIAN, 0.0f, 0.0f, 1.0f);
             const float reach = segment.halfLength + 2.0f;
             quad(-reach, -8.0f, reach, 8.0f, image->getS1(), image->getT1());
             glPopMatrix();
@@ -141,23 +139,11 @@ void BM_ViewOverDirect(benchmark::State& state)
 {
     Scene& s = scene();
     std::vector<double> view, direct;
-    bool viewFirst = true;
-    for (auto _ : state) {
-        double a, b;
-        if (viewFirst) {
-            a = zvtest::timeFrame([&s] { s.view->draw(); });
-            b = zvtest::timeFrame([&s] { drawDirect(s); });
-        } else {
-            b = zvtest::timeFrame([&s] { drawDirect(s); });
-            a = zvtest::timeFrame([&s] { s.view->draw(); });
-        }
-        viewFirst = !viewFirst;
-        view.push_back(a);
-        direct.push_back(b);
-        state.SetIterationTime(a);
-    }
-    g_view = zvtest::median(view);
-    g_direct = zvtest::median(direct);
+    zvbench::timeInTurn(
+        state, [&s] { return zvbench::timeFrame([&s] { s.view->draw(); }); },
+        [&s] { return zvbench::timeFrame([&s] { drawDirect(s); }); }, view, direct);
+    g_view = zvbench::median(view);
+    g_direct = zvbench::median(direct);
     state.counters["ratio"] = g_view / g_direct;
 }
 
@@ -167,15 +153,8 @@ BENCHMARK(BM_ViewOverDirect)->UseManualTime()->Unit(benchmark::kMicrosecond)->Mi
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_VIDEODRIVER", "x11", 0);
-    try {
-        zvtest::GLWindow::open();
-    } catch (const CException& e) {
-        std::fprintf(stderr, "no OpenGL window: %s", e.obtenerDescripcion());
+    if (!zvbench::runInWindow(&argc, argv))
         return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
     Scene& s = scene();
     unsigned segments = 0;
     for (const auto& entry : s.world->getEntities())

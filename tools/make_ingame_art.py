@@ -10,28 +10,9 @@ happy badge, the tick and the cross of the final dialog, and the volume knob
 with its groove and fill. Navy outlines, flat colours and a soft drop shadow,
 as the rest of the game's art.
 """
-import os
+from svg_art import NAVY, CREAM, YELLOW, GREEN, RED, WHITE, BUTTON_FACES, svg_maker, write_sources
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT_DIR = os.path.join(ROOT, "art", "imagenes", "ingame")
-
-NAVY = "#22304a"
-CREAM = "#fff8e6"
-YELLOW = "#ffc93c"
-GREEN = "#2ea44f"
-RED = "#e5484d"
-SKY = "#bfe3ff"
-WHITE = "#ffffff"
-
-BUTTON_FACES = ("#bfe3ff", "#dff1ff", "#9fcff5")
-
-HEADER = '<?xml version="1.0" encoding="UTF-8"?>\n<!-- Written by tools/make_ingame_art.py. {what} -->\n'
-
-
-def svg(width, height, body, what):
-    return (HEADER.format(what=what) +
-            f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-            f'viewBox="0 0 {width} {height}">\n{body}</svg>\n')
+svg = svg_maker(__file__)
 
 
 def panel(w, h, what):
@@ -127,7 +108,6 @@ def level_panel():
 
 
 def main():
-    os.makedirs(OUT_DIR, exist_ok=True)
     files = {
         "dialogo_inicio.svg": panel(600, 420, "The start dialog."),
         "dialogo_salir.svg": panel(700, 500, "The exit dialog."),
@@ -149,10 +129,7 @@ def main():
         "mal.svg": mark(False),
         "panel_nivel.svg": level_panel(),
     }
-    for name, text in files.items():
-        with open(os.path.join(OUT_DIR, name), "w", encoding="utf-8") as out:
-            out.write(text)
-        print(os.path.join("art", "imagenes", "ingame", name))
+    write_sources("art/imagenes/ingame", files)
 
 
 if __name__ == "__main__":

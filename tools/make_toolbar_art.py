@@ -9,21 +9,10 @@ key. The two panels are the tool panel (whose cover, "bg", hides the tools
 while the world runs) and the camera panel. Navy outlines, flat colours and a
 soft drop shadow, as the rest of the game's art.
 """
-import os
-
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT_DIR = os.path.join(ROOT, "art", "imagenes", "toolbar")
-
-NAVY = "#22304a"
-YELLOW = "#ffc93c"
-GREEN = "#2ea44f"
-RED = "#e5484d"
-SKY = "#bfe3ff"
-WHITE = "#ffffff"
-PINK = "#ff9bb0"
+from svg_art import NAVY, YELLOW, GREEN, RED, SKY, WHITE, PINK, BUTTON_FACES, svg_maker, write_sources
 
 # Faces of a button: normal, under the mouse, pressed.
-TOOL_FACES = ("#bfe3ff", "#dff1ff", "#9fcff5")
+TOOL_FACES = BUTTON_FACES
 SELECTED_FACES = ("#ffc93c", "#ffd970", "#e8b020")
 PLAY_FACES = ("#2ea44f", "#4cc96a", "#23883f")
 STOP_FACES = ("#e5484d", "#f0767a", "#c4343a")
@@ -31,13 +20,7 @@ STOP_FACES = ("#e5484d", "#f0767a", "#c4343a")
 TOOL_SIZE = 52
 RUN_SIZE = 80
 
-HEADER = '<?xml version="1.0" encoding="UTF-8"?>\n<!-- Written by tools/make_toolbar_art.py. {what} -->\n'
-
-
-def svg(width, height, body, what):
-    return (HEADER.format(what=what) +
-            f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-            f'viewBox="0 0 {width} {height}">\n{body}</svg>\n')
+svg = svg_maker(__file__)
 
 
 def badge(key, at):
@@ -198,7 +181,6 @@ def panel(width, height, stripes, what):
 
 
 def main():
-    os.makedirs(OUT_DIR, exist_ok=True)
     files = {
         "lapiz.svg": square_sheet(ICONS["pen"], "1", what="Pen."),
         "acelerador.svg": square_sheet(ICONS["acc"], "2", what="Accelerating track."),
@@ -220,11 +202,7 @@ def main():
             "them, opaque, while the world runs."),
         "panel_camara.svg": panel(296, 80, False, "The camera panel behind its five buttons."),
     }
-    for name, text in sorted(files.items()):
-        path = os.path.join(OUT_DIR, name)
-        with open(path, "w", encoding="utf-8") as out:
-            out.write(text)
-        print(os.path.relpath(path, ROOT))
+    write_sources("art/imagenes/toolbar", dict(sorted(files.items())))
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include "gui/animation.h"
 #include "gui/resource_loader.h"
 #include "gui/widget.h"
+#include "world/angles.h"
 #include "world/draw_utils.h"
 #include "world/physics_settings.h"
 #include "world/world.h"
@@ -19,9 +20,6 @@ namespace Zarvoline
 
 namespace
 {
-
-const float TWO_PI = 6.2831855f;
-const float PI = 3.1415927f;
 
 bool inBox(const b2Vec2& p, const b2AABB& box)
 {

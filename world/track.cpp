@@ -11,6 +11,7 @@
 #include "gui/widget.h"
 #include "media/frame_sprite.h"
 #include "platform/kscommon/exception.h"
+#include "world/angles.h"
 #include "world/draw_utils.h"
 #include "world/physics_settings.h"
 #include "world/triskelion.h"
@@ -22,24 +23,9 @@ namespace Zarvoline
 namespace
 {
 
-const float PI = 3.1415927f;
-const float TWO_PI = 6.2831855f;
-const float DEGREES_PER_RADIAN = 57.29577951308232f;
 // Each segment's image overhangs its box by this much at both ends, so that
 // neighbouring segments overlap.
 const float SEGMENT_IMAGE_OVERHANG = 2.0f;
-
-// Angle of the vector a - b in [0, 2 pi); 0 when they coincide.
-float angleOf(const b2Vec2& a, const b2Vec2& b, float length)
-{
-    if (a.x == b.x && a.y == b.y)
-        return 0.0f;
-    const float s = std::max(-1.0f, std::min(1.0f, (a.y - b.y) / length));
-    float angle = a.x - b.x >= 0.0f ? std::asin(s) : PI - std::asin(s);
-    if (angle < 0.0f)
-        angle += TWO_PI;
-    return angle;
-}
 
 } // namespace
 

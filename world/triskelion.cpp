@@ -10,6 +10,7 @@
 #include "gui/animation.h"
 #include "gui/widget.h"
 #include "media/frame_sprite.h"
+#include "world/angles.h"
 #include "world/finish_point.h"
 #include "world/physics_settings.h"
 #include "world/track.h"
@@ -20,10 +21,6 @@ namespace Zarvoline
 
 namespace
 {
-
-const float PI = 3.1415927f;
-const float TWO_PI = 6.2831855f;
-const float DEGREES_PER_RADIAN = 57.29577951308232f;
 
 unsigned countDown(unsigned timer, unsigned ms)
 {
@@ -220,12 +217,8 @@ void CTriskelion::addTailPoint(b2Body* body)
     STailPoint point;
     const b2Vec2 v = body->GetLinearVelocity();
     const float length = v.Length();
-    if (length > 0.0f) {
-        const float s = std::max(-1.0f, std::min(1.0f, v.y / length));
-        point.direction = v.x >= 0.0f ? std::asin(s) : PI - std::asin(s);
-        if (point.direction < 0.0f)
-            point.direction += TWO_PI;
-    }
+    if (length > 0.0f)
+        point.direction = angleOf(v, b2Vec2(0.0f, 0.0f), length);
     point.position = body->GetPosition();
     point.angle = body->GetAngle();
     point.life = CABIN_TAIL_LIFE_MS;

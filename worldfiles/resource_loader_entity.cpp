@@ -8,6 +8,7 @@
 #include "gui/resource_loader.h"
 #include "media/fs_manager.h"
 #include "platform/kscommon/exception.h"
+#include "world/angles.h"
 #include "world/entity.h"
 #include "world/phys_world.h"
 #include "world/world.h"
@@ -22,10 +23,6 @@ namespace Zarvoline
 
 namespace
 {
-
-// The floats nearest to pi / 180 and 180 / pi: the files hold degrees.
-const float DEGREES_TO_RADIANS = 0.017453292f;
-const float RADIANS_TO_DEGREES = 57.29578f;
 
 // Start and finish points: a sensor circle and the vortex sprite.
 const float POINT_RADIUS = 30.0f;
@@ -44,7 +41,7 @@ bool readBool(TiXmlElement* element, const char* name, bool def)
 
 std::string degrees(const std::string& name, float radians)
 {
-    return printAttr(name, radians * RADIANS_TO_DEGREES);
+    return printAttr(name, radians * DEGREES_PER_RADIAN);
 }
 
 // What the CException says, without its closing blank and newline.
@@ -60,7 +57,7 @@ std::string reason(const CException& e)
 
 float ResourceLoader::readAngle(TiXmlElement* element, const char* name)
 {
-    return readFloat(element, name, 0.0f, true) * DEGREES_TO_RADIANS;
+    return readFloat(element, name, 0.0f, true) * RADIANS_PER_DEGREE;
 }
 
 std::unique_ptr<SEntityParms> ResourceLoader::loadEntityParms(TiXmlElement* element)

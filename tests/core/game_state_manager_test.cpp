@@ -10,6 +10,7 @@
 #include "core/logger.h"
 #include "gui/widget.h"
 #include "platform/kscommon/exception.h"
+#include "tests/support/dummy_video_test.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/thrown_text.h"
 
@@ -98,17 +99,9 @@ int periodicEventsQueued()
 }
 
 // The manager is a process-wide singleton: every test leaves it empty.
-class GameStateManager : public testing::Test
+class GameStateManager : public zvtest::DummyVideoTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
-        ASSERT_NE(nullptr, SDL_SetVideoMode(320, 240, 32, SDL_SWSURFACE));
-    }
-    static void TearDownTestSuite() { SDL_Quit(); }
-
     void SetUp() override
     {
         manager = CGameStateManager::getInstance();

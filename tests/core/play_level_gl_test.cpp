@@ -27,7 +27,7 @@
 #include "tests/support/event_probe.h"
 #include "tests/support/game_home.h"
 #include "tests/support/gl_window.h"
-#include "world/track.h"
+#include "tests/support/track_points.h"
 #include "world/world.h"
 #include "worldfiles/player_stats.h"
 
@@ -162,14 +162,7 @@ protected:
         frames(2);
     }
 
-    std::vector<std::vector<b2Vec2>> trackPoints()
-    {
-        std::vector<std::vector<b2Vec2>> out;
-        for (const auto& entry : screen->getWorld()->getEntities())
-            if (auto* track = dynamic_cast<Zarvoline::CTrack*>(entry.second.get()))
-                out.push_back(track->getPoints());
-        return out;
-    }
+    std::vector<std::vector<b2Vec2>> trackPoints() { return zvtest::trackPoints(*screen->getWorld()); }
 
     zvtest::Rgba painted(int x, int y)
     {

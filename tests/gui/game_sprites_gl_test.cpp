@@ -17,6 +17,7 @@
 #include "media/ogl_image.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/gui_gl_test.h"
 #include "tests/support/temp_dir.h"
 
 using Tree = WidgetTreePtr;
@@ -26,23 +27,13 @@ namespace
 
 // The sprite files of the world's entities, built from the shipped data/ as
 // the game builds them.
-class GameSprites : public zvtest::GLTest
+class GameSprites : public zvtest::GuiGLTest
 {
 protected:
     void SetUp() override
     {
-        zvtest::GLTest::SetUp();
-        zvtest::resetWidgetStatics();
-        manager->deleteAll();
+        zvtest::GuiGLTest::SetUp();
         ASSERT_NE(0, QVX::FsManager::getInstance()->addPath(zvtest::sourcePath("data").c_str(), 1));
-    }
-
-    void TearDown() override
-    {
-        manager->deleteAll();
-        CResourceLoader::clearCache();
-        CImageCache::getInstance()->clearCache();
-        zvtest::resetWidgetStatics();
     }
 
     static Tree build(const std::string& file) { return Tree(CResourceLoader::createGUIFromXML("", file)); }

@@ -20,6 +20,7 @@
 #include "media/ogl_image.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/gui_gl_test.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_fonts.h"
 
@@ -37,14 +38,12 @@ std::string sourceFile(const std::string& relative)
 // The test screen with real images: 10 x 10 squares in red, blue and green,
 // a 100 x 20 green bar, and a button sheet of three 20 x 20 frames (green,
 // yellow, blue).
-class GuiFileGL : public zvtest::GLTest
+class GuiFileGL : public zvtest::GuiGLTest
 {
 protected:
     void SetUp() override
     {
-        zvtest::GLTest::SetUp();
-        zvtest::resetWidgetStatics();
-        CAnimManagerNG::getInstance()->deleteAll();
+        zvtest::GuiGLTest::SetUp();
         const struct {
             const char* name;
             Rgba colour;
@@ -64,14 +63,6 @@ protected:
                                          "</framesprite>");
         home.write("gui/gui_file_screen.xml", sourceFile("tests/gui/fixtures/gui_file_screen.xml"));
         home.write("gui/gui_file_piece.xml", sourceFile("tests/gui/fixtures/gui_file_piece.xml"));
-    }
-
-    void TearDown() override
-    {
-        CAnimManagerNG::getInstance()->deleteAll();
-        CResourceLoader::clearCache();
-        CImageCache::getInstance()->clearCache();
-        zvtest::resetWidgetStatics();
     }
 
     // The bounding box (x0, y0, x1, y1) of the pixels in a window area that

@@ -27,6 +27,7 @@
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_sounds.h"
+#include "tests/support/track_points.h"
 #include "tests/support/wire_values.h"
 #include "tests/support/world_text.h"
 #include "world/track.h"
@@ -181,14 +182,7 @@ protected:
         parms.spriteFile = "imagenes/track.xml";
         return screen->getWorld()->createEntity(&parms)->getUid();
     }
-    std::vector<std::vector<b2Vec2>> trackPoints()
-    {
-        std::vector<std::vector<b2Vec2>> out;
-        for (const auto& entry : screen->getWorld()->getEntities())
-            if (auto* track = dynamic_cast<Zarvoline::CTrack*>(entry.second.get()))
-                out.push_back(track->getPoints());
-        return out;
-    }
+    std::vector<std::vector<b2Vec2>> trackPoints() { return zvtest::trackPoints(*screen->getWorld()); }
 
     zvtest::TempHome home;
     std::unique_ptr<CNoSilence> sound;

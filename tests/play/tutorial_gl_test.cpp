@@ -17,6 +17,7 @@
 #include "play/tutorial_screen.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/gui_gl_test.h"
 #include "tests/support/temp_dir.h"
 
 namespace
@@ -37,14 +38,12 @@ const zvtest::Rgba k_yellow = {0xff, 0xc9, 0x3c, 255};
 
 // The shipped pieces over a home whose Spanish texts hold two slides of the
 // first level.
-class TutorialPieces : public zvtest::GLTest
+class TutorialPieces : public zvtest::GuiGLTest
 {
 protected:
     void SetUp() override
     {
-        zvtest::GLTest::SetUp();
-        zvtest::resetWidgetStatics();
-        anims->deleteAll();
+        zvtest::GuiGLTest::SetUp();
         ASSERT_NE(0, QVX::FsManager::getInstance()->addPath(zvtest::sourcePath("data").c_str(), 1));
         home.write("juego.xml", k_host);
         home.write("lang/lang_es.xml", R"(<lang iso="es" name="Prueba">
@@ -63,9 +62,7 @@ protected:
         tree.reset();
         store().erase("bTutorialOn");
         store().erase("num_level");
-        CResourceLoader::clearCache();
-        CImageCache::getInstance()->clearCache();
-        zvtest::resetWidgetStatics();
+        zvtest::GuiGLTest::TearDown();
     }
 
     static CDataStore& store() { return CGameStateManager::getInstance()->m_dataStore; }

@@ -17,6 +17,7 @@
 #include "play/world_view.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/gui_gl_test.h"
 #include "tests/support/temp_dir.h"
 #include "world/entity.h"
 #include "world/entity_parms.h"
@@ -48,14 +49,12 @@ Zarvoline::SWorldParams worldParams(float w, float h, const std::string& backgro
 
 // A 1024 x 768 view at the window's origin, scale 1, over a world of the
 // given size; the home is set up by each test.
-class WorldViewGL : public zvtest::GLTest
+class WorldViewGL : public zvtest::GuiGLTest
 {
 protected:
     void SetUp() override
     {
-        zvtest::GLTest::SetUp();
-        zvtest::resetWidgetStatics();
-        CAnimManagerNG::getInstance()->deleteAll();
+        zvtest::GuiGLTest::SetUp();
         CMouseState::setSource(&noButtons);
     }
     void TearDown() override
@@ -64,9 +63,7 @@ protected:
         view.reset();
         world.reset();
         CMouseState::setSource(nullptr);
-        CResourceLoader::clearCache();
-        CImageCache::getInstance()->clearCache();
-        zvtest::resetWidgetStatics();
+        zvtest::GuiGLTest::TearDown();
     }
 
     void attach(float w, float h, const std::string& background)
@@ -78,6 +75,21 @@ protected:
     }
 
     CWorldView& v() { return *static_cast<CWorldView*>(view.get()); }
+
+    // A start point and a finish point without sprites, default circles.
+    void addStartAndFinish(b2Vec2 startAt, b2Vec2 finishAt)
+    {
+        Zarvoline::SEntityParms start;
+        start.type = Zarvoline::ET_START_POINT;
+        start.solid = false;
+        start.bodyDef.position = startAt;
+        start.circles.push_back(Zarvoline::SCircleDef());
+        world->createEntity(&start);
+        Zarvoline::SEntityParms finish = start;
+        finish.type = Zarvoline::ET_FINISH_POINT;
+        finish.bodyDef.position = finishAt;
+        world->createEntity(&finish);
+    }
 
     zvtest::Rgba drawnAt(int x, int y)
     {
@@ -197,16 +209,7 @@ TEST_F(WorldViewGL, ParallaxLayersShiftByTheCameraCentreOverTheirDepth)
     EXPECT_FALSE(v().getBackground()->getWidgetRecursive("overlayer0")->isVisible());
 
     // The edit overlay only while editing.
-    Zarvoline::SEntityParms start;
-    start.type = Zarvoline::ET_START_POINT;
-    start.solid = false;
-    start.bodyDef.position.Set(100.0f, 100.0f);
-    start.circles.push_back(Zarvoline::SCircleDef());
-    world->createEntity(&start);
-    Zarvoline::SEntityParms finish = start;
-    finish.type = Zarvoline::ET_FINISH_POINT;
-    finish.bodyDef.position.Set(3000.0f, 100.0f);
-    world->createEntity(&finish);
+    addStartAndFinish(b2Vec2(100.0f, 100.0f), b2Vec2(3000.0f, 100.0f));
     v().setFollowCamera(false);
     v().play();
     ASSERT_EQ(Zarvoline::WS_RUNNING, world->getState());
@@ -219,16 +222,7 @@ TEST_F(WorldViewGL, WhileTheWorldRunsTheCameraFollowsTheCabinAtTheCurrentLevel)
 {
     zvtest::TempHome home;
     attach(3000.0f, 2000.0f, "");
-    Zarvoline::SEntityParms start;
-    start.type = Zarvoline::ET_START_POINT;
-    start.solid = false;
-    start.bodyDef.position.Set(1500.0f, 900.0f);
-    start.circles.push_back(Zarvoline::SCircleDef());
-    world->createEntity(&start);
-    Zarvoline::SEntityParms finish = start;
-    finish.type = Zarvoline::ET_FINISH_POINT;
-    finish.bodyDef.position.Set(2800.0f, 1800.0f);
-    world->createEntity(&finish);
+    addStartAndFinish(b2Vec2(1500.0f, 900.0f), b2Vec2(2800.0f, 1800.0f));
     SEvent e = {};
     v().zoomIn(e);
     v().animCamera(10000);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdlib>
 #include <memory>
 
 #include <SDL/SDL.h>
@@ -8,26 +7,18 @@
 
 #include "gui/anim_manager.h"
 #include "gui/resource_loader.h"
+#include "tests/support/dummy_video_test.h"
 #include "tests/support/event_probe.h"
 
 namespace zvtest
 {
 
-// Screens driven without a window: SDL's dummy video driver for the event
-// queue, and around each test an empty queue, no running animation, no
-// cached GUI file (they are cached by path, across homes) and fresh widget
-// statics.
-class ScreenTest : public ::testing::Test
+// Screens driven without a window (SDL's dummy video driver), and around
+// each test an empty event queue, no running animation, no cached GUI file
+// (they are cached by path, across homes) and fresh widget statics.
+class ScreenTest : public DummyVideoTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
-        ASSERT_NE(nullptr, SDL_SetVideoMode(320, 240, 32, SDL_SWSURFACE));
-    }
-    static void TearDownTestSuite() { SDL_Quit(); }
-
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
 

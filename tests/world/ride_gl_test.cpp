@@ -6,6 +6,7 @@
 #include "media/image_cache.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/gui_gl_test.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/world_fixture.h"
 #include "world/track.h"
@@ -17,14 +18,12 @@ namespace
 {
 
 // A ride drawn with the game's own sprites from data/.
-class RideGL : public zvtest::GLTest
+class RideGL : public zvtest::GuiGLTest
 {
 protected:
     void SetUp() override
     {
-        zvtest::GLTest::SetUp();
-        zvtest::resetWidgetStatics();
-        CAnimManagerNG::getInstance()->deleteAll();
+        zvtest::GuiGLTest::SetUp();
         ASSERT_NE(0, QVX::FsManager::getInstance()->addPath(zvtest::sourcePath("data").c_str(), 1));
         SWorldParams params;
         params.gravity.Set(0, 400);
@@ -35,10 +34,7 @@ protected:
     void TearDown() override
     {
         world.reset();
-        CAnimManagerNG::getInstance()->deleteAll();
-        CResourceLoader::clearCache();
-        CImageCache::getInstance()->clearCache();
-        zvtest::resetWidgetStatics();
+        zvtest::GuiGLTest::TearDown();
     }
 
     CEntity* point(EEntityType type, b2Vec2 at)

@@ -35,6 +35,7 @@
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
 #include "world/accel_track.h"
+#include "world/angles.h"
 #include "world/track.h"
 #include "world/world.h"
 #include "worldfiles/resource_loader.h"
@@ -52,7 +53,6 @@ const char* const ACCEL_SPRITE = "imagenes/trackA.xml";
 const char* const BRAKE_SPRITE = "imagenes/trackD.xml";
 const float ACCEL_FACTOR = 1000.0f;
 const float BRAKE_FACTOR = 0.999f;
-const float DEGREES_TO_RADIANS = 0.017453292f;
 
 struct SPolyline {
     std::string kind;
@@ -117,7 +117,7 @@ std::vector<SPolyline> readPolylines(const std::string& path)
                     n < 1 || n > 1000 || n != std::floor(n))
                     fail(path, number, "arc needs CX,CY R A0 A1 N");
                 for (int i = 0; i <= static_cast<int>(n); ++i) {
-                    const float a = (a0 + (a1 - a0) * static_cast<float>(i) / n) * DEGREES_TO_RADIANS;
+                    const float a = (a0 + (a1 - a0) * static_cast<float>(i) / n) * Zarvoline::RADIANS_PER_DEGREE;
                     track.points.push_back(b2Vec2(c.x + r * std::cos(a), c.y + r * std::sin(a)));
                 }
             } else if (word == "erase") {

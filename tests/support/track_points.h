@@ -1,0 +1,23 @@
+#pragma once
+
+#include <vector>
+
+#include <box2d/box2d.h>
+
+#include "world/track.h"
+#include "world/world.h"
+
+namespace zvtest
+{
+
+// The points of every track in the world, in the world's entity order.
+inline std::vector<std::vector<b2Vec2>> trackPoints(Zarvoline::CWorld& world)
+{
+    std::vector<std::vector<b2Vec2>> out;
+    for (const auto& entry : world.getEntities())
+        if (auto* track = dynamic_cast<Zarvoline::CTrack*>(entry.second.get()))
+            out.push_back(track->getPoints());
+    return out;
+}
+
+} // namespace zvtest
