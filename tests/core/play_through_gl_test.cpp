@@ -317,7 +317,8 @@ TEST(PlayThrough, FromTheMainMenuIntoALevelAndBack)
     // "Salir" back to the player screen.
     x.click(210, 310);
     ASSERT_TRUE(game.waitForMessage(ENTERING + "IN_GAME"));
-    pause(1500);
+    // The start dialog waits 1500 ms below the screen, then slides in.
+    pause(2500);
     look(x, "level_start", {});
     x.click(507, 494);
     pause(800);
