@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra fonts-play
   sox libsox-fmt-all lame vorbis-tools openssl python3 librsvg2-bin
-  libx11-dev libxtst-dev
+  libx11-dev libxtst-dev xdotool imagemagick
 )
 
 missing=()

@@ -94,9 +94,9 @@ def mark(ok):
     return svg(32, 32, body, "A tick: the passenger was satisfied." if ok else "A cross: the passenger was not.")
 
 
-def groove():
-    return svg(564, 22, f'  <rect x="2" y="2" width="560" height="18" rx="9" fill="{WHITE}" stroke="{NAVY}" '
-               f'stroke-width="3"/>\n', "A volume knob's groove.")
+def groove(w, h, what):
+    return svg(w, h, f'  <rect x="2" y="2" width="{w - 4}" height="{h - 4}" rx="{(h - 4) // 2}" fill="{WHITE}" '
+               f'stroke="{NAVY}" stroke-width="3"/>\n', what)
 
 
 def level_panel():
@@ -119,10 +119,11 @@ def main():
         "boton.svg": three_frames(224, 56, text_button, "A text button."),
         "menu.svg": three_frames(64, 64, menu_button, "The menu button."),
         "mando.svg": three_frames(28, 44, knob, "A volume knob."),
-        "surco.svg": groove(),
+        "surco.svg": groove(564, 22, "A volume knob's groove."),
         "relleno.svg": bar_fill(540, 12, GREEN, "A volume bar's fill."),
         "emocion.svg": bar_fill(68, 6, GREEN, "A passenger's satisfaction bar."),
         "progreso.svg": bar_fill(160, 14, GREEN, "A passenger's satisfaction in the final dialog."),
+        "surco_progreso.svg": groove(164, 20, "The groove under a passenger's satisfaction in the final dialog."),
         "hueco.svg": slot(),
         "feliz.svg": happy(),
         "bien.svg": mark(True),

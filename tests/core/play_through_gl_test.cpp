@@ -318,7 +318,8 @@ TEST(PlayThrough, FromTheMainMenuIntoALevelAndBack)
     // "Salir" back to the player screen.
     x.click(210, 310);
     ASSERT_TRUE(game.waitForMessage(ENTERING + "IN_GAME"));
-    // A dialog's buttons are clicked once they are there (the dialogs slide in).
+    // A dialog's buttons are clicked once they are there (the start dialog
+    // waits 1500 ms below the screen, then slides in).
     const Rgba button = {191, 227, 255, 255};
     look(x, "level_start", {{450, 494, button}}, 8000);
     x.click(507, 494);
