@@ -78,7 +78,7 @@ void CInGameScreen::showLevelStats()
     };
     for (const auto& line : lines)
         m_finalDialog->tryGetWidget<CLabel>(line.label)
-            ->setText(line.value == 0 ? std::string("0") : line.sign + std::to_string(line.value));
+            ->setText(line.value == 0 ? std::string() : line.sign + std::to_string(line.value));
 }
 
 bool CInGameScreen::animPassenger(const SEvent& e)
