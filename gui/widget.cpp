@@ -521,27 +521,34 @@ void CWidget::drawBackground()
         glPopMatrix();
         m_sprite->setPosicion(sx, sy);
         break;
+    // The tiles go to GL as one batch.
     case EDM_XREPEAT:
+        m_sprite->beginBatch();
         for (int i = 0; i * fw < m_geom.w; ++i) {
             m_sprite->setPosicion(i * fw, sy);
             m_sprite->drawClipped(clip);
         }
+        m_sprite->endBatch();
         m_sprite->setPosicion(sx, sy);
         break;
     case EDM_YREPEAT:
+        m_sprite->beginBatch();
         for (int j = 0; j * fh < m_geom.h; ++j) {
             m_sprite->setPosicion(sx, j * fh);
             m_sprite->drawClipped(clip);
         }
+        m_sprite->endBatch();
         m_sprite->setPosicion(sx, sy);
         break;
     case EDM_XYREPEAT:
+        m_sprite->beginBatch();
         for (int i = 0; i * fw < m_geom.w; ++i) {
             for (int j = 0; j * fh < m_geom.h; ++j) {
                 m_sprite->setPosicion(i * fw, j * fh);
                 m_sprite->drawClipped(clip);
             }
         }
+        m_sprite->endBatch();
         m_sprite->setPosicion(sx, sy);
         break;
     default:

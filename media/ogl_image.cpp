@@ -1,11 +1,13 @@
 #include "media/ogl_image.h"
 
+#include <cmath>
 #include <memory>
 
 #include <GL/glew.h>
 #include <SDL/SDL_image.h>
 
 #include "media/fs_manager.h"
+#include "media/screen.h"
 #include "platform/kscommon/exception.h"
 
 bool COGLImage::st_enableTexCompression = false;
@@ -162,28 +164,64 @@ void COGLImage::bind()
 // Top-left, top-right, bottom-left, bottom-right.
 void COGLImage::quad(float x0, float y0, float x1, float y1, const TexCoords& c)
 {
-    glColor4ub(255, 255, 255, m_alpha);
-    bind();
-    glBegin(GL_TRIANGLE_STRIP);
-    glTexCoord2f(c.s0, c.t0);
-    glVertex2f(x0, y0);
-    glTexCoord2f(c.s1, c.t0);
-    glVertex2f(x1, y0);
-    glTexCoord2f(c.s0, c.t1);
-    glVertex2f(x0, y1);
-    glTexCoord2f(c.s1, c.t1);
-    glVertex2f(x1, y1);
-    glEnd();
+    const float corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+    emitQuad(corners, c);
 }
 
 void COGLImage::rotatedQuad(float x, float y, float w, float h, float angle, const TexCoords& c)
 {
-    float hw = w / 2, hh = h / 2;
-    glPushMatrix();
-    glTranslatef(x + hw, y + hh, 0);
-    glRotatef(angle, 0, 0, -1);
-    quad(-hw, -hh, hw, hh, c);
-    glPopMatrix();
+    // As glRotatef(angle, 0, 0, -1) about the centre.
+    const float hw = w / 2, hh = h / 2;
+    const float radians = angle * static_cast<float>(M_PI / 180.0);
+    const float cosA = std::cos(radians), sinA = std::sin(radians);
+    const float cx = x + hw, cy = y + hh;
+    const float local[4][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
+    float corners[4][2];
+    for (int i = 0; i < 4; ++i) {
+        corners[i][0] = cx + cosA * local[i][0] + sinA * local[i][1];
+        corners[i][1] = cy - sinA * local[i][0] + cosA * local[i][1];
+    }
+    emitQuad(corners, c);
+}
+
+// Two triangles (a strip's), which a software renderer fills as one
+// rectangle when they are axis-aligned; a draw call of their own outside a
+// batch.
+void COGLImage::emitQuad(const float corners[4][2], const TexCoords& c)
+{
+    // Nothing to draw: blending keeps every pixel under alpha 0.
+    if (m_alpha == 0 && CScreen::getInstance()->isAlphaZeroInvisible())
+        return;
+    if (!m_batching) {
+        bind();
+        glBegin(GL_TRIANGLES);
+    }
+    const float tex[4][2] = {{c.s0, c.t0}, {c.s1, c.t0}, {c.s0, c.t1}, {c.s1, c.t1}};
+    const int order[6] = {0, 1, 2, 2, 1, 3};
+    glColor4ub(255, 255, 255, m_alpha);
+    for (int i : order) {
+        glTexCoord2f(tex[i][0], tex[i][1]);
+        glVertex2f(corners[i][0], corners[i][1]);
+    }
+    if (!m_batching)
+        glEnd();
+}
+
+void COGLImage::beginBatch()
+{
+    if (m_batching)
+        return;
+    bind();
+    glBegin(GL_TRIANGLES);
+    m_batching = true;
+}
+
+void COGLImage::endBatch()
+{
+    if (!m_batching)
+        return;
+    m_batching = false;
+    glEnd();
 }
 
 COGLImage::TexCoords COGLImage::wholeCoords(bool flipX, bool flipY) const

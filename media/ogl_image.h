@@ -42,6 +42,13 @@ public:
     bool drawRect(float x, float y, const QVX::CRect& r, bool flipX, bool flipY);
     bool drawRectRotated(float x, float y, const QVX::CRect& r, float angle, bool flipX, bool flipY);
 
+    // Between beginBatch and endBatch the draws above go into one GL draw
+    // call instead of one each (a tiled background is hundreds of quads).
+    // Only this image is drawn in between, and nothing changes GL state.
+    // beginBatch throws CException -13 when there is no texture.
+    void beginBatch();
+    void endBatch();
+
     // The display size; the texture is untouched.
     void setDimensions(int w, int h);
     void setScaleFactor(float sx, float sy);
@@ -84,6 +91,8 @@ private:
     void quad(float x0, float y0, float x1, float y1, const TexCoords& c);
     // A w x h quad at (x, y) turned by angle about its centre.
     void rotatedQuad(float x, float y, float w, float h, float angle, const TexCoords& c);
+    // Corners top-left, top-right, bottom-left, bottom-right.
+    void emitQuad(const float corners[4][2], const TexCoords& c);
 
     SDL_Surface* m_surface;
     unsigned char m_alpha;
@@ -91,4 +100,5 @@ private:
     int m_texture;
     float m_width;
     float m_height;
+    bool m_batching = false;
 };

@@ -45,6 +45,7 @@ void CScreen::init(int w, int h, int bpp, bool fullscreen, bool useGL)
     m_useGL = useGL;
     m_screen = nullptr;
     m_lastFlip = 0;
+    m_alphaZeroInvisible = false;
 
     if (SDL_WasInit(SDL_INIT_VIDEO))
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -104,7 +105,7 @@ void CScreen::initGL(int w, int h, int bpp, bool fullscreen)
     glDisable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    setBlending(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_LINE_SMOOTH);
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
@@ -192,10 +193,12 @@ void CScreen::setClearColor(unsigned char r, unsigned char g, unsigned char b, u
 void CScreen::setBlending(unsigned src, unsigned dst)
 {
     glBlendFunc(src, dst);
+    m_alphaZeroInvisible = src == GL_SRC_ALPHA && (dst == GL_ONE_MINUS_SRC_ALPHA || dst == GL_ONE);
 }
 
 void CScreen::deinit()
 {
     SDL_Quit();
     m_screen = nullptr;
+    m_alphaZeroInvisible = false;
 }

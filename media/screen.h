@@ -27,6 +27,10 @@ public:
     // GL mode only.
     void setClearColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
     void setBlending(unsigned src, unsigned dst);
+    // True when the blending set here leaves the frame buffer as it is under
+    // a fragment of alpha 0 (source factor GL_SRC_ALPHA, destination factor
+    // GL_ONE_MINUS_SRC_ALPHA or GL_ONE), so such a draw can be left out.
+    bool isAlphaZeroInvisible() const { return m_alphaZeroInvisible; }
     // Shuts all of SDL down.
     void deinit();
 
@@ -66,4 +70,5 @@ private:
     float m_scaleY;
     // SDL ticks when the previous flip returned; 0 before the first.
     unsigned int m_lastFlip;
+    bool m_alphaZeroInvisible = false;
 };

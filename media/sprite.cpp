@@ -47,6 +47,18 @@ void CSprite::draw()
     m_image->drawRotated(m_rect.x, m_rect.y, m_rotation, m_flipX, m_flipY);
 }
 
+void CSprite::beginBatch()
+{
+    if (m_image != nullptr)
+        m_image->beginBatch();
+}
+
+void CSprite::endBatch()
+{
+    if (m_image != nullptr)
+        m_image->endBatch();
+}
+
 void CSprite::setAlpha(unsigned char alpha)
 {
     m_alpha = alpha;

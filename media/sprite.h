@@ -34,6 +34,10 @@ public:
     virtual void creaAPartirDe(SDL_Surface* s);
     // Releases the current image and makes an owned render target of w x h.
     virtual void crearRender2Texture(unsigned w, unsigned h);
+    // The draws in between go into one batch of the image (see
+    // COGLImage::beginBatch). Nothing without an image.
+    void beginBatch();
+    void endBatch();
 
     float getX() const { return m_rect.x; }
     float getY() const { return m_rect.y; }

@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <GL/glew.h>
 
 #include "media/ogl_image.h"
+#include "media/screen.h"
 #include "platform/kscommon/exception.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
@@ -266,4 +268,81 @@ TEST_F(Texture, AnImageTooLargeToStageIsRefusedNotDrawnAsTextureZero)
         EXPECT_NE(nullptr, strstr(e.obtenerDescripcion(), "COGLImage::createTexture")) << e.obtenerDescripcion();
     }
     SDL_FreeSurface(wide);
+}
+
+namespace
+{
+
+std::vector<GLubyte> frame()
+{
+    std::vector<GLubyte> pixels(static_cast<size_t>(GLWindow::WIDTH) * GLWindow::HEIGHT * 4);
+    glReadPixels(0, 0, GLWindow::WIDTH, GLWindow::HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Tiles of sub-rectangles, turned, flipped and faded, some with alpha 0.
+void drawTiles(COGLImage& image)
+{
+    for (int i = 0; i < 6; ++i) {
+        image.setAlpha(static_cast<unsigned char>(i == 2 ? 0 : 255 - 40 * i));
+        image.drawRectRotated(10 + 70 * i, 30, QVX::CRect(0, 0, 64, 64), 0, false, false);
+        image.drawRectRotated(10 + 70 * i, 120, QVX::CRect(32, 0, 32, 64), 30.0f * i, i % 2 == 1, i % 3 == 1);
+        image.drawRect(10 + 70 * i, 220, QVX::CRect(0, 32, 64, 32), i % 2 == 0, false);
+        image.draw(10 + 70 * i, 280, false, i % 2 == 1);
+        image.drawRotated(10 + 70 * i, 350, -45, false, false);
+    }
+}
+
+} // namespace
+
+TEST_F(Texture, ABatchDrawsTheSamePixelsAsSeparateDraws)
+{
+    COGLImage image("quad.png", true);
+    image.setDimensions(64, 64);
+    GLWindow::clear();
+    drawTiles(image);
+    std::vector<GLubyte> separate = frame();
+
+    GLWindow::clear();
+    image.beginBatch();
+    drawTiles(image);
+    image.endBatch();
+    EXPECT_TRUE(separate == frame());
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+}
+
+TEST_F(Texture, ABatchNeedsATexture)
+{
+    COGLImage target(16, 16, true);
+    target.deleteTexture();
+    EXPECT_THROW(target.beginBatch(), CException);
+    target.endBatch(); // no batch open: nothing
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+}
+
+// Left out only where the blending keeps every pixel under alpha 0.
+TEST_F(Texture, AlphaZeroDrawsNothingOnlyWhenBlendingKeepsThePixels)
+{
+    COGLImage image("quad.png", true);
+    image.setDimensions(100, 100);
+    image.setAlpha(0);
+    CScreen* screen = CScreen::getInstance();
+    struct Case {
+        GLenum src, dst;
+        bool invisible;
+    } cases[] = {
+        {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true},
+        {GL_SRC_ALPHA, GL_ONE, true},
+        {GL_ONE, GL_ZERO, false},
+        {GL_SRC_ALPHA, GL_ZERO, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.src);
+        screen->setBlending(c.src, c.dst);
+        EXPECT_EQ(c.invisible, screen->isAlphaZeroInvisible());
+        GLWindow::clear();
+        image.draw(0, 0, false, false);
+        EXPECT_EQ(c.invisible, GLWindow::readPixel(25, 25) == zvtest::WHITE) << GLWindow::readPixel(25, 25);
+    }
+    screen->setBlending(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
