@@ -18,6 +18,7 @@
 #include "gui/scroll_widget.h"
 #include "gui/sequence_anim.h"
 #include "gui/text.h"
+#include "gui/volume_slider.h"
 #include "media/fs_manager.h"
 #include "media/no_silence.h"
 #include "platform/kscommon/exception.h"
@@ -126,8 +127,8 @@ void CInGameScreen::loadResources()
     const CDataStore& data = store();
     data.get<float>("volume_fx", m_volumeFx);
     data.get<float>("volume_music", m_volumeMusic);
-    placeKnob("volume_fx", "volFx", m_volumeFx);
-    placeKnob("volume_music", "volMusica", m_volumeMusic);
+    placeKnob("volume_fx", m_volumeFx);
+    placeKnob("volume_music", m_volumeMusic);
 
     CWidget* intro = widget("overlay_intro");
     CSequenceAnim introFade(intro, false);
@@ -191,13 +192,9 @@ void CInGameScreen::bindHandlers()
     bind(widget("overlay_ingame"), EV_MOUSE_DOWN, &CInGameScreen::doNothing);
 }
 
-void CInGameScreen::placeKnob(const char* knob, const char* bar, float volume)
+void CInGameScreen::placeKnob(const char* knob, float volume)
 {
-    CWidget* k = widget(knob);
-    k->setPosicion(KNOB_TRAVEL * volume, k->getGeom().y);
-    CWidget* b = widget(bar);
-    b->tryGetWidget<CLabel>("percent")->setText(std::to_string(static_cast<int>(100.0f * volume)) + "%");
-    b->tryGetWidget<CProgressBar>("progressbar")->setProgress(100.0f * volume);
+    VolumeSlider::place(widget(knob), volume, KNOB_TRAVEL);
 }
 
 void CInGameScreen::unloadResources()
@@ -543,18 +540,7 @@ bool CInGameScreen::updateScroll(const SEvent&)
 bool CInGameScreen::slideDragMove(const SEvent& e)
 {
     CWidget* knob = e.widget;
-    CWidget* bar = knob->getParent();
-    const QVX::CRect geom = knob->getGeom();
-    float x = geom.x;
-    if (e.event.type == SDL_MOUSEMOTION)
-        x += static_cast<int16_t>(e.event.motion.xrel);
-    x = x < 0.0f ? 0.0f : (x > KNOB_TRAVEL ? KNOB_TRAVEL : x);
-    knob->setPosicion(x, geom.y);
-    // The volume of the knob as it now stands.
-    const float f = x / KNOB_TRAVEL;
-    CProgressBar* progress = bar->tryGetWidget<CProgressBar>("progressbar");
-    progress->setProgress(100.0f * f);
-    bar->tryGetWidget<CLabel>("percent")->setText(std::to_string(static_cast<int>(progress->getProgress())) + "%");
+    const float f = VolumeSlider::drag(knob, e, KNOB_TRAVEL);
     if (knob->getName() == "volume_fx") {
         m_volumeFx = f;
         if (m_sound != nullptr)
@@ -564,7 +550,7 @@ bool CInGameScreen::slideDragMove(const SEvent& e)
         if (m_sound != nullptr)
             m_sound->setVolumenMusic(f);
     }
-    store().set<float>(knob->getName(), progress->getProgress() / 100.0f);
+    store().set<float>(knob->getName(), f);
     return true;
 }
 

@@ -124,7 +124,7 @@ private:
     void slideIn(CWidget* dialog, float fromY);
     // A panel of the exit dialog shown, "void_salir" the other way.
     void showExitPanel(const char* panel, bool shown);
-    void placeKnob(const char* knob, const char* bar, float volume);
+    void placeKnob(const char* knob, float volume);
     void startBackgroundLayers();
     void setupPassengerPanel();
     void showStartDialog();

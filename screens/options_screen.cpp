@@ -7,6 +7,7 @@
 #include "gui/label.h"
 #include "gui/lang_manager.h"
 #include "gui/progress_bar.h"
+#include "gui/volume_slider.h"
 #include "media/no_silence.h"
 
 namespace
@@ -89,33 +90,15 @@ void COptionsScreen::start()
 void COptionsScreen::showVolume(const char* knob, float volume)
 {
     volume = clampVolume(volume);
-    CWidget* w = m_root->tryGetWidget<CWidget>(knob);
-    w->setPosicion(KNOB_RANGE * volume, w->getGeom().y);
-    showSliderValue(w, volume);
-}
-
-void COptionsScreen::showSliderValue(CWidget* knob, float volume)
-{
-    CWidget* slider = knob->getParent();
-    if (slider == nullptr)
-        return;
-    CProgressBar* bar = slider->tryGetWidget<CProgressBar>("progressbar");
-    bar->setProgress(100 * volume);
-    slider->tryGetWidget<CLabel>("percent")->setText(std::to_string(static_cast<int>(bar->getProgress())) + "%");
+    VolumeSlider::place(m_root->tryGetWidget<CWidget>(knob), volume, KNOB_RANGE);
 }
 
 bool COptionsScreen::slideDragMove(const SEvent& e)
 {
     CWidget* w = e.widget;
-    // The motion that starts a drag reaches the knob again as its first move.
     if (w == nullptr || e.type == EV_DRAG_START)
         return true;
-    const QVX::CRect geom = w->getGeom();
-    const float x = std::min<float>(KNOB_RANGE, std::max(0.0f, geom.x + e.event.motion.xrel));
-    w->setPosicion(x, geom.y);
-    // The volume of the knob as it now stands.
-    const float value = x / KNOB_RANGE;
-    showSliderValue(w, value);
+    const float value = VolumeSlider::drag(w, e, KNOB_RANGE);
     const bool fx = w->getName() == "volume_fx";
     if (fx)
         m_fxVolume = value;

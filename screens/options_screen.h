@@ -63,8 +63,6 @@ protected:
 private:
     // Places the knob at volume's x and shows the volume in its slider.
     void showVolume(const char* knob, float volume);
-    // Shows volume (0..1) in the slider holding the knob.
-    static void showSliderValue(CWidget* knob, float volume);
     // Makes the language at m_languageIndex current and shows it.
     void applyLanguage();
     // Shows one switch button, hides the other, and stores the switch.

@@ -519,14 +519,21 @@ TEST_F(InGameScreenTest, TheVolumeFollowsTheKnobAsItIsShownAndStaysWithinItsBar)
     CWidget* knob = w("volume_fx");
     EXPECT_FLOAT_EQ(270.0f, knob->getGeom().x) << "0.5 of 540";
     EXPECT_FLOAT_EQ(135.0f, w("volume_music")->getGeom().x);
+    // The motion that starts a drag comes again as the first move: the drag
+    // start itself leaves the knob.
     const struct {
+        EvType type;
         int motion;
         float x;
-    } moves[] = {{54, 324.0f}, {-1000, 0.0f}, {27, 27.0f}, {2000, 540.0f}};
+    } moves[] = {{EV_DRAG_START, 54, 270.0f},
+                 {EV_DRAG_MOVE, 54, 324.0f},
+                 {EV_DRAG_MOVE, -1000, 0.0f},
+                 {EV_DRAG_MOVE, 27, 27.0f},
+                 {EV_DRAG_MOVE, 2000, 540.0f}};
     for (const auto& m : moves) {
         SCOPED_TRACE(m.motion);
         SEvent e = event(knob);
-        e.type = EV_DRAG_MOVE;
+        e.type = m.type;
         e.event.type = SDL_MOUSEMOTION;
         e.event.motion.xrel = static_cast<Sint16>(m.motion);
         screen->slideDragMove(e);
