@@ -16,7 +16,7 @@
 #include <GL/gl.h>
 #include <SDL/SDL.h>
 
-#include "core/ksc.h"
+#include "game/ksc.h"
 #include "platform/kscommon/exception.h"
 #include "platform/minigamelib/installed_minigame.h"
 #include "screens/splash_screen.h"

@@ -15,7 +15,7 @@
 #include <SDL/SDL.h>
 
 #include "bench/bench_timing.h"
-#include "core/ksc.h"
+#include "game/ksc.h"
 #include "platform/minigamelib/installed_minigame.h"
 #include "tests/support/game_home.h"
 

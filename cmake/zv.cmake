@@ -6,8 +6,8 @@
 # that is not defined yet, which is what keeps it that way.
 
 # Every project library, in layer order.
-set(ZV_LIBRARY_NAMES kscommon minigamelib ksstatsclient ksdownloader core media gui core_states world worldfiles play screens
-                     zarvoline_game)
+set(ZV_LIBRARY_NAMES kscommon minigamelib ksstatsclient ksdownloader core media gui states world worldfiles play screens
+                     game)
 
 # zv_library(name [SOURCES file...] LIBS dep...): a static library of the
 # given sources (relative to the calling file's folder), or of every *.cpp in
@@ -61,7 +61,7 @@ endfunction()
 # OpenGL window) become <name>_gl_tests. Both link library.
 function(zv_subsystem_tests folder library)
   if(NOT TARGET ${library})
-    return()
+    message(FATAL_ERROR "zv_subsystem_tests: ${folder} tests link ${library}, which is not defined")
   endif()
   get_filename_component(name ${folder} NAME)
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
@@ -69,6 +69,9 @@ function(zv_subsystem_tests folder library)
   set(plain ${all})
   if(gl)
     list(REMOVE_ITEM plain ${gl})
+  endif()
+  if(NOT all)
+    message(FATAL_ERROR "zv_subsystem_tests: no *_test.cpp in tests/${folder}")
   endif()
   if(plain)
     zv_test(${name}_tests SOURCES ${plain} LIBS ${library})

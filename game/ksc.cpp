@@ -1,9 +1,8 @@
-#include "core/ksc.h"
+#include "game/ksc.h"
 
 #include <memory>
 #include <string>
 
-#include "core/game_state_manager.h"
 #include "core/logger.h"
 #include "gui/lang_manager.h"
 #include "gui/resource_loader.h"
@@ -29,6 +28,7 @@
 #include "screens/player_screen.h"
 #include "screens/splash_screen.h"
 #include "screens/stats_screen.h"
+#include "states/game_state_manager.h"
 #include "worldfiles/resource_loader.h"
 
 namespace

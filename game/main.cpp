@@ -9,7 +9,7 @@
 
 #include <SDL/SDL.h>
 
-#include "core/ksc.h"
+#include "game/ksc.h"
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
 #include "platform/ksstatsclient/exception.h"

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "core/game_state_manager.h"
 #include "gui/event_wrapper.h"
 #include "media/no_silence.h"
 #include "platform/kscommon/exception.h"
 #include "play/world_view.h"
+#include "states/game_state_manager.h"
 #include "world/world.h"
 
 namespace Zarvoline

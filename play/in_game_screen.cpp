@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/game_state_manager.h"
 #include "core/logger.h"
 #include "gui/alpha_anim.h"
 #include "gui/anim_manager.h"
@@ -25,6 +24,7 @@
 #include "play/game_toolbar.h"
 #include "play/tutorial_screen.h"
 #include "play/world_view.h"
+#include "states/game_state_manager.h"
 #include "world/passenger.h"
 #include "world/track.h"
 #include "world/world.h"

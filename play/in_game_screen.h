@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/gui_screen.h"
+#include "states/gui_screen.h"
 
 class CNoSilence;
 class CTutorialScreen;

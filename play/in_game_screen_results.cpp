@@ -1,12 +1,12 @@
 // The play screen's results: a game as it ended, the medal of a win, the
 // player's record, and where they go (the host or "stats.xml").
 
-#include "core/game_state_manager.h"
 #include "core/logger.h"
 #include "platform/kscommon/exception.h"
 #include "platform/ksstatsclient/mg_server_iface.h"
 #include "play/in_game_screen.h"
 #include "play/world_view.h"
+#include "states/game_state_manager.h"
 #include "world/passenger.h"
 #include "world/world.h"
 #include "worldfiles/game_stats.h"

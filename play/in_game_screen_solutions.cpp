@@ -4,12 +4,12 @@
 #include <set>
 #include <string>
 
-#include "core/game_state_manager.h"
 #include "core/logger.h"
 #include "media/fs_manager.h"
 #include "platform/kscommon/exception.h"
 #include "play/in_game_screen.h"
 #include "play/world_view.h"
+#include "states/game_state_manager.h"
 #include "world/entity.h"
 #include "world/world.h"
 #include "worldfiles/resource_loader.h"

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "core/game_state_manager.h"
 #include "core/logger.h"
 #include "gui/anim_manager.h"
 #include "gui/button.h"
@@ -14,6 +13,7 @@
 #include "gui/text.h"
 #include "gui/widget.h"
 #include "platform/kscommon/exception.h"
+#include "states/game_state_manager.h"
 
 namespace
 {

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "core/game_state_manager.h"
 #include "gui/anim_manager.h"
 #include "gui/label.h"
 #include "media/no_silence.h"
+#include "states/game_state_manager.h"
 
 namespace
 {

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "core/game_state_manager.h"
 #include "gui/alpha_anim.h"
 #include "gui/anim_manager.h"
 #include "gui/pos_anim.h"
 #include "gui/sequence_anim.h"
 #include "media/no_silence.h"
+#include "states/game_state_manager.h"
 
 namespace
 {

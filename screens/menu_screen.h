@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/gui_screen.h"
+#include "states/gui_screen.h"
 
 class CNoSilence;
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game_state_manager.h"
 #include "gui/label.h"
 #include "gui/lang_manager.h"
 #include "gui/progress_bar.h"
 #include "gui/volume_slider.h"
 #include "media/no_silence.h"
+#include "states/game_state_manager.h"
 
 namespace
 {

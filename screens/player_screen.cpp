@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/game_state_manager.h"
 #include "core/logger.h"
 #include "gui/anim_manager.h"
 #include "gui/grid_widget.h"
@@ -18,6 +17,7 @@
 #include "platform/ksstatsclient/mg_server_iface.h"
 #include "platform/ksstatsclient/player_info.h"
 #include "screens/level_progress.h"
+#include "states/game_state_manager.h"
 #include "worldfiles/player_stats.h"
 #include "worldfiles/player_stats_file.h"
 #include "worldfiles/resource_loader.h"

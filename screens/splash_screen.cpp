@@ -1,6 +1,5 @@
 #include "screens/splash_screen.h"
 
-#include "core/game_state_manager.h"
 #include "gui/alpha_anim.h"
 #include "gui/anim_manager.h"
 #include "gui/label.h"
@@ -9,6 +8,7 @@
 #include "gui/widget.h"
 #include "media/no_silence.h"
 #include "platform/kscommon/exception.h"
+#include "states/game_state_manager.h"
 
 namespace
 {

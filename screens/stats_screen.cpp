@@ -1,10 +1,10 @@
 #include "screens/stats_screen.h"
 
-#include "core/game_state_manager.h"
 #include "core/logger.h"
 #include "gui/label.h"
 #include "platform/kscommon/exception.h"
 #include "screens/level_progress.h"
+#include "states/game_state_manager.h"
 #include "worldfiles/player_stats.h"
 
 CStatsScreen::CStatsScreen()

@@ -1,4 +1,4 @@
-#include "core/game_state_manager.h"
+#include "states/game_state_manager.h"
 
 #include <csignal>
 

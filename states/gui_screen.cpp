@@ -1,11 +1,11 @@
-#include "core/gui_screen.h"
+#include "states/gui_screen.h"
 
 #include <SDL/SDL.h>
 
-#include "core/game_state_manager.h"
 #include "gui/anim_manager.h"
 #include "gui/resource_loader.h"
 #include "platform/kscommon/exception.h"
+#include "states/game_state_manager.h"
 
 CGuiScreen::CGuiScreen(std::string guiFile, std::string loadFailure, EEscapeKey escape, std::string escapeState)
     : m_animManager(CAnimManagerNG::getInstance()), m_guiFile(std::move(guiFile)),

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "core/game_state_manager.h"
 #include "media/no_silence.h"
 #include "platform/kscommon/exception.h"
+#include "states/game_state_manager.h"
 #include "world/accel_track.h"
 #include "world/entity.h"
 #include "world/finish_point.h"

@@ -20,7 +20,7 @@ class CWorld;
 
 // The game's own file readers and writers (world files, entity files and
 // solution files), and its GUI element handlers (registered with the GUI
-// loader; their source is in play/). Every file is read through the GUI
+// loader; their source is play/resource_loader_widgets.cpp). Every file is read through the GUI
 // loader's guarded parse and written in one piece through the file system.
 //
 // Readers throw CException -13 for missing or invalid data with the GUI

@@ -1,4 +1,4 @@
-#include "platform/ksstatsclient/downloader.h"
+#include "platform/ksdownloader/downloader.h"
 
 #include <fstream>
 #include <iostream>

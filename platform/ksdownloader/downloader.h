@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/ksdownloader/downloader_callback.h"
 #include "platform/ksstatsclient/download_info.h"
-#include "platform/ksstatsclient/downloader_callback.h"
 
 namespace KSStatsClient
 {

@@ -1,4 +1,4 @@
-#include "platform/ksstatsclient/downloader_callback.h"
+#include "platform/ksdownloader/downloader_callback.h"
 
 namespace KSStatsClient
 {

@@ -18,7 +18,7 @@ namespace MiniGameLib
 class CInstalledMinigame;
 
 // The interface through which a launcher drives a minigame (the launcher
-// needs only this header; core/minigame_base.cpp implements the helpers over
+// needs only this header; states/minigame_base.cpp implements the helpers over
 // the screen), with the video
 // helpers that open, clear, flip and close the screen. Order of use:
 // initVideo, init, run and paint each frame, finalize, deInitVideo, delete.

@@ -5,9 +5,7 @@
 
 #include <SDL/SDL.h>
 
-#include "core/game_state_manager.h"
-#include "core/gui_screen.h"
-#include "core/ksc.h"
+#include "game/ksc.h"
 #include "gui/resource_loader.h"
 #include "media/audio.h"
 #include "media/no_silence.h"
@@ -22,6 +20,8 @@
 #include "screens/player_screen.h"
 #include "screens/splash_screen.h"
 #include "screens/stats_screen.h"
+#include "states/game_state_manager.h"
+#include "states/gui_screen.h"
 #include "tests/support/game_home.h"
 #include "tests/support/gl_window.h"
 

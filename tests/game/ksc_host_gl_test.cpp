@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state_manager.h"
-#include "core/ksc.h"
+#include "game/ksc.h"
 #include "gui/resource_loader.h"
 #include "platform/ksstatsclient/mg_server_iface.h"
 #include "platform/ksstatsclient/player_info.h"
@@ -17,6 +16,7 @@
 #include "platform/ksstatsclient/server_response.h"
 #include "platform/ksstatsclient/web_minigame.h"
 #include "platform/minigamelib/installed_minigame.h"
+#include "states/game_state_manager.h"
 #include "tests/support/game_home.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/wire_values.h"

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state_manager.h"
-#include "core/ksc.h"
+#include "game/ksc.h"
 #include "gui/mouse_state.h"
 #include "gui/resource_loader.h"
 #include "platform/minigamelib/installed_minigame.h"
 #include "play/in_game_screen.h"
 #include "play/world_view.h"
+#include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/game_home.h"
 #include "tests/support/gl_window.h"

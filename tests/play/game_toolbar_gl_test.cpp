@@ -7,7 +7,6 @@
 
 #include <tinyxml.h>
 
-#include "core/game_state_manager.h"
 #include "gui/anim_manager.h"
 #include "gui/mouse_state.h"
 #include "gui/resource_loader.h"
@@ -17,12 +16,13 @@
 #include "media/no_silence.h"
 #include "play/game_toolbar.h"
 #include "play/world_view.h"
+#include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_sounds.h"
 #include "tests/support/thrown_text.h"
-#include "tests/world/world_fixture.h"
+#include "tests/support/world_fixture.h"
 #include "worldfiles/resource_loader.h"
 
 using Zarvoline::CGameToolbar;

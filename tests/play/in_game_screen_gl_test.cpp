@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state_manager.h"
 #include "gui/anim_manager.h"
 #include "gui/label.h"
 #include "gui/lang_manager.h"
@@ -24,6 +23,7 @@
 #include "play/game_toolbar.h"
 #include "play/in_game_screen.h"
 #include "play/world_view.h"
+#include "states/game_state_manager.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_sounds.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/game_state_manager.h"
 #include "play/in_game_screen.h"
+#include "states/game_state_manager.h"
 #include "tests/support/temp_dir.h"
 
 namespace

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "core/game_state_manager.h"
 #include "gui/anim_manager.h"
 #include "gui/button.h"
 #include "gui/label.h"
@@ -15,6 +14,7 @@
 #include "media/fs_manager.h"
 #include "media/image_cache.h"
 #include "play/tutorial_screen.h"
+#include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/gui_gl_test.h"

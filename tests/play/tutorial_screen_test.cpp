@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state_manager.h"
 #include "gui/anim_manager.h"
 #include "gui/label.h"
 #include "gui/lang_manager.h"
@@ -13,6 +12,7 @@
 #include "gui/text.h"
 #include "gui/widget.h"
 #include "play/tutorial_screen.h"
+#include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/thrown_text.h"

@@ -12,7 +12,7 @@
 #include "play/world_view.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/temp_dir.h"
-#include "tests/world/world_fixture.h"
+#include "tests/support/world_fixture.h"
 #include "world/accel_track.h"
 #include "world/entity.h"
 #include "world/track.h"

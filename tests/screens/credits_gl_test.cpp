@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "core/game_state_manager.h"
 #include "gui/anim_manager.h"
 #include "gui/label.h"
 #include "gui/resource_loader.h"
 #include "screens/credits_screen.h"
+#include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"

@@ -11,7 +11,6 @@
 
 #include <SDL/SDL.h>
 
-#include "core/game_state_manager.h"
 #include "gui/anim_manager.h"
 #include "gui/label.h"
 #include "gui/lang_manager.h"
@@ -24,6 +23,7 @@
 #include "screens/main_menu_screen.h"
 #include "screens/options_screen.h"
 #include "screens/splash_screen.h"
+#include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/screen_test.h"
 #include "tests/support/temp_dir.h"

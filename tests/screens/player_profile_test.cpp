@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/game_state_manager.h"
 #include "platform/ksstatsclient/ranking.h"
 #include "platform/ksstatsclient/score.h"
 #include "screens/player_screen.h"
 #include "screens/stats_screen.h"
+#include "states/game_state_manager.h"
 #include "worldfiles/player_stats.h"
 
 namespace

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/game_state_manager.h"
 #include "gui/anim_manager.h"
 #include "gui/grid_widget.h"
 #include "gui/label.h"
@@ -29,6 +28,7 @@
 #include "screens/level_progress.h"
 #include "screens/player_screen.h"
 #include "screens/stats_screen.h"
+#include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"

@@ -7,7 +7,6 @@
 
 #include <SDL/SDL.h>
 
-#include "core/game_state_manager.h"
 #include "gui/alpha_anim.h"
 #include "gui/anim_manager.h"
 #include "gui/pos_anim.h"
@@ -16,6 +15,7 @@
 #include "media/sonido.h"
 #include "screens/credits_screen.h"
 #include "screens/main_menu_screen.h"
+#include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/screen_test.h"
 #include "tests/support/temp_dir.h"

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state_manager.h"
 #include "screens/credits_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_menu_screen.h"
@@ -14,6 +13,7 @@
 #include "screens/player_screen.h"
 #include "screens/splash_screen.h"
 #include "screens/stats_screen.h"
+#include "states/game_state_manager.h"
 #include "tests/support/temp_dir.h"
 
 namespace

@@ -6,10 +6,10 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
-#include "core/game_state_manager.h"
 #include "core/logger.h"
 #include "gui/widget.h"
 #include "platform/kscommon/exception.h"
+#include "states/game_state_manager.h"
 #include "tests/support/dummy_video_test.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/thrown_text.h"

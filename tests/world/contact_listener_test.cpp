@@ -4,11 +4,11 @@
 #include <memory>
 #include <set>
 
-#include "core/game_state_manager.h"
 #include "media/no_silence.h"
+#include "states/game_state_manager.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_sounds.h"
-#include "tests/world/world_fixture.h"
+#include "tests/support/world_fixture.h"
 
 using namespace Zarvoline;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/world/world_fixture.h"
+#include "tests/support/world_fixture.h"
 
 using namespace Zarvoline;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/world/world_fixture.h"
+#include "tests/support/world_fixture.h"
 #include "world/finish_point.h"
 
 using namespace Zarvoline;

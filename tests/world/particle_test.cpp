@@ -2,7 +2,7 @@
 
 #include "gui/resource_loader.h"
 #include "tests/support/temp_dir.h"
-#include "tests/world/world_fixture.h"
+#include "tests/support/world_fixture.h"
 #include "world/particle.h"
 
 using namespace Zarvoline;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/world/world_fixture.h"
+#include "tests/support/world_fixture.h"
 #include "world/passenger.h"
 #include "world/triskelion.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/support/thrown_text.h"
-#include "tests/world/world_fixture.h"
+#include "tests/support/world_fixture.h"
 #include "world/phys_world.h"
 
 using namespace Zarvoline;

@@ -8,7 +8,7 @@
 #include "tests/support/gl_window.h"
 #include "tests/support/gui_gl_test.h"
 #include "tests/support/temp_dir.h"
-#include "tests/world/world_fixture.h"
+#include "tests/support/world_fixture.h"
 #include "world/track.h"
 
 using namespace Zarvoline;

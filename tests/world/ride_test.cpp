@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tests/world/world_fixture.h"
+#include "tests/support/world_fixture.h"
 #include "world/track.h"
 
 using namespace Zarvoline;

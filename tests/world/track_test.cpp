@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/world/world_fixture.h"
+#include "tests/support/world_fixture.h"
 #include "world/accel_track.h"
 #include "world/track.h"
 

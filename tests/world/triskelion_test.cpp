@@ -6,7 +6,7 @@
 #include "gui/resource_loader.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/thrown_text.h"
-#include "tests/world/world_fixture.h"
+#include "tests/support/world_fixture.h"
 #include "world/track.h"
 
 using namespace Zarvoline;

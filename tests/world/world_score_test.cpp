@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state_manager.h"
+#include "states/game_state_manager.h"
 #include "tests/support/thrown_text.h"
-#include "tests/world/world_fixture.h"
+#include "tests/support/world_fixture.h"
 #include "world/passenger.h"
 #include "world/track.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/support/thrown_text.h"
-#include "tests/world/world_fixture.h"
+#include "tests/support/world_fixture.h"
 
 using namespace Zarvoline;
 

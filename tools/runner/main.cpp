@@ -31,11 +31,11 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state_manager.h"
 #include "core/logger.h"
 #include "media/fs_manager.h"
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
+#include "states/game_state_manager.h"
 #include "world/passenger.h"
 #include "world/world.h"
 #include "worldfiles/resource_loader.h"

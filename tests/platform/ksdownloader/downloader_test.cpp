@@ -9,7 +9,7 @@
 
 #include "platform/kscommon/binary_data.h"
 #include "platform/kscommon/hash.h"
-#include "platform/ksstatsclient/downloader.h"
+#include "platform/ksdownloader/downloader.h"
 #include "tests/support/http_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wire_values.h"
