@@ -1,0 +1,53 @@
+# cmake -DROOT=<source root> -DLAYERS=<folder,folder,...> -P check_includes.cmake
+#
+# Reads every quoted #include of the layer folders' sources and headers and
+# fails when one names a header of a layer later in LAYERS than the file's
+# own, or a header outside every layer (tests/, tools/): link order alone
+# does not catch an upward include of a header-only part.
+string(REPLACE "," ";" layers "${LAYERS}")
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
+
+# The index in layers of the folder that holds path (relative to ROOT), or -1.
+function(layer_of path out)
+  set(found -1)
+  set(found_length 0)
+  set(index 0)
+  foreach(layer ${layers})
+    string(LENGTH "${layer}/" length)
+    string(SUBSTRING "${path}" 0 ${length} head)
+    if(head STREQUAL "${layer}/" AND length GREATER found_length)
+      set(found ${index})
+      set(found_length ${length})
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+set(faults 0)
+foreach(layer ${layers})
+  file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
+  if(NOT files)
+    message(FATAL_ERROR "layer ${layer} has no sources")
+  endif()
+  foreach(file ${files})
+    layer_of(${file} own)
+    file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+      layer_of(${header} theirs)
+      if(theirs EQUAL -1)
+        message("${file}: includes ${header}, which is in no layer")
+        math(EXPR faults "${faults} + 1")
+      elseif(theirs GREATER own)
+        list(GET layers ${own} own_name)
+        list(GET layers ${theirs} their_name)
+        message("${file}: includes ${header}, from ${their_name} above ${own_name}")
+        math(EXPR faults "${faults} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} include(s) against the layer order")
+endif()

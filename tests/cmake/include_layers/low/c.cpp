@@ -1,0 +1,3 @@
+#include "low/a.h"
+#include "low/deep/d.h"
+#include "tests/support/x.h"
