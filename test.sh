@@ -24,24 +24,33 @@ echo "== sanitizer build"
 echo "== tests (address and undefined-behaviour sanitizers, no OpenGL)"
 (cd "$B-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -LE gl --output-on-failure -j "$JOBS")
 
-if [ -d tests/fuzz ] && ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
-  echo "== fuzz targets (${FUZZ_SECONDS}s each)"
-  CC=clang CXX=clang++ ./setup.sh "$B-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON -DZV_BUILD_GL=OFF
-  for target in "$B-fuzz"/tests/fuzz/*_fuzz; do
-    [ -x "$target" ] || continue
-    name=$(basename "$target")
-    corpus="$B-fuzz/corpus/$name"
-    mkdir -p "$corpus"
-    seeds=tests/fuzz/corpus/$name
-    [ -d "$seeds" ] || seeds=
-    echo "-- $name"
-    log="$B-fuzz/$name.log"
-    if ! "$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 -artifact_prefix="$B-fuzz/" "$corpus" $seeds >"$log" 2>&1; then
-      grep -A 40 -E '^==[0-9]+==ERROR|^SUMMARY|deadly signal' "$log" | head -n 80
-      echo "fuzz target $name failed (whole output: $log; input: $B-fuzz/crash-*)"
-      exit 1
-    fi
-    tail -n 12 "$log"
-  done
+echo "== fuzz targets (${FUZZ_SECONDS}s each)"
+CC=clang CXX=clang++ ./setup.sh "$B-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON -DZV_BUILD_GL=OFF
+# Every target is built and run: a missing one is an error, not a skip.
+shopt -s nullglob
+sources=(tests/fuzz/*_fuzz.cpp)
+if [ ${#sources[@]} -eq 0 ]; then
+  echo "no fuzz target in tests/fuzz/"
+  exit 1
 fi
+for source in "${sources[@]}"; do
+  name=$(basename "$source" .cpp)
+  target="$B-fuzz/tests/fuzz/$name"
+  if [ ! -x "$target" ]; then
+    echo "fuzz target $name was not built"
+    exit 1
+  fi
+  corpus="$B-fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  seeds=tests/fuzz/corpus/$name
+  [ -d "$seeds" ] || seeds=
+  echo "-- $name"
+  log="$B-fuzz/$name.log"
+  if ! "$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 -artifact_prefix="$B-fuzz/" "$corpus" $seeds >"$log" 2>&1; then
+    grep -A 40 -E '^==[0-9]+==ERROR|^SUMMARY|deadly signal' "$log" | head -n 80
+    echo "fuzz target $name failed (whole output: $log; input: $B-fuzz/crash-*)"
+    exit 1
+  fi
+  tail -n 12 "$log"
+done
 echo "== all tests passed"

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -299,8 +298,6 @@ TEST(PlayThrough, FromTheSplashThroughEveryMenuScreenAndOutWithEscape)
 
 TEST(PlayThrough, FromTheMainMenuIntoALevelAndBack)
 {
-    if (!std::ifstream(zvtest::sourcePath("data/gui/player.xml")))
-        GTEST_SKIP() << "the game has no player screen file yet";
     CXDisplay x;
     ASSERT_TRUE(x.ok()) << "no X display with the XTEST extension";
     CWindowedHome home;
