@@ -1,13 +1,12 @@
 #include "tests/support/test_images.h"
 
 #include <cstdlib>
-#include <stdexcept>
 #include <vector>
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
-#include <zlib.h>
 
+#include "media/png_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace zvtest
@@ -24,57 +23,19 @@ bool near(const Rgba& a, const Rgba& b, int tolerance)
            std::abs(a.a - b.a) <= tolerance;
 }
 
-namespace
-{
-
-void putU32(std::string& out, uLong v)
-{
-    out += char((v >> 24) & 0xFF);
-    out += char((v >> 16) & 0xFF);
-    out += char((v >> 8) & 0xFF);
-    out += char(v & 0xFF);
-}
-
-void putChunk(std::string& out, const char* type, const std::string& data)
-{
-    putU32(out, data.size());
-    std::string body = std::string(type, 4) + data;
-    out += body;
-    putU32(out, crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size()));
-}
-
-} // namespace
-
 std::string pngBytes(int w, int h, const std::function<Rgba(int x, int y)>& pixel)
 {
-    std::string raw;
-    for (int y = 0; y < h; ++y) {
-        raw += '\0'; // filter: none
+    std::string rgba;
+    rgba.reserve(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             Rgba c = pixel(x, y);
-            raw += char(c.r);
-            raw += char(c.g);
-            raw += char(c.b);
-            raw += char(c.a);
+            rgba += char(c.r);
+            rgba += char(c.g);
+            rgba += char(c.b);
+            rgba += char(c.a);
         }
-    }
-    std::vector<Bytef> packed(compressBound(raw.size()));
-    uLongf packedSize = packed.size();
-    if (compress(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(raw.data()), raw.size()) != Z_OK)
-        throw std::runtime_error("zlib compress failed");
-
-    std::string header;
-    putU32(header, w);
-    putU32(header, h);
-    header += char(8); // bit depth
-    header += char(6); // RGBA
-    header += std::string(3, '\0');
-
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), packedSize));
-    putChunk(png, "IEND", "");
-    return png;
+    return QVX::pngBytes(w, h, rgba);
 }
 
 std::string pngBytes(int w, int h, Rgba colour)

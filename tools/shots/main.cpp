@@ -23,10 +23,10 @@
 #include "gui/resource_loader.h"
 #include "media/fs_manager.h"
 #include "media/image_cache.h"
+#include "media/png_writer.h"
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
 #include "play/world_view.h"
-#include "tests/support/test_images.h"
 #include "world/entity.h"
 #include "world/world.h"
 #include "worldfiles/resource_loader.h"
@@ -81,19 +81,25 @@ std::string readShot()
     std::vector<GLubyte> pixels(WINDOW_WIDTH * WINDOW_HEIGHT * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return zvtest::pngBytes(SHOT_WIDTH, SHOT_HEIGHT, [&](int x, int y) {
-        int sum[3] = {0, 0, 0};
-        for (int dy = 0; dy < SHOT_SAMPLES; ++dy)
-            for (int dx = 0; dx < SHOT_SAMPLES; ++dx) {
-                // OpenGL's rows run bottom up.
-                const int row = WINDOW_HEIGHT - 1 - (y * SHOT_SAMPLES + dy);
-                const GLubyte* p = &pixels[(row * WINDOW_WIDTH + x * SHOT_SAMPLES + dx) * 4];
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += p[c];
-            }
-        const int n = SHOT_SAMPLES * SHOT_SAMPLES;
-        return zvtest::Rgba{Uint8(sum[0] / n), Uint8(sum[1] / n), Uint8(sum[2] / n), 255};
-    });
+    std::string rgba;
+    rgba.reserve(SHOT_WIDTH * SHOT_HEIGHT * 4);
+    for (int y = 0; y < SHOT_HEIGHT; ++y)
+        for (int x = 0; x < SHOT_WIDTH; ++x) {
+            int sum[3] = {0, 0, 0};
+            for (int dy = 0; dy < SHOT_SAMPLES; ++dy)
+                for (int dx = 0; dx < SHOT_SAMPLES; ++dx) {
+                    // OpenGL's rows run bottom up.
+                    const int row = WINDOW_HEIGHT - 1 - (y * SHOT_SAMPLES + dy);
+                    const GLubyte* p = &pixels[(row * WINDOW_WIDTH + x * SHOT_SAMPLES + dx) * 4];
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += p[c];
+                }
+            const int n = SHOT_SAMPLES * SHOT_SAMPLES;
+            for (int c = 0; c < 3; ++c)
+                rgba += char(sum[c] / n);
+            rgba += char(255);
+        }
+    return QVX::pngBytes(SHOT_WIDTH, SHOT_HEIGHT, rgba);
 }
 
 void shoot(const std::string& home, const std::string& file)

@@ -1,0 +1,62 @@
+#include "media/png_writer.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include <zlib.h>
+
+namespace QVX
+{
+
+namespace
+{
+
+void putU32(std::string& out, uLong v)
+{
+    out += char((v >> 24) & 0xFF);
+    out += char((v >> 16) & 0xFF);
+    out += char((v >> 8) & 0xFF);
+    out += char(v & 0xFF);
+}
+
+void putChunk(std::string& out, const char* type, const std::string& data)
+{
+    putU32(out, data.size());
+    std::string body = std::string(type, 4) + data;
+    out += body;
+    putU32(out, crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size()));
+}
+
+} // namespace
+
+std::string pngBytes(int width, int height, const std::string& rgba)
+{
+    if (width < 0 || height < 0 || rgba.size() != static_cast<size_t>(width) * height * 4)
+        throw std::invalid_argument("pngBytes: the pixels are not width * height * 4 bytes");
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::string raw;
+    raw.reserve((rowBytes + 1) * height);
+    for (int y = 0; y < height; ++y) {
+        raw += '\0'; // filter: none
+        raw.append(rgba, y * rowBytes, rowBytes);
+    }
+    std::vector<Bytef> packed(compressBound(raw.size()));
+    uLongf packedSize = packed.size();
+    if (compress(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(raw.data()), raw.size()) != Z_OK)
+        throw std::runtime_error("zlib compress failed");
+
+    std::string header;
+    putU32(header, width);
+    putU32(header, height);
+    header += char(8); // bit depth
+    header += char(6); // RGBA
+    header += std::string(3, '\0');
+
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), packedSize));
+    putChunk(png, "IEND", "");
+    return png;
+}
+
+} // namespace QVX
