@@ -1,8 +1,8 @@
 #include "world/passenger.h"
 
 #include <algorithm>
-#include <map>
 
+#include "world/passenger_kind.h"
 #include "world/physics_settings.h"
 #include "world/triskelion.h"
 
@@ -49,17 +49,12 @@ void CPassenger::reset()
 
 void CPassenger::updateScore(unsigned ms, const STelemetryData& t)
 {
-    static const std::map<EPassType, ScoreFunction> scoreFunctions = {
-        {PT_SPEEDY, scoreSpeedy}, {PT_SLOW, scoreSlow},         {PT_CLIMB, scoreClimb},   {PT_DESCENT, scoreDescent},
-        {PT_EMO, scoreEmo},       {PT_FREEFALL, scoreFreefall}, {PT_HEIGHT, scoreHeight}, {PT_DEPTH, scoreDepth},
-        {PT_LENGTH, scoreLength}, {PT_JUMP, scoreJump},         {PT_LOOP, scoreLoop},     {PT_MISTERY, scoreLoop},
-    };
     if (!t.started)
         return;
-    auto it = scoreFunctions.find(m_info.type);
-    if (it == scoreFunctions.end())
+    const SPassengerKind* kind = findPassengerKind(m_info.type);
+    if (kind == nullptr)
         return;
-    m_score += it->second(ms, t, this) * m_info.factor;
+    m_score += kind->score(ms, t, this) * m_info.factor;
 }
 
 float CPassenger::scoreSpeedy(unsigned ms, const STelemetryData& t, CPassenger* p)

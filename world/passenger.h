@@ -8,7 +8,8 @@ namespace Zarvoline
 
 struct STelemetryData;
 
-// The passenger kinds (values of EPassType).
+// The passenger kinds (values of EPassType); their names and score functions
+// are in world/passenger_kind.h.
 const EPassType PT_SPEEDY = 0;
 const EPassType PT_SLOW = 1;
 const EPassType PT_CLIMB = 2;

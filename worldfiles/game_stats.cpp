@@ -1,5 +1,7 @@
 #include "worldfiles/game_stats.h"
 
+#include "world/passenger_kind.h"
+
 namespace Zarvoline
 {
 
@@ -15,26 +17,8 @@ void append(KSStatsClient::CScore& score, const std::string& key, const std::str
 
 const char* SGameStats::passengerTypeName(EPassType type)
 {
-    switch (type) {
-    case 0:
-        return "speed";
-    case 1:
-        return "slow";
-    case 2:
-        return "climb";
-    case 3:
-        return "descent";
-    case 4:
-        return "emo";
-    case 5:
-        return "freefall";
-    case 6:
-        return "height";
-    case 9:
-        return "jump";
-    default:
-        return "none";
-    }
+    const SPassengerKind* kind = findPassengerKind(type);
+    return kind != nullptr ? kind->statsName : "none";
 }
 
 KSStatsClient::CScore SGameStats::toScore() const

@@ -3,7 +3,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <sstream>
 
 #include <tinyxml.h>
@@ -14,6 +13,7 @@
 #include "media/fs_manager.h"
 #include "platform/kscommon/exception.h"
 #include "world/entity.h"
+#include "world/passenger_kind.h"
 #include "world/world.h"
 #include "worldfiles/print_attr.h"
 
@@ -24,27 +24,6 @@ namespace Zarvoline
 
 namespace
 {
-
-const char* const PASSENGER_TYPE_NAMES[] = {"speedy", "slow",  "climb",  "descent", "emo",  "freefall",
-                                            "height", "depth", "length", "jump",    "loop", "mistery"};
-const EPassType PASSENGER_TYPE_COUNT = sizeof PASSENGER_TYPE_NAMES / sizeof PASSENGER_TYPE_NAMES[0];
-
-// The kinds whose score divides by the limit: emo, length, loop, mistery.
-bool dividesByLimit(EPassType type)
-{
-    return type == 4 || type == 8 || type == 10 || type == 11;
-}
-
-const std::map<std::string, EPassType>& passengerTypes()
-{
-    static const std::map<std::string, EPassType> types = [] {
-        std::map<std::string, EPassType> table;
-        for (EPassType type = 0; type < PASSENGER_TYPE_COUNT; ++type)
-            table[PASSENGER_TYPE_NAMES[type]] = type;
-        return table;
-    }();
-    return types;
-}
 
 // The text of the element's first child when that is a text node, else "".
 std::string elementText(TiXmlElement* element)
@@ -150,11 +129,11 @@ void ResourceLoader::parseWorldPassengers(TiXmlElement* passengers, std::vector<
         SPassengerInfo passenger;
         passenger.limit = readFloat(element, "limit", 0.0f, false);
         passenger.factor = readFloat(element, "factor", 1.0f, true);
-        auto found = passengerTypes().find(type);
-        if (found == passengerTypes().end())
+        const SPassengerKind* kind = findPassengerKind(type);
+        if (kind == nullptr)
             throw CException(-13, "ResourceLoader::parseWorldPassengers Unknown passenger type: %s \n", type.c_str());
-        passenger.type = found->second;
-        if (dividesByLimit(passenger.type) && !(passenger.limit > 0.0f))
+        passenger.type = kind->type;
+        if (kind->dividesByLimit && !(passenger.limit > 0.0f))
             refuse("ResourceLoader::parseWorldPassengers", element, "A " + type + " passenger needs a limit above 0");
         out.push_back(passenger);
     }
@@ -171,7 +150,8 @@ void ResourceLoader::parseWorldEntities(TiXmlElement* entities, CWorld* world, s
 
 std::string ResourceLoader::getPassengerTypeName(EPassType type)
 {
-    return type >= 0 && type < PASSENGER_TYPE_COUNT ? PASSENGER_TYPE_NAMES[type] : "unknown";
+    const SPassengerKind* kind = findPassengerKind(type);
+    return kind != nullptr ? kind->fileName : "unknown";
 }
 
 std::string ResourceLoader::printPassenger(const SPassengerInfo& passenger)
