@@ -246,8 +246,7 @@ void CResourceLoader::loadDataStoreParams(TiXmlNode* element, CWidget* widget)
 
 CWidget* CResourceLoader::createWidgetNode(std::string dir, TiXmlElement* element)
 {
-    SWidgetCommonData data = parseWidgetCommonData(dir, "widget", element);
-    std::unique_ptr<CFrameSprite> sprite(data.sprite);
+    auto [data, sprite] = parseOwnedWidgetData(dir, "widget", element);
     if (!sprite)
         throw CException(-13, "XMLWidget: Hace falta un sprite en el widget %s\n", data.name.c_str());
     WidgetTreePtr widget(takeSprite(new CWidget(geometry(data), sprite.get(), data.z), sprite));
@@ -258,8 +257,7 @@ CWidget* CResourceLoader::createWidgetNode(std::string dir, TiXmlElement* elemen
 
 CWidget* CResourceLoader::createVoidNode(std::string dir, TiXmlElement* element)
 {
-    SWidgetCommonData data = parseWidgetCommonData(dir, "void", element);
-    delete data.sprite;
+    const SWidgetCommonData data = parseOwnedWidgetData(dir, "void", element).data;
     WidgetTreePtr widget(new CWidget(geometry(data), nullptr, data.z));
     applyCommonData(widget.get(), data, SKIP_DRAGGABLE | SKIP_FLIPS);
     buildContents(dir, element, widget.get(), data);
@@ -268,8 +266,7 @@ CWidget* CResourceLoader::createVoidNode(std::string dir, TiXmlElement* element)
 
 CWidget* CResourceLoader::createButtonNode(std::string dir, TiXmlElement* element)
 {
-    SWidgetCommonData data = parseWidgetCommonData(dir, "button", element);
-    std::unique_ptr<CFrameSprite> sprite(data.sprite);
+    auto [data, sprite] = parseOwnedWidgetData(dir, "button", element);
     if (!sprite)
         throw CException(-13, "XMLWidget: Hace falta un sprite en el button %s\n", data.name.c_str());
     WidgetTreePtr button(takeSprite(new CButton(geometry(data), sprite.get(), data.z), sprite));
@@ -280,9 +277,8 @@ CWidget* CResourceLoader::createButtonNode(std::string dir, TiXmlElement* elemen
 
 CWidget* CResourceLoader::createLabelNode(std::string dir, TiXmlElement* element)
 {
-    SWidgetCommonData data = parseWidgetCommonData(dir, "label", element);
-    // A label draws the sprite it renders its text into.
-    delete data.sprite;
+    // A label draws the sprite it renders its text into: the parsed one goes.
+    const SWidgetCommonData data = parseOwnedWidgetData(dir, "label", element).data;
     const char* text = element->Attribute("text");
     if (text == nullptr)
         throw CException(-13, "XMLWidget: Falta parametro text en el label  %s\n", data.name.c_str());
@@ -308,8 +304,7 @@ CWidget* CResourceLoader::createLabelNode(std::string dir, TiXmlElement* element
 
 CWidget* CResourceLoader::createTextNode(std::string dir, TiXmlElement* element)
 {
-    SWidgetCommonData data = parseWidgetCommonData(dir, "text", element);
-    std::unique_ptr<CFrameSprite> sprite(data.sprite);
+    auto [data, sprite] = parseOwnedWidgetData(dir, "text", element);
     const char* text = element->Attribute("text");
     if (text == nullptr)
         throw CException(-13, "XMLWidget: Falta parametro text en el text  %s\n", data.name.c_str());
@@ -325,8 +320,7 @@ CWidget* CResourceLoader::createTextNode(std::string dir, TiXmlElement* element)
 
 CWidget* CResourceLoader::createMultiLabelNode(std::string dir, TiXmlElement* element)
 {
-    SWidgetCommonData data = parseWidgetCommonData(dir, "multilabel", element);
-    delete data.sprite;
+    const SWidgetCommonData data = parseOwnedWidgetData(dir, "multilabel", element).data;
     const char* text = element->Attribute("text");
     if (text == nullptr)
         throw CException(-13, "XMLWidget: Falta parametro text en el multilabel  %s\n", data.name.c_str());
@@ -344,8 +338,7 @@ CWidget* CResourceLoader::createMultiLabelNode(std::string dir, TiXmlElement* el
 
 CWidget* CResourceLoader::createProgressbarNode(std::string dir, TiXmlElement* element)
 {
-    SWidgetCommonData data = parseWidgetCommonData(dir, "progressbar", element);
-    std::unique_ptr<CFrameSprite> sprite(data.sprite);
+    auto [data, sprite] = parseOwnedWidgetData(dir, "progressbar", element);
     if (!sprite)
         throw CException(-13, "XMLWidget: Hace falta un sprite en el progressbar %s\n", data.name.c_str());
     float progress = queryFloatAttribute<float>(element, "progress", 100, true);
@@ -363,8 +356,7 @@ CWidget* CResourceLoader::createProgressbarNode(std::string dir, TiXmlElement* e
 
 CWidget* CResourceLoader::createGridWidgetNode(std::string dir, TiXmlElement* element)
 {
-    SWidgetCommonData data = parseWidgetCommonData(dir, "grid", element);
-    std::unique_ptr<CFrameSprite> sprite(data.sprite);
+    auto [data, sprite] = parseOwnedWidgetData(dir, "grid", element);
     static const struct {
         const char* attribute;
         const char* shown;
@@ -397,8 +389,7 @@ CWidget* CResourceLoader::createGridWidgetNode(std::string dir, TiXmlElement* el
 
 CWidget* CResourceLoader::createListboxNode(std::string dir, TiXmlElement* element)
 {
-    SWidgetCommonData data = parseWidgetCommonData(dir, "listbox", element);
-    std::unique_ptr<CFrameSprite> sprite(data.sprite);
+    auto [data, sprite] = parseOwnedWidgetData(dir, "listbox", element);
     static const struct {
         const char* attribute;
         const char* shown;
@@ -427,8 +418,7 @@ CWidget* CResourceLoader::createListboxNode(std::string dir, TiXmlElement* eleme
 
 CWidget* CResourceLoader::createScrollNode(std::string dir, TiXmlElement* element)
 {
-    SWidgetCommonData data = parseWidgetCommonData(dir, "scroller", element);
-    std::unique_ptr<CFrameSprite> sprite(data.sprite);
+    auto [data, sprite] = parseOwnedWidgetData(dir, "scroller", element);
     const char* name = data.name.c_str();
     const std::string barPlace = queryStringAttribute<std::string>(element, "scrollbar_pos", "", true);
     const CScrollWidget::YBarPlacement yBar =

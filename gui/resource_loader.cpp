@@ -289,6 +289,13 @@ void readBool(const char* text, bool& value)
 
 SWidgetCommonData CResourceLoader::parseWidgetCommonData(std::string dir, std::string kind, TiXmlElement* element)
 {
+    SOwnedWidgetData parsed = parseOwnedWidgetData(dir, kind, element);
+    parsed.data.sprite = parsed.sprite.release();
+    return parsed.data;
+}
+
+SOwnedWidgetData CResourceLoader::parseOwnedWidgetData(std::string dir, std::string kind, TiXmlElement* element)
+{
     const char* values[CA_COUNT] = {};
     if (element != nullptr) {
         const auto& names = commonAttributes();
@@ -299,7 +306,8 @@ SWidgetCommonData CResourceLoader::parseWidgetCommonData(std::string dir, std::s
         }
     }
 
-    SWidgetCommonData data;
+    SOwnedWidgetData parsed;
+    SWidgetCommonData& data = parsed.data;
     data.name = values[CA_NAME] != nullptr ? values[CA_NAME] : "";
     if (data.name.empty())
         throw CException(-13, "XMLWidget: Intento de crear  %s sin nombre\n", kind.c_str());
@@ -346,8 +354,7 @@ SWidgetCommonData CResourceLoader::parseWidgetCommonData(std::string dir, std::s
             data.drawmode = mode.mode;
     }
 
-    // Held until it is whole, so that a failing reader leaves nothing behind.
-    std::unique_ptr<CFrameSprite> sprite;
+    std::unique_ptr<CFrameSprite>& sprite = parsed.sprite;
     for (TiXmlElement* child = element->FirstChildElement(); child != nullptr && !sprite;
          child = child->NextSiblingElement()) {
         if (child->ValueStr() == "framesprite") {
@@ -368,6 +375,5 @@ SWidgetCommonData CResourceLoader::parseWidgetCommonData(std::string dir, std::s
         parseInt(values[CA_ALPHA], alpha);
         sprite->setAlpha(static_cast<unsigned char>(alpha & 0xFF));
     }
-    data.sprite = sprite.release();
-    return data;
+    return parsed;
 }

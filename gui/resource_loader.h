@@ -9,9 +9,9 @@
 #include <string>
 #include <type_traits>
 
+#include "media/frame_sprite.h"
 #include "platform/kscommon/xml_text.h"
 
-class CFrameSprite;
 class CWidget;
 class IAnimation;
 class TiXmlDocument;
@@ -45,6 +45,14 @@ struct SWidgetCommonData {
     bool flip_x = false;
     bool flip_y = false;
     bool always_active = false;
+};
+
+// The common attributes as the widget builders read them: the sprite held by
+// an owning pointer from the moment it is read (data.sprite stays null), so
+// that a builder that fails, or has no use for it, leaves nothing behind.
+struct SOwnedWidgetData {
+    SWidgetCommonData data;
+    std::unique_ptr<CFrameSprite> sprite;
 };
 
 // Turns GUI XML files into what the widget builders read: parsed documents
@@ -122,6 +130,8 @@ public:
     // in messages, dir is handed to the frame-sprite reader. Failures of the
     // frame-sprite reader pass through; no sprite is left behind on failure.
     static SWidgetCommonData parseWidgetCommonData(std::string dir, std::string kind, TiXmlElement* element);
+    // The same, with the sprite owned (the builders' and element handlers' way).
+    static SOwnedWidgetData parseOwnedWidgetData(std::string dir, std::string kind, TiXmlElement* element);
 
     // Widget trees. A built tree belongs to the caller, who holds it in a
     // WidgetTreePtr (gui/widget_tree.h); each widget owns its sprite, its

@@ -36,8 +36,9 @@ QVX::CRect geometry(const SWidgetCommonData& data)
 
 CWidget* ResourceLoader::createWorldView(std::string dir, TiXmlElement* element)
 {
-    SWidgetCommonData data = CResourceLoader::parseWidgetCommonData(dir, "worldview", element);
-    std::unique_ptr<CWorldView, SWidgetTreeDeleter> view(new CWorldView(geometry(data), data.sprite, data.z, nullptr));
+    auto [data, sprite] = CResourceLoader::parseOwnedWidgetData(dir, "worldview", element);
+    std::unique_ptr<CWorldView, SWidgetTreeDeleter> view(new CWorldView(geometry(data), sprite.get(), data.z, nullptr));
+    sprite.release();
     view->setSpriteOwner(true);
     applyCommonData(*view, data);
     CResourceLoader::addChildWidgets(dir, view.get(), element);
@@ -46,8 +47,9 @@ CWidget* ResourceLoader::createWorldView(std::string dir, TiXmlElement* element)
 
 CWidget* ResourceLoader::createGameToolbar(std::string dir, TiXmlElement* element)
 {
-    SWidgetCommonData data = CResourceLoader::parseWidgetCommonData(dir, "gametoolbar", element);
-    std::unique_ptr<CGameToolbar, SWidgetTreeDeleter> toolbar(new CGameToolbar(geometry(data), data.sprite, data.z));
+    auto [data, sprite] = CResourceLoader::parseOwnedWidgetData(dir, "gametoolbar", element);
+    std::unique_ptr<CGameToolbar, SWidgetTreeDeleter> toolbar(new CGameToolbar(geometry(data), sprite.get(), data.z));
+    sprite.release();
     toolbar->setSpriteOwner(true);
     applyCommonData(*toolbar, data);
     CResourceLoader::addChildWidgets(dir, toolbar.get(), element);
