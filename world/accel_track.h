@@ -16,7 +16,12 @@ namespace Zarvoline
 class CAccelTrack : public CTrack
 {
 public:
+protected:
+    // Built by CWorld::createEntity only.
+    friend class CWorld;
     CAccelTrack(CWorld* world, const SAccelTrackParms* parms);
+
+public:
     ~CAccelTrack() override;
 
     // Pushes or brakes the cabin touching it (once per step), then the track's.

@@ -26,10 +26,15 @@ public:
     // The last uid given; the first entity of the program gets 1. Never reset.
     static unsigned st_currentUid;
 
+protected:
+    // Only CWorld builds entities (createEntity) and files them.
+    friend class CWorld;
     // Copies the record, loads the sprite (none when the file does not load),
     // takes the next uid and builds the body. A record that would hand Box2D
     // an invalid value throws CException -13.
     CEntity(CWorld* world, const SEntityParms* parms);
+
+public:
     virtual ~CEntity();
     CEntity(const CEntity&) = delete;
     CEntity& operator=(const CEntity&) = delete;

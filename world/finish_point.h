@@ -16,7 +16,12 @@ class CTriskelion;
 class CFinishPoint : public CEntity
 {
 public:
+protected:
+    // Built by CWorld::createEntity only.
+    friend class CWorld;
     CFinishPoint(CWorld* world, const SFinishPointParms* parms);
+
+public:
     ~CFinishPoint() override;
 
     // Pulls a captured cabin; otherwise the entity's waypoint motion.

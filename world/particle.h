@@ -47,7 +47,12 @@ public:
     // Live particles.
     static int st_totalParticles;
 
+protected:
+    // Built by CWorld::createEntity only.
+    friend class CWorld;
     CParticle(CWorld* world, const SParticleParms* parms);
+
+public:
     ~CParticle() override;
 
     // Ages the particle and sets its sprite; no spawner.

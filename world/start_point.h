@@ -12,7 +12,12 @@ namespace Zarvoline
 class CStartPoint : public CEntity
 {
 public:
+protected:
+    // Built by CWorld::createEntity only.
+    friend class CWorld;
     CStartPoint(CWorld* world, const SStartPointParms* parms);
+
+public:
     ~CStartPoint() override;
     int getType() const override { return ET_START_POINT; }
 

@@ -46,7 +46,12 @@ public:
         b2Vec2 normal = b2Vec2(0.0f, 0.0f);
     };
 
+protected:
+    // Built by CWorld::createEntity only.
+    friend class CWorld;
     CTrack(CWorld* world, const STrackParms* parms);
+
+public:
     ~CTrack() override;
 
     // The one-way rule follows the cabin through the world's refiltering of

@@ -83,8 +83,13 @@ public:
         int32_t life = 0;
     };
 
+protected:
+    // Built by CWorld::createEntity only.
+    friend class CWorld;
     // A sprite without "cabina" throws CException -13 (CWidget::tryGetWidget).
     CTriskelion(CWorld* world, const STriskelionParms* parms);
+
+public:
     ~CTriskelion() override;
 
     // The hold, then the velocities before the step.

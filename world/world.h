@@ -112,9 +112,6 @@ public:
     // CException -13 "CWorld::createEntity Unrecognized entity \n" for an
     // unknown kind, and -13 for a record Box2D would refuse.
     CEntity* createEntity(const SEntityParms* parms);
-    // Files a built entity of this world under its uid and returns it: how
-    // createEntity keeps what it builds.
-    CEntity* adoptEntity(std::unique_ptr<CEntity> entity);
     // A copy of the record is created at the start of the next step.
     void queueEntity(const SEntityParms& parms);
     // False for an unknown uid; clears the start, finish or cabin uid it held.
@@ -185,6 +182,12 @@ public:
     const std::list<SEntityParms>& getSpawnQueue() const { return m_spawnQueue; }
 
 private:
+    // Tests file entities of their own kinds through adoptEntity.
+    friend struct SWorldTestSeam;
+
+    // Files a built entity of this world under its uid and returns it: how
+    // createEntity keeps what it builds.
+    CEntity* adoptEntity(std::unique_ptr<CEntity> entity);
     // Calls action(entity) on every entity in ascending uid order, up to the
     // last uid there was when the walk began; entities made or destroyed on
     // the way do not disturb it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,19 @@
 #include "world/entity_parms.h"
 #include "world/triskelion.h"
 #include "world/world.h"
+
+namespace Zarvoline
+{
+
+// The world's seam for tests: files an entity of a test's own kind.
+struct SWorldTestSeam {
+    static CEntity* adoptEntity(CWorld& world, std::unique_ptr<CEntity> entity)
+    {
+        return world.adoptEntity(std::move(entity));
+    }
+};
+
+} // namespace Zarvoline
 
 namespace zvtest
 {

@@ -216,9 +216,12 @@ TEST_F(WorldStepTest, EntitiesMadeOrDestroyedDuringTheWalkDoNotDisturbIt)
     startRun();
     std::vector<unsigned> seen;
     SEntityParms parms = circle(ET_ENTITY, b2Vec2(300, 300), 5, 0);
-    auto* maker = static_cast<WalkProbe*>(world->adoptEntity(std::make_unique<WalkProbe>(world.get(), &parms, &seen)));
-    auto* victim = static_cast<WalkProbe*>(world->adoptEntity(std::make_unique<WalkProbe>(world.get(), &parms, &seen)));
-    auto* last = static_cast<WalkProbe*>(world->adoptEntity(std::make_unique<WalkProbe>(world.get(), &parms, &seen)));
+    auto* maker = static_cast<WalkProbe*>(
+        SWorldTestSeam::adoptEntity(*world, std::make_unique<WalkProbe>(world.get(), &parms, &seen)));
+    auto* victim = static_cast<WalkProbe*>(
+        SWorldTestSeam::adoptEntity(*world, std::make_unique<WalkProbe>(world.get(), &parms, &seen)));
+    auto* last = static_cast<WalkProbe*>(
+        SWorldTestSeam::adoptEntity(*world, std::make_unique<WalkProbe>(world.get(), &parms, &seen)));
     unsigned victimUid = victim->getUid(), lastUid = last->getUid();
     std::vector<unsigned> made;
     maker->action = [&] {
