@@ -75,6 +75,24 @@ typedef std::unique_ptr<SEntityParms> (*EntityParmsReader)(const std::string& pa
 // entity by uid, the spawn queue, the state (editing, running, failed, paused,
 // success) and the fixed-step loop. It is its own physics listener: it decides
 // which entity kinds collide and keeps every entity's contacts.
+//
+// States and the calls that move them; a call not listed for a state leaves
+// it there and returns false:
+//
+//   state                      call               new state (result)
+//   EDITING                    play()             RUNNING (true); throws -1
+//                                                 without a start and a finish
+//   EDITING                    clearTracks()      EDITING (true)
+//   RUNNING                    togglePause()      PAUSED (true)
+//   PAUSED                     togglePause()      RUNNING (true)
+//   RUNNING, FAILED, SUCCESS   reset()            EDITING (true)
+//   any                        fail()             FAILED
+//   any                        finish()           SUCCESS when every passenger
+//                                                 is satisfied, else FAILED
+//
+// Only RUNNING steps (run, worldUpdate). While running, the cabin calls
+// fail() when it freezes or its crash ends, and the finish point calls
+// finish() when its capture of the cabin ends.
 class CWorld : public IPhysicsListener
 {
 public:
@@ -104,7 +122,12 @@ public:
     // One step; false (doing nothing) unless running.
     bool worldUpdate(unsigned ms);
 
+    // A new physics world from the record's box and gravity, and the record's
+    // time factor; only with no physics world or after destroyWorld (entity
+    // bodies would outlive theirs). CException -13 for a box or gravity out
+    // of range.
     void createWorld();
+    // Removes every entity's body, then the physics world; the entities stay.
     void destroyWorld();
 
     // Builds an entity of the record's kind and files it under its uid; a
@@ -118,12 +141,25 @@ public:
     bool destroyEntity(unsigned uid);
     CEntity* getEntity(unsigned uid) const;
 
+    // From EDITING: seeds the C library's generator, places a new cabin
+    // (imagenes/tren.xml) on the start point, resets the passengers and
+    // starts running. False, doing nothing, in any other state. Throws
+    // CException -1 "CWorld::play Not a valid world \n" without a start and
+    // a finish point, and the cabin's -13 when its sprite lacks "cabina".
     bool play();
+    // From RUNNING, FAILED or SUCCESS: removes the cabin, the spawn queue and
+    // the transient entities, rebuilds the physics and every entity's body
+    // and goes back to EDITING. False, doing nothing, otherwise (also PAUSED).
     bool reset();
+    // In EDITING: removes every track and transient entity. False otherwise.
     bool clearTracks();
+    // RUNNING to PAUSED and back; false in any other state.
     bool togglePause();
+    // FAILED, from any state.
     void fail();
+    // SUCCESS when every passenger is satisfied, else as fail(); any state.
     void finish();
+    // True when the start and the finish point both exist.
     bool isValidWorld() const;
     // True without passengers or when every one is satisfied.
     bool getPassengersSatisfied() const;
