@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "tests/support/event_probe.h"
 #include "tests/support/game_home.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/shipped_levels.h"
 #include "tests/support/track_points.h"
 #include "world/world.h"
 #include "worldfiles/player_stats.h"
@@ -292,11 +292,11 @@ TEST_F(PlayLevel, DrawPlayWinSaveClearAndLoadTheSameTracks)
 }
 
 // A shipped level, entered from "IN_GAME" with its reference solution loaded
-// from the exit dialog, is won: the win dialog shows.
-class PlayShippedLevelBase : public GameFixture
+// from the exit dialog, is won: the win dialog shows. One test per level file
+// of the game's list, named by the file; the level index is its place there.
+class PlayShippedLevel : public GameFixture, public ::testing::WithParamInterface<std::string>
 {
 protected:
-    // Level index (its place among the shipped level files) and code.
     void playSolution(unsigned level, const std::string& code)
     {
         ASSERT_TRUE(home->exists("xml/fases/fase" + code + ".xml"));
@@ -325,38 +325,21 @@ protected:
     }
 };
 
-// The first page, by level index.
-class PlayShippedLevel : public PlayShippedLevelBase, public ::testing::WithParamInterface<unsigned>
+// "fase101.xml" -> "fase101".
+std::string levelName(const std::string& file)
 {
-};
+    return file.substr(0, file.rfind('.'));
+}
 
 TEST_P(PlayShippedLevel, ItsReferenceSolutionReachesTheWinDialog)
 {
-    playSolution(GetParam(), std::to_string(101 + GetParam()));
+    const std::vector<std::string> files = zvtest::shippedLevelFiles();
+    const auto at = std::find(files.begin(), files.end(), GetParam());
+    ASSERT_NE(files.end(), at) << GetParam();
+    playSolution(static_cast<unsigned>(at - files.begin()), levelName(GetParam()).substr(4));
 }
 
-INSTANTIATE_TEST_SUITE_P(FirstPage, PlayShippedLevel, ::testing::Range(0u, 8u));
-
-// Later pages, by level code: the index is the level's place among the
-// shipped level files in byte order, as the player screen counts them.
-class PlayLaterLevel : public PlayShippedLevelBase, public ::testing::WithParamInterface<unsigned>
-{
-};
-
-TEST_P(PlayLaterLevel, ItsReferenceSolutionReachesTheWinDialog)
-{
-    const std::string file = "fase" + std::to_string(GetParam()) + ".xml";
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(zvtest::sourcePath("data/xml/fases")))
-        files.push_back(entry.path().filename().string());
-    std::sort(files.begin(), files.end());
-    const auto at = std::find(files.begin(), files.end(), file);
-    ASSERT_NE(files.end(), at) << file;
-    playSolution(static_cast<unsigned>(at - files.begin()), std::to_string(GetParam()));
-}
-
-INSTANTIATE_TEST_SUITE_P(PagesThreeAndFour, PlayLaterLevel,
-                         ::testing::Values(301u, 302u, 303u, 304u, 305u, 306u, 307u, 308u, 401u, 402u, 403u, 404u, 405u,
-                                           406u, 407u, 408u));
+INSTANTIATE_TEST_SUITE_P(EveryLevel, PlayShippedLevel, ::testing::ValuesIn(zvtest::shippedLevelFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return levelName(info.param); });
 
 } // namespace
