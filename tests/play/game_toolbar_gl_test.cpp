@@ -436,7 +436,7 @@ TEST_F(GameToolbar, WithoutAViewTheButtonsTouchNothing)
     EXPECT_EQ(Zarvoline::WS_EDITING, world->getState());
 }
 
-TEST_F(GameToolbar, FailuresAreTheSpecifiedExceptions)
+TEST_F(GameToolbar, AMissingWidgetOrAMistypedLevelThrows)
 {
     // A toolbar without one of its buttons.
     home.write("vacio.xml", "<vacio/>");

@@ -270,7 +270,7 @@ TEST_F(TutorialScreen, RebuildingTheSlidesForgetsTheLevelBefore)
         EXPECT_EQ("", tutorial->getSlide(i).text) << i;
 }
 
-TEST_F(TutorialScreen, FailuresAreTheSpecifiedExceptions)
+TEST_F(TutorialScreen, ANullRootAMistypedKeyOrAMissingWidgetThrows)
 {
     EXPECT_EQ("-13 CTutorialScreen::start  Rootwidget is null, please load a widget first!",
               zvtest::thrownException([] { CTutorialScreen(nullptr).start(); }));
