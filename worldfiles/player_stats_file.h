@@ -16,26 +16,27 @@ namespace Zarvoline
 // "stats.xml" and for a profile from the host, and the writer of that file.
 // Nothing here throws for what a file or the host holds: a record that cannot
 // be read is the default record, with a log line.
-class PlayerStatsFile
+namespace PlayerStatsFile
 {
-public:
-    static const char* const FILE_NAME;
-    // Where an unreadable "stats.xml" is kept before a new one replaces it.
-    static const char* const BAD_FILE_NAME;
 
-    // The record of a profile; a value that is missing reads as 0 (logged).
-    static SPlayerStats fromProfile(const KSStatsClient::CScore& profile);
-    // The record of a "stats.xml" text: false, with the default record and a
-    // log line, when the text is not a score.
-    static bool fromText(const std::string& text, SPlayerStats& stats);
-    // The record of "stats.xml" through the file system; the default record
-    // when the file is missing, unreadable or not a score.
-    static SPlayerStats read();
-    // Replaces "stats.xml" with the complete score of stats. An existing file
-    // that does not read as a score is first kept as "stats.xml.bad". False,
-    // with a log line and "stats.xml" untouched, when the text cannot be
-    // made, the bad file cannot be kept, or the write fails.
-    static bool write(const SPlayerStats& stats);
-};
+extern const char* const FILE_NAME;
+// Where an unreadable "stats.xml" is kept before a new one replaces it.
+extern const char* const BAD_FILE_NAME;
+
+// The record of a profile; a value that is missing reads as 0 (logged).
+SPlayerStats fromProfile(const KSStatsClient::CScore& profile);
+// The record of a "stats.xml" text: false, with the default record and a
+// log line, when the text is not a score.
+bool fromText(const std::string& text, SPlayerStats& stats);
+// The record of "stats.xml" through the file system; the default record
+// when the file is missing, unreadable or not a score.
+SPlayerStats read();
+// Replaces "stats.xml" with the complete score of stats. An existing file
+// that does not read as a score is first kept as "stats.xml.bad". False,
+// with a log line and "stats.xml" untouched, when the text cannot be
+// made, the bad file cannot be kept, or the write fails.
+bool write(const SPlayerStats& stats);
+
+} // namespace PlayerStatsFile
 
 } // namespace Zarvoline

@@ -6,7 +6,7 @@
 #include "tests/support/temp_dir.h"
 #include "worldfiles/player_stats_file.h"
 
-using Zarvoline::PlayerStatsFile;
+namespace PlayerStatsFile = Zarvoline::PlayerStatsFile;
 using Zarvoline::SPlayerStats;
 
 namespace

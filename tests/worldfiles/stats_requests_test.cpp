@@ -9,7 +9,7 @@
 #include "worldfiles/stats_requests.h"
 
 using namespace KSStatsClient;
-using Zarvoline::StatsRequests;
+namespace StatsRequests = Zarvoline::StatsRequests;
 
 namespace
 {
