@@ -45,10 +45,10 @@ GLuint newLinearTexture()
     return name;
 }
 
-struct SurfaceDeleter {
+struct SSurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
-typedef std::unique_ptr<SDL_Surface, SurfaceDeleter> SurfacePtr;
+typedef std::unique_ptr<SDL_Surface, SSurfaceDeleter> SurfacePtr;
 
 } // namespace
 
@@ -162,13 +162,13 @@ void COGLImage::bind()
 }
 
 // Top-left, top-right, bottom-left, bottom-right.
-void COGLImage::quad(float x0, float y0, float x1, float y1, const TexCoords& c)
+void COGLImage::quad(float x0, float y0, float x1, float y1, const STexCoords& c)
 {
     const float corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
     emitQuad(corners, c);
 }
 
-void COGLImage::rotatedQuad(float x, float y, float w, float h, float angle, const TexCoords& c)
+void COGLImage::rotatedQuad(float x, float y, float w, float h, float angle, const STexCoords& c)
 {
     // As glRotatef(angle, 0, 0, -1) about the centre.
     const float hw = w / 2, hh = h / 2;
@@ -187,7 +187,7 @@ void COGLImage::rotatedQuad(float x, float y, float w, float h, float angle, con
 // Two triangles (a strip's), which a software renderer fills as one
 // rectangle when they are axis-aligned; a draw call of their own outside a
 // batch.
-void COGLImage::emitQuad(const float corners[4][2], const TexCoords& c)
+void COGLImage::emitQuad(const float corners[4][2], const STexCoords& c)
 {
     // Nothing to draw: blending keeps every pixel under alpha 0.
     if (m_alpha == 0 && CScreen::getInstance()->isAlphaZeroInvisible())
@@ -224,9 +224,9 @@ void COGLImage::endBatch()
     glEnd();
 }
 
-COGLImage::TexCoords COGLImage::wholeCoords(bool flipX, bool flipY) const
+COGLImage::STexCoords COGLImage::wholeCoords(bool flipX, bool flipY) const
 {
-    TexCoords c;
+    STexCoords c;
     c.s0 = flipX ? m_s1 : m_s0;
     c.s1 = flipX ? m_s0 : m_s1;
     c.t0 = flipY ? m_t1 : m_t0;
@@ -236,11 +236,11 @@ COGLImage::TexCoords COGLImage::wholeCoords(bool flipX, bool flipY) const
 
 // A display size of 0 (an image zoomed to nothing) maps every rectangle to
 // the texture's origin instead of dividing by zero.
-COGLImage::TexCoords COGLImage::rectCoords(const QVX::CRect& r, bool flipX, bool flipY) const
+COGLImage::STexCoords COGLImage::rectCoords(const QVX::CRect& r, bool flipX, bool flipY) const
 {
     float sx = m_width != 0 ? m_s1 / m_width : 0;
     float ty = m_height != 0 ? m_t1 / m_height : 0;
-    TexCoords c;
+    STexCoords c;
     c.s0 = r.x * sx;
     c.s1 = (r.x + r.w) * sx;
     c.t0 = r.y * ty;

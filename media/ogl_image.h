@@ -83,16 +83,16 @@ private:
     COGLImage(const COGLImage&) = delete;
     COGLImage& operator=(const COGLImage&) = delete;
 
-    struct TexCoords {
+    struct STexCoords {
         float s0, t0, s1, t1;
     };
-    TexCoords wholeCoords(bool flipX, bool flipY) const;
-    TexCoords rectCoords(const QVX::CRect& r, bool flipX, bool flipY) const;
-    void quad(float x0, float y0, float x1, float y1, const TexCoords& c);
+    STexCoords wholeCoords(bool flipX, bool flipY) const;
+    STexCoords rectCoords(const QVX::CRect& r, bool flipX, bool flipY) const;
+    void quad(float x0, float y0, float x1, float y1, const STexCoords& c);
     // A w x h quad at (x, y) turned by angle about its centre.
-    void rotatedQuad(float x, float y, float w, float h, float angle, const TexCoords& c);
+    void rotatedQuad(float x, float y, float w, float h, float angle, const STexCoords& c);
     // Corners top-left, top-right, bottom-left, bottom-right.
-    void emitQuad(const float corners[4][2], const TexCoords& c);
+    void emitQuad(const float corners[4][2], const STexCoords& c);
 
     SDL_Surface* m_surface;
     unsigned char m_alpha;

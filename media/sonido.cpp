@@ -13,13 +13,13 @@ namespace
 {
 
 // SDL's audio lock for one scope; the mixer's callbacks run under it.
-class AudioLock
+class CAudioLock
 {
 public:
-    AudioLock() { SDL_LockAudio(); }
-    ~AudioLock() { SDL_UnlockAudio(); }
-    AudioLock(const AudioLock&) = delete;
-    AudioLock& operator=(const AudioLock&) = delete;
+    CAudioLock() { SDL_LockAudio(); }
+    ~CAudioLock() { SDL_UnlockAudio(); }
+    CAudioLock(const CAudioLock&) = delete;
+    CAudioLock& operator=(const CAudioLock&) = delete;
 };
 
 } // namespace
@@ -52,7 +52,7 @@ void CSonido::reproducir(bool loop)
     setVolumen(m_volume);
     // Held across the start and the insert: a very short sample may end, and
     // its callback run, before the insert otherwise, leaving a stale entry.
-    AudioLock lock;
+    CAudioLock lock;
     int channel = Mix_PlayChannelTimed(-1, m_sample, loop ? -1 : 0, -1);
     if (channel >= 0)
         st_playingSounds[channel] = this;
@@ -73,7 +73,7 @@ void CSonido::setVolumen(float volume)
 
 bool CSonido::getPlay()
 {
-    AudioLock lock;
+    CAudioLock lock;
     for (const auto& entry : st_playingSounds) {
         if (entry.second == this)
             return true;
@@ -85,7 +85,7 @@ void CSonido::apagar()
 {
     std::vector<int> channels;
     {
-        AudioLock lock;
+        CAudioLock lock;
         for (const auto& entry : st_playingSounds) {
             if (entry.second == this)
                 channels.push_back(entry.first);
@@ -104,6 +104,6 @@ void CSonido::freeChannel(int channel)
 
 std::map<int, CSonido*> CSonido::getPlayingSounds()
 {
-    AudioLock lock;
+    CAudioLock lock;
     return st_playingSounds;
 }

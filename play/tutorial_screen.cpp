@@ -20,10 +20,10 @@ namespace
 
 // The mascot's loops: (frame, time in ms). The mouth talks for 2.8 s; the
 // eyes blink now and then over 5.8 s, so that the two rarely line up.
-const CKeyFrameAnim::SKeyFrame k_mouth[] = {{0, 200},  {3, 400},  {2, 600},  {1, 800},  {4, 1000},
-                                            {2, 1200}, {1, 1300}, {2, 1600}, {3, 1800}, {0, 2800}};
-const CKeyFrameAnim::SKeyFrame k_eyes[] = {{0, 1000}, {1, 1100}, {0, 2200}, {1, 2300}, {0, 2600},
-                                           {1, 2700}, {0, 5000}, {1, 5100}, {0, 5700}, {1, 5800}};
+const CKeyFrameAnim::SKeyFrame MOUTH_KEYS[] = {{0, 200},  {3, 400},  {2, 600},  {1, 800},  {4, 1000},
+                                               {2, 1200}, {1, 1300}, {2, 1600}, {3, 1800}, {0, 2800}};
+const CKeyFrameAnim::SKeyFrame EYE_KEYS[] = {{0, 1000}, {1, 1100}, {0, 2200}, {1, 2300}, {0, 2600},
+                                             {1, 2700}, {0, 5000}, {1, 5100}, {0, 5700}, {1, 5800}};
 
 // Starts a looping key-frame animation of the widget.
 template <std::size_t N>
@@ -89,8 +89,8 @@ void CTutorialScreen::start()
 
     CWidget* mouth = m_panel->tryGetWidget<CWidget>("boca");
     CWidget* eyes = m_panel->tryGetWidget<CWidget>("ojos");
-    startLoop(m_animManager, mouth, k_mouth);
-    startLoop(m_animManager, eyes, k_eyes);
+    startLoop(m_animManager, mouth, MOUTH_KEYS);
+    startLoop(m_animManager, eyes, EYE_KEYS);
     mouth->setVisible(true);
     eyes->setVisible(true);
     m_panel->tryGetWidget<CWidget>("tutorbot")->setCurrentFrame(0);
