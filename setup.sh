@@ -10,7 +10,7 @@ PACKAGES=(
   libglew-dev libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev
   libtinyxml-dev libphysfs-dev zlib1g-dev libcrypto++-dev
   libxmlrpc-c++8-dev libcurl4-openssl-dev libbox2d-dev
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra fonts-play
   sox libsox-fmt-all lame vorbis-tools openssl python3 librsvg2-bin
   libx11-dev libxtst-dev xdotool imagemagick

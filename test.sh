@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test headless: the normal build under Xvfb
-# with Mesa's software OpenGL, the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
+# Installs, builds and runs every test headless: the formatting check, the
+# normal build under Xvfb with Mesa's software OpenGL, the unit tests again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target
+# for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,6 +15,12 @@ export LIBGL_ALWAYS_SOFTWARE=1
 
 echo "== build"
 ./setup.sh "$B"
+echo "== formatting"
+# Every C++ file as .clang-format lays it out.
+if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror; then
+  echo "formatting differs from .clang-format: run clang-format -i on the files above"
+  exit 1
+fi
 echo "== tests (headless)"
 # -noreset: Xvfb otherwise resets when its last client leaves (SDL's probe
 # connection does) and refuses the connection that comes next.

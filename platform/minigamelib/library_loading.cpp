@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "platform/minigamelib/minigame_base.h"
 #include "platform/minigamelib/exception.h"
+#include "platform/minigamelib/minigame_base.h"
 
 namespace MiniGameLib
 {

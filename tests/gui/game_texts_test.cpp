@@ -39,8 +39,8 @@ TEST(GameTexts, EveryKeyOfTheGuiFilesHasATextInEveryLanguage)
         const std::string text = zvtest::readFile(entry.path().string());
         for (std::sregex_iterator m(text.begin(), text.end(), key), end; m != end; ++m, ++keys) {
             for (const auto& language : languages)
-                EXPECT_EQ(1u, language.second.count((*m)[1])) << (*m)[1] << " of " << entry.path().filename()
-                                                              << " in " << language.first;
+                EXPECT_EQ(1u, language.second.count((*m)[1]))
+                    << (*m)[1] << " of " << entry.path().filename() << " in " << language.first;
         }
     }
     EXPECT_GT(keys, 20);
