@@ -1,3 +1,7 @@
+// CMiniGameBase, declared in platform/minigamelib/minigame_base.h so that a
+// launcher needs that header alone; its video helpers run over the screen,
+// which is why the implementation lives in this layer.
+
 #include "platform/minigamelib/minigame_base.h"
 
 #include <SDL/SDL.h>

@@ -17,11 +17,11 @@ namespace MiniGameLib
 
 class CInstalledMinigame;
 
-// The interface through which a launcher drives a minigame (the launcher
-// needs only this header; states/minigame_base.cpp implements the helpers over
-// the screen), with the video
-// helpers that open, clear, flip and close the screen. Order of use:
-// initVideo, init, run and paint each frame, finalize, deInitVideo, delete.
+// The interface through which a launcher drives a minigame, with the video
+// helpers that open, clear, flip and close the screen. A launcher needs only
+// this header; the class is implemented over the screen in
+// states/minigame_base.cpp. Order of use: initVideo, init, run and paint each
+// frame, finalize, deInitVideo, delete.
 class CMiniGameBase
 {
 public:
