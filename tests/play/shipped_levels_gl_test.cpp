@@ -194,4 +194,50 @@ TEST_F(ShippedLevels, StartAndFinishAreInTheWindowAndClearOfTheInterfaceWhenALev
     }
 }
 
+// The background's root is stretched over the world box and its bands (the
+// layers wider than the view) are drawn across it, each moved sideways by at
+// most the camera's centre. So at the lowest and the highest zoom the view
+// must stay inside the world box; each band must reach from the world's left
+// edge to past its right edge however far the camera moves it; and the
+// bands must reach down to the world's bottom, leaving no bare strip of sky
+// under the ground.
+TEST_F(ShippedLevels, TheBackgroundCoversTheViewAtEveryZoom)
+{
+    const std::vector<std::string> files = Zarvoline::ResourceLoader::levelFiles();
+    ASSERT_FALSE(files.empty());
+    for (unsigned level = 0; level < files.size(); ++level) {
+        SCOPED_TRACE(files[level]);
+        open(level, false);
+        Zarvoline::CWorldView* view = screen->getWorldView();
+        const b2Vec2 world = screen->getWorld()->getParams().worldBox.upperBound;
+        const QVX::CRect geom = view->getGeom();
+        view->setZoomAllowed(true);
+        for (const unsigned zoom : {0u, Zarvoline::CWorldView::ZOOM_LEVELS - 1}) {
+            while (view->getZoomLevel() > zoom)
+                view->zoomOut(SEvent());
+            while (view->getZoomLevel() < zoom)
+                view->zoomIn(SEvent());
+            view->animCamera(60000);
+            const b2AABB seen = view->calcViewAABB();
+            EXPECT_TRUE(seen.lowerBound.x >= 0 && seen.lowerBound.y >= 0 && seen.upperBound.x <= world.x &&
+                        seen.upperBound.y <= world.y)
+                << "at zoom level " << zoom << " the view reaches past the world box";
+        }
+        CWidget* background = view->getBackground();
+        ASSERT_NE(nullptr, background);
+        float ground = 0.0f;
+        for (const std::string prefix : {"layer", "overlayer"})
+            for (int k = 0; k < 10; ++k) {
+                CWidget* layer = background->getWidgetRecursive(prefix + std::to_string(k));
+                if (layer == nullptr || layer->getGeom().w <= geom.w)
+                    continue;
+                const QVX::CRect band = layer->getGeom();
+                EXPECT_LE(band.x, 0.0f) << layer->getName();
+                EXPECT_GE(band.x + band.w, 2 * world.x + geom.w / 2) << layer->getName();
+                ground = std::max(ground, band.y + band.h);
+            }
+        EXPECT_GE(ground, world.y) << "the lowest band ends above the world's bottom";
+    }
+}
+
 } // namespace
