@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -31,16 +30,6 @@ const float VIEW_WIDTH = 1024.0f;
 const float VIEW_HEIGHT = 768.0f;
 const unsigned TUTORIAL_LEVELS = 8;
 const unsigned MAX_SLIDES = 10;
-
-std::vector<std::string> levelFiles()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(zvtest::sourcePath("data/xml/fases")))
-        if (entry.path().extension() == ".xml" && entry.path().filename().string().rfind("fase", 0) == 0)
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::string code(const std::string& file)
 {
@@ -78,7 +67,7 @@ protected:
 
 TEST_F(GameLevels, TheFirstPageHoldsLevels101To108InOrder)
 {
-    const std::vector<std::string> files = levelFiles();
+    const std::vector<std::string> files = Zarvoline::ResourceLoader::levelFiles();
     ASSERT_GE(files.size(), TUTORIAL_LEVELS);
     for (unsigned i = 0; i < TUTORIAL_LEVELS; ++i)
         EXPECT_EQ("fase10" + std::to_string(i + 1) + ".xml", files[i]);
@@ -86,7 +75,7 @@ TEST_F(GameLevels, TheFirstPageHoldsLevels101To108InOrder)
 
 TEST_F(GameLevels, EachLevelLoadsWithItsPassengersAndTheFirstFourFitTheView)
 {
-    const std::vector<std::string> files = levelFiles();
+    const std::vector<std::string> files = Zarvoline::ResourceLoader::levelFiles();
     std::set<unsigned> passengerCounts;
     std::set<Zarvoline::EPassType> kinds;
     bool obstacle = false;
@@ -123,7 +112,7 @@ TEST_F(GameLevels, EachLevelLoadsWithItsPassengersAndTheFirstFourFitTheView)
 
 TEST_F(GameLevels, EveryTutorialLevelHasItsTextsInEveryLanguage)
 {
-    const std::vector<std::string> files = levelFiles();
+    const std::vector<std::string> files = Zarvoline::ResourceLoader::levelFiles();
     for (const char* language : {"es", "en"}) {
         const std::map<std::string, std::string> texts = words(language);
         for (unsigned n = 1; n <= TUTORIAL_LEVELS && n <= files.size(); ++n) {
@@ -152,7 +141,7 @@ TEST_F(GameLevels, NamesAndDescriptionsAreTextsOfEveryLanguage)
 {
     const std::map<std::string, std::string> es = words("es");
     const std::map<std::string, std::string> en = words("en");
-    for (const std::string& file : levelFiles()) {
+    for (const std::string& file : Zarvoline::ResourceLoader::levelFiles()) {
         SCOPED_TRACE(file);
         TiXmlDocument doc(zvtest::sourcePath("data/xml/fases/" + file));
         ASSERT_TRUE(doc.LoadFile());
@@ -168,7 +157,7 @@ TEST_F(GameLevels, NamesAndDescriptionsAreTextsOfEveryLanguage)
 
 TEST_F(GameLevels, EveryLevelHasItsThumbnail)
 {
-    for (const std::string& file : levelFiles()) {
+    for (const std::string& file : Zarvoline::ResourceLoader::levelFiles()) {
         const std::string shot = zvtest::sourcePath("data/imagenes/misshots/shot" + code(file) + ".png");
         SDL_Surface* image = IMG_Load(shot.c_str());
         ASSERT_NE(nullptr, image) << shot;
