@@ -139,13 +139,23 @@ void CWorldView::setBackground(std::string name)
     m_background.reset(CResourceLoader::createGUIFromXML("", "backgrounds/" + name + ".xml"));
     if (m_background == nullptr)
         return;
-    // The layers are drawn one by one around the world; the tree's own drawing skips them.
+    // The layers are laid out for a world as high as the tree's root; in a
+    // world of another height they keep their distance from its bottom, but
+    // for those laid against the top. They are drawn one by one around the
+    // world; the tree's own drawing skips them.
+    const float drop = m_world != nullptr ? worldSize().y - m_background->getGeom().h : 0.0f;
+    const auto place = [drop](CWidget* layer) {
+        if (layer == nullptr)
+            return;
+        const QVX::CRect geom = layer->getGeom();
+        if (geom.y > 0.0f)
+            layer->setPosicion(geom.x, geom.y + drop);
+        layer->setVisible(false);
+    };
     for (unsigned k = 1; k <= PARALLAX_LAYERS; ++k)
-        if (CWidget* layer = m_background->getWidgetRecursive("layer" + std::to_string(k)))
-            layer->setVisible(false);
+        place(m_background->getWidgetRecursive("layer" + std::to_string(k)));
     for (unsigned k = 0; k < FOREGROUND_LAYERS; ++k)
-        if (CWidget* layer = m_background->getWidgetRecursive("overlayer" + std::to_string(k)))
-            layer->setVisible(false);
+        place(m_background->getWidgetRecursive("overlayer" + std::to_string(k)));
 }
 
 b2Vec2 CWorldView::worldSize() const

@@ -25,6 +25,7 @@
 #include "play/world_view.h"
 #include "states/game_state_manager.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/play_screen_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_sounds.h"
 #include "tests/support/track_points.h"
@@ -79,21 +80,9 @@ protected:
     void SetUp() override
     {
         zvtest::GLTest::SetUp();
-        anims->deleteAll();
-        CResourceLoader::clearCache();
-        ASSERT_NE(0, QVX::FsManager::getInstance()->addPath(zvtest::sourcePath("data").c_str(), 1))
-            << zvtest::sourcePath("data") << " " << QVX::FsManager::getInstance()->getError();
-        ASSERT_TRUE(QVX::FsManager::getInstance()->mkdir("savefiles"));
-        CLangManager::getInstance()->setupLanguage();
-        for (const char* kind : {"worldview", "gametoolbar"})
-            CResourceLoader::st_elementHandlers.erase(kind);
-        CResourceLoader::registerElementHandler("worldview", &Zarvoline::ResourceLoader::createWorldView);
-        CResourceLoader::registerElementHandler("gametoolbar", &Zarvoline::ResourceLoader::createGameToolbar);
         sound = std::make_unique<CNoSilence>();
+        ASSERT_NO_FATAL_FAILURE(zvtest::setUpPlayScreen(home, sound.get()));
         zvtest::loadToneEffects(*sound, home, std::vector<std::string>(std::begin(EFFECTS), std::end(EFFECTS)));
-        store().set<std::string>("homedir", home.path() + "/");
-        store().set<CNoSilence*>("sound_pointer", sound.get());
-        store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", nullptr);
         store().set<float>("volume_fx", 0.5f);
         store().set<float>("volume_music", 0.25f);
         store().set<SPlayerStats>("player_stats", SPlayerStats());
@@ -102,15 +91,10 @@ protected:
     void TearDown() override
     {
         leave();
-        anims->deleteAll();
-        for (const char* key :
-             {"homedir", "sound_pointer", "mg_server_iface", "player_stats", "num_level", "volume_fx", "volume_music"})
+        zvtest::tearDownPlayScreen();
+        for (const char* key : {"volume_fx", "volume_music"})
             store().erase(key);
-        for (const char* kind : {"worldview", "gametoolbar"})
-            CResourceLoader::st_elementHandlers.erase(kind);
         sound.reset();
-        CResourceLoader::clearCache();
-        CImageCache::getInstance()->clearCache();
     }
 
     void writeLevels(const std::string& entities, const std::string& passengers)
@@ -124,22 +108,8 @@ protected:
     }
 
     // Enters the level as the state manager does.
-    void enter(unsigned level)
-    {
-        leave();
-        store().set<unsigned>("num_level", level);
-        screen.reset(new CInGameScreen());
-        screen->loadResources();
-        screen->start();
-    }
-    void leave()
-    {
-        if (!screen)
-            return;
-        screen->stop();
-        screen->unloadResources();
-        screen.reset();
-    }
+    void enter(unsigned level) { zvtest::enterPlayScreen(screen, level); }
+    void leave() { zvtest::leavePlayScreen(screen); }
 
     CWidget* w(const std::string& name) { return screen->getRoot()->getWidgetRecursive(name); }
     CWidget* finalPanel(const char* name) { return w("dialogo_final")->getWidget(name); }

@@ -177,7 +177,7 @@ TEST_F(WorldViewGL, ParallaxLayersShiftByTheCameraCentreOverTheirDepth)
                "\" w=\"100\" h=\"40\" drawmode=\"stretch\"><framesprite img=\"imagenes/" + img + "\"/></widget>";
     };
     home.write("backgrounds/capas.xml",
-               "<void name=\"capas\" w=\"10\" h=\"10\">" + block("layer5", 200, 0, "red.png") +
+               "<void name=\"capas\" w=\"1024\" h=\"768\">" + block("layer5", 200, 0, "red.png") +
                    block("layer4", 260, 200, "red.png") + block("layer1", 320, 500, "red.png") +
                    block("overlayer0", 380, 1000, "blue.png") + block("overlayer4", 440, 200, "blue.png") +
                    block("overlayer5", 500, 0, "blue.png") + "</void>");
@@ -216,6 +216,26 @@ TEST_F(WorldViewGL, ParallaxLayersShiftByTheCameraCentreOverTheirDepth)
     EXPECT_EQ(7u, (zvtest::GLWindow::clear(), view->draw(), v().getCursor()));
     EXPECT_TRUE(zvtest::near(zvtest::WHITE, zvtest::GLWindow::readPixel(176, 464), 2));
     EXPECT_TRUE(zvtest::near(zvtest::RED, zvtest::GLWindow::readPixel(546, 2 * (220 - 400) + 384), 2));
+}
+
+// The layers are laid out for a world as high as the background's root: in
+// a higher world they keep their distance from its bottom, but for those laid
+// against the top.
+TEST_F(WorldViewGL, LayersKeepTheirDistanceFromTheBottomOfAHigherWorld)
+{
+    zvtest::TempHome home;
+    home.write("backgrounds/capas.xml", R"(<void name="capas" w="1024" h="768">
+        <void name="layer3" x="0" y="600" w="2048" h="168"/>
+        <void name="overlayer0" x="0" y="700" w="2048" h="68"/>
+        <void name="overlayer5" x="0" y="0" w="2048" h="60"/></void>)");
+    for (const float height : {768.0f, 2000.0f}) {
+        attach(2048.0f, height, "capas");
+        ASSERT_NE(nullptr, v().getBackground());
+        const float drop = height - 768.0f;
+        EXPECT_FLOAT_EQ(600.0f + drop, v().getBackground()->getWidgetRecursive("layer3")->getGeom().y) << height;
+        EXPECT_FLOAT_EQ(700.0f + drop, v().getBackground()->getWidgetRecursive("overlayer0")->getGeom().y) << height;
+        EXPECT_FLOAT_EQ(0.0f, v().getBackground()->getWidgetRecursive("overlayer5")->getGeom().y) << height;
+    }
 }
 
 TEST_F(WorldViewGL, WhileTheWorldRunsTheCameraFollowsTheCabinAtTheCurrentLevel)
