@@ -1,5 +1,6 @@
 #include "platform/ksstatsclient/xml_rpc_values.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/kscommon/binary_data.h"
@@ -195,10 +196,57 @@ namespace
 {
 
 const char* const TOO_DEEP = "Elements nested deeper than the XML nesting limit";
+const char* const NUL_BYTE = "A NUL byte in the XML text";
+const char* const BAD_I8 = "An <i8> element that is not a plain 64-bit integer";
 
-bool tooDeep(const std::string& text)
+// True when text[begin, end) is an optional sign and decimal digits whose
+// value fits in 64 bits.
+bool isInt64Text(const std::string& text, size_t begin, size_t end)
 {
-    return KSCommon::findElementDeeperThan(text, KSCommon::MAX_XML_NESTING) != std::string::npos;
+    size_t at = begin;
+    const bool negative = at < end && text[at] == '-';
+    if (at < end && (text[at] == '-' || text[at] == '+'))
+        ++at;
+    if (at == end)
+        return false;
+    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+    uint64_t value = 0;
+    for (; at < end; ++at) {
+        if (text[at] < '0' || text[at] > '9')
+            return false;
+        const unsigned digit = static_cast<unsigned>(text[at] - '0');
+        if (value > (limit - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
+// Why the library must not parse text, or null: elements nested deeper than
+// TinyXML would take (the guard every XML text passes), or a 64-bit integer
+// the library would crash on while it formats its fault. An <i8> or <ex:i8>
+// element passes only as its start tag, an optional sign and digits in
+// range, then an end tag. Texts with a NUL byte are refused whole: the
+// library also reads UTF-16, whose tags this byte scan would not see, and
+// no XML text in UTF-8 holds one.
+const char* unsafeText(const std::string& text)
+{
+    if (KSCommon::findElementDeeperThan(text, KSCommon::MAX_XML_NESTING) != std::string::npos)
+        return TOO_DEEP;
+    if (text.find('\0') != std::string::npos)
+        return NUL_BYTE;
+    for (size_t open = text.find('<'); open != std::string::npos; open = text.find('<', open + 1)) {
+        const size_t nameEnd = text.find_first_of(" \t\r\n/>", open + 1);
+        const size_t nameLength = (nameEnd == std::string::npos ? text.size() : nameEnd) - open - 1;
+        if (text.compare(open + 1, nameLength, "i8") != 0 && text.compare(open + 1, nameLength, "ex:i8") != 0)
+            continue;
+        if (nameEnd == std::string::npos || text[nameEnd] != '>')
+            return BAD_I8;
+        const size_t end = text.find('<', nameEnd + 1);
+        if (end == std::string::npos || text.compare(end, 2, "</") != 0 || !isInt64Text(text, nameEnd + 1, end))
+            return BAD_I8;
+    }
+    return nullptr;
 }
 
 // Runs write into a fresh memory block and copies the block into text.
@@ -224,8 +272,8 @@ bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string
             *failure = reason != nullptr ? reason : "";
         return false;
     };
-    if (tooDeep(text))
-        return fail(TOO_DEEP);
+    if (const char* reason = unsafeText(text))
+        return fail(reason);
     CEnv env;
     xmlrpc_value* result = nullptr;
     int faultCode = 0;
@@ -246,7 +294,7 @@ bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string
 
 bool parseCall(const std::string& text, std::string& methodName, XmlRpcValue& params)
 {
-    if (tooDeep(text))
+    if (unsafeText(text) != nullptr)
         return false;
     CEnv env;
     const char* name = nullptr;

@@ -66,12 +66,15 @@ template <typename Range> XmlRpcValue arrayOf(const Range& objects)
 }
 
 // The value of an XML-RPC method response text, behind the nesting guard
-// that every XML text passes. False for a text that does not parse, a fault
-// response, or a response without a value; failure, when given, then receives
-// the reason (a fault's own text, or the parser's description).
+// that every XML text passes and a check of its 64-bit integers (the library
+// crashes on some bad ones). False for a text that does not parse or is
+// refused, a fault response, or a response without a value; failure, when
+// given, then receives the reason (a fault's own text, or the parser's
+// description).
 bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string* failure = nullptr);
 // The method name and parameter array of an XML-RPC method call text, behind
-// the same guard. False, leaving both untouched, for a text that does not parse.
+// the same guards. False, leaving both untouched, for a text that does not
+// parse or is refused.
 bool parseCall(const std::string& text, std::string& methodName, XmlRpcValue& params);
 
 // The library's serialisation of the value alone (no declaration, no

@@ -128,6 +128,9 @@ TEST(CServerRequest, FreshAndUnparsedRequestsHaveNoMethod)
     for (int i = 0; i < 1200; ++i)
         deep += "<array><data><value>";
     const std::string notCalls[] = {"", "<methodCall>", deep,
+                                    "<?xml version=\"1.0\"?><methodCall><methodName>ksstats.getPlayerInfo"
+                                    "</methodName><params><param><value><i8>x</i8></value></param></params>"
+                                    "</methodCall>",
                                     "<?xml version=\"1.0\"?><methodResponse><params><param><value><int>1</int>"
                                     "</value></param></params></methodResponse>"};
     for (const std::string& text : notCalls) {

@@ -52,6 +52,58 @@ TEST(XmlRpcValues, ParsesResponseValuesOnly)
         EXPECT_FALSE(XmlRpc::parseResponseValue(text, value)) << text.substr(0, 120);
 }
 
+TEST(XmlRpcValues, OnlyPlain64BitIntegersReachTheLibrary)
+{
+    struct Case {
+        std::string element;
+        bool read;
+    };
+    const Case cases[] = {
+        {"<i8>-9223372036854775808</i8>", true},
+        {"<i8>9223372036854775807</i8>", true},
+        {"<i8>+0009223372036854775807</i8>", true},
+        {"<ex:i8>-0</ex:i8>", true},
+        {"<i8>9223372036854775808</i8>", false},
+        {"<i8>-9223372036854775809</i8>", false},
+        {"<ex:i8>99999999999999999999</ex:i8>", false},
+        {"<i8>x</i8>", false},
+        {"<i8>-</i8>", false},
+        {"<i8>7 </i8>", false},
+        {"<i8>1<!-- split -->2</i8>", false},
+        {"<i8><![CDATA[x]]></i8>", false},
+        {"<i8>&#120;</i8>", false},
+        {"<i8 a=\"1\">x</i8>", false},
+        {"<i8/>", false},
+        {"<i8>", false},
+        // Other types report their bad values without harm.
+        {"<int>x</int>", false},
+        {"<double>x</double>", false},
+        {"<boolean>2</boolean>", false},
+        {"<dateTime.iso8601>x</dateTime.iso8601>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        XmlRpcValue value;
+        std::string failure;
+        EXPECT_EQ(c.read,
+                  XmlRpc::parseResponseValue(
+                      response("<params><param><value>" + c.element + "</value></param></params>"), value, &failure))
+            << failure;
+        if (c.read) {
+            EXPECT_EQ(XMLRPC_TYPE_I8, value.getType());
+        }
+    }
+
+    // The library also reads UTF-16, where tags hold NUL bytes.
+    std::string utf16 = "\xFF\xFE";
+    for (char c : response("<params><param><value><i8>x</i8></value></param></params>"))
+        utf16 += std::string(1, c) + '\0';
+    XmlRpcValue value;
+    std::string failure;
+    EXPECT_FALSE(XmlRpc::parseResponseValue(utf16, value, &failure));
+    EXPECT_EQ("A NUL byte in the XML text", failure);
+}
+
 TEST(XmlRpcValues, LibraryFailuresAreStatsClientExceptions)
 {
     EXPECT_EQ("1 KSStatsClient::XmlRpc - ", zvtest::thrownStatsError([] { XmlRpc::makeString("\xff"); }).substr(0, 26));
