@@ -198,6 +198,7 @@ namespace
 const char* const TOO_DEEP = "Elements nested deeper than the XML nesting limit";
 const char* const NUL_BYTE = "A NUL byte in the XML text";
 const char* const BAD_I8 = "An <i8> element that is not a plain 64-bit integer";
+const char* const TOO_LONG = "XML-RPC text longer than the written limit";
 
 // True when text[begin, end) is an optional sign and decimal digits whose
 // value fits in 64 bits.
@@ -249,6 +250,16 @@ const char* unsafeText(const std::string& text)
     return nullptr;
 }
 
+// The library's size limit is process-wide: set once, before the first parse.
+void setLibraryLimits()
+{
+    static const bool set = [] {
+        xmlrpc_limit_set(XMLRPC_XML_SIZE_LIMIT_ID, MAX_READ_XML_BYTES);
+        return true;
+    }();
+    (void)set;
+}
+
 // Runs write into a fresh memory block and copies the block into text.
 template <typename Write> bool serialize(std::string& text, Write write)
 {
@@ -257,6 +268,8 @@ template <typename Write> bool serialize(std::string& text, Write write)
     if (env.failed())
         return false;
     write(env.get(), block);
+    if (!env.failed() && xmlrpc_mem_block_size(block) > MAX_WRITTEN_XML_BYTES)
+        xmlrpc_faultf(env.get(), "%s", TOO_LONG);
     if (!env.failed())
         text.assign(static_cast<const char*>(xmlrpc_mem_block_contents(block)), xmlrpc_mem_block_size(block));
     xmlrpc_mem_block_free(block);
@@ -274,6 +287,7 @@ bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string
     };
     if (const char* reason = unsafeText(text))
         return fail(reason);
+    setLibraryLimits();
     CEnv env;
     xmlrpc_value* result = nullptr;
     int faultCode = 0;
@@ -296,6 +310,7 @@ bool parseCall(const std::string& text, std::string& methodName, XmlRpcValue& pa
 {
     if (unsafeText(text) != nullptr)
         return false;
+    setLibraryLimits();
     CEnv env;
     const char* name = nullptr;
     xmlrpc_value* array = nullptr;

@@ -21,6 +21,13 @@ namespace KSStatsClient
 namespace XmlRpc
 {
 
+// The longest text the writers below give (they fail past it): a player
+// record with an avatar of about 9 MB. The parsers read twice as much, so
+// that whatever was written reads back, also re-indented; the library's own
+// limit (512 KiB) is below what a 300 kB avatar takes.
+const size_t MAX_WRITTEN_XML_BYTES = 16u << 20;
+const size_t MAX_READ_XML_BYTES = 2 * MAX_WRITTEN_XML_BYTES;
+
 bool isArray(const XmlRpcValue& value);
 // An array of exactly types.size() items, each of the type in its place.
 bool isArrayOf(const XmlRpcValue& value, std::initializer_list<xmlrpc_type> types);
@@ -78,12 +85,12 @@ bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string
 bool parseCall(const std::string& text, std::string& methodName, XmlRpcValue& params);
 
 // The library's serialisation of the value alone (no declaration, no
-// wrapping); false when the library fails.
+// wrapping); false when the library fails or the text would be longer than
+// MAX_WRITTEN_XML_BYTES (so the three writers below).
 bool serializeValue(const XmlRpcValue& value, std::string& text);
-// The library's method-call text of a method name and a parameter array;
-// false when the library fails.
+// The library's method-call text of a method name and a parameter array.
 bool serializeCall(const std::string& methodName, const XmlRpcValue& params, std::string& text);
-// The library's method-response text of a value; false when the library fails.
+// The library's method-response text of a value.
 bool serializeResponse(const XmlRpcValue& value, std::string& text);
 
 } // namespace XmlRpc

@@ -104,6 +104,22 @@ TEST(XmlRpcValues, OnlyPlain64BitIntegersReachTheLibrary)
     EXPECT_EQ("A NUL byte in the XML text", failure);
 }
 
+TEST(XmlRpcValues, WhatIsWrittenReadsBackUpToTheLimit)
+{
+    // A text at the written limit, with the response around it.
+    std::string text;
+    const std::string wrapping = "<value><string></string></value>";
+    const std::string longest(XmlRpc::MAX_WRITTEN_XML_BYTES - wrapping.size() - 200, 'a');
+    ASSERT_TRUE(XmlRpc::serializeResponse(XmlRpc::makeString(longest), text));
+    XmlRpcValue value;
+    std::string failure;
+    ASSERT_TRUE(XmlRpc::parseResponseValue(text, value, &failure)) << failure;
+    EXPECT_TRUE(longest == XmlRpc::readString(value));
+
+    // Longer texts are not written.
+    EXPECT_FALSE(XmlRpc::serializeValue(XmlRpc::makeString(longest + std::string(201, 'a')), text));
+}
+
 TEST(XmlRpcValues, LibraryFailuresAreStatsClientExceptions)
 {
     EXPECT_EQ("1 KSStatsClient::XmlRpc - ", zvtest::thrownStatsError([] { XmlRpc::makeString("\xff"); }).substr(0, 26));
