@@ -1,5 +1,9 @@
 #include "platform/ksstatsclient/downloader.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <sys/stat.h>
@@ -19,6 +23,8 @@ struct CDownloader::SCurlCallbackInfo {
     {
     }
 
+    // The partial file, renamed over the target once the transfer is whole
+    // and checked.
     std::string path;
     // Opened when the first data arrive; closed with the record.
     std::ofstream file;
@@ -28,6 +34,8 @@ struct CDownloader::SCurlCallbackInfo {
     bool resume;
     CURL* curl;
 };
+
+const char* const CDownloader::PARTIAL_SUFFIX = ".part";
 
 namespace
 {
@@ -65,6 +73,17 @@ void finish(SDownloadInfo& info, EDownloadState state, const std::string& messag
 {
     info.state = state;
     info.error_message = message;
+}
+
+// Flushes the file at path to the disk, so that a rename never makes a
+// file whose bytes are not there yet.
+bool syncFile(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    return close(fd) == 0 && synced;
 }
 
 } // namespace
@@ -108,13 +127,13 @@ void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrap
                "KSStatsClient::CDownloader::_downloadWithCurl() - Unsafe file name \"" + info.filename + "\"");
         return;
     }
+    const std::string partial = info.full_filename + PARTIAL_SUFFIX;
     const bool resume = info.state == EDS_DOWNLOADING && info.byte_offset != 0;
     if (resume) {
-        // The file keeps exactly the bytes before the offset.
+        // The partial file keeps exactly the bytes before the offset.
         struct stat status;
-        if (stat(info.full_filename.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-            status.st_size < static_cast<off_t>(info.byte_offset) ||
-            truncate(info.full_filename.c_str(), info.byte_offset) != 0) {
+        if (stat(partial.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_size < static_cast<off_t>(info.byte_offset) || truncate(partial.c_str(), info.byte_offset) != 0) {
             finish(info, EDS_FAILED,
                    "KSStatsClient::CDownloader::_downloadWithCurl() - Can not resume: the file does not hold the "
                    "bytes before the offset");
@@ -122,7 +141,7 @@ void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrap
         }
     }
 
-    SCurlCallbackInfo record(info.full_filename, wrapper, resume);
+    SCurlCallbackInfo record(partial, wrapper, resume);
     CURL* curl = curl_easy_init();
     if (curl == nullptr)
         throw std::bad_alloc();
@@ -146,6 +165,8 @@ void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrap
     curl_easy_cleanup(curl);
     record.curl = nullptr;
 
+    // The target is replaced only below, by a whole and checked file; a
+    // failed transfer leaves its bytes in the partial file to resume from.
     if (result != CURLE_OK) {
         finish(info, EDS_FAILED, curl_easy_strerror(result));
         return;
@@ -155,7 +176,7 @@ void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrap
         return;
     }
     record.file.close();
-    if (record.file.fail()) {
+    if (record.file.fail() || !syncFile(partial)) {
         finish(info, EDS_FAILED, curl_easy_strerror(CURLE_WRITE_ERROR));
         return;
     }
@@ -163,17 +184,24 @@ void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrap
         // A hash under a name this client does not know cannot be checked:
         // the file is not taken as good.
         if (!info.hash.empty()) {
+            unlink(partial.c_str());
             finish(info, EDS_BAD_HASH, "Unknown hash function: the file can not be checked");
             return;
         }
         std::cerr << NO_HASH_WARNING << std::endl;
-        finish(info, EDS_DONE, "");
+    } else if (!KSCommon::CHash::testFile(info.hash_function, partial, info.hash)) {
+        unlink(partial.c_str());
+        finish(info, EDS_BAD_HASH, "Invalid hash file");
         return;
     }
-    if (KSCommon::CHash::testFile(info.hash_function, info.full_filename, info.hash))
-        finish(info, EDS_DONE, "");
-    else
-        finish(info, EDS_BAD_HASH, "Invalid hash file");
+    if (rename(partial.c_str(), info.full_filename.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        unlink(partial.c_str());
+        finish(info, EDS_FAILED,
+               "KSStatsClient::CDownloader::_downloadWithCurl() - Can not replace the file: " + reason);
+        return;
+    }
+    finish(info, EDS_DONE, "");
 }
 
 size_t CDownloader::_writeFunctionCurlCallback(char* data, size_t size, size_t count, void* info)

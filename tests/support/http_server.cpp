@@ -124,6 +124,8 @@ void HttpServer::answer(int client)
             if (poll(&ready, 1, POLL_MS) > 0 && recv(client, buffer, sizeof buffer, 0) <= 0)
                 return;
         }
+    } else if (path == "/truncated") {
+        sendAll(client, head(200, "OK", 1000) + std::string(10, 't'));
     } else if (path.compare(0, 7, "/files/") == 0) {
         std::string bytes;
         bool found = false;

@@ -17,6 +17,7 @@ namespace zvtest
 //   GET /status/N    status N with a small HTML page
 //   GET /stall       announces 1000 bytes, sends 10, then sends nothing
 //                    until the client or the server gives up
+//   GET /truncated   announces 1000 bytes, sends 10, then closes
 class HttpServer
 {
 public:

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "platform/kscommon/binary_data.h"
@@ -90,6 +93,32 @@ protected:
         CDownloader::getInstance().download(info, callbacks.get());
     }
 
+    // The partial file a transfer writes beside the target.
+    std::string partial(const std::string& name) const { return name + CDownloader::PARTIAL_SUFFIX; }
+
+    // Download's outcome on a target that held "kept": a failure leaves it so,
+    // and nothing that arrived is taken as the file.
+    void expectFailureKeepsTarget(SDownloadInfo& info, EDownloadState state, const std::string& message)
+    {
+        m_downloads.write(info.filename, "kept");
+        download(info);
+        EXPECT_EQ(state, info.state);
+        EXPECT_EQ(message, info.error_message);
+        const std::string target = m_downloads.read(info.filename);
+        EXPECT_TRUE(target == "kept") << "the target holds " << target.size() << " bytes";
+    }
+
+    // A download from url that fails with message before any data arrive:
+    // nothing is written, not even a partial file.
+    void expectFailsWithoutData(const std::string& url, const std::string& message)
+    {
+        st_seen = SSeen();
+        SDownloadInfo info = ticket(url, "data.bin", "");
+        expectFailureKeepsTarget(info, EDS_FAILED, message);
+        EXPECT_EQ("", st_seen.bytes);
+        EXPECT_FALSE(m_downloads.exists(partial("data.bin")));
+    }
+
     const std::string PAYLOAD = payload();
     zvtest::HttpServer m_server;
     zvtest::TempDir m_source;
@@ -109,6 +138,7 @@ TEST_F(Downloader, WholeFilesOverHttpAndFromFileAddresses)
         EXPECT_TRUE(PAYLOAD == st_seen.bytes);
         EXPECT_GT(st_seen.progressCalls, 0);
         EXPECT_EQ(PAYLOAD.size(), st_seen.lastTotal);
+        EXPECT_FALSE(m_downloads.exists(partial("data.bin")));
     }
     // Without callbacks, and again over a file already there.
     SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256(PAYLOAD));
@@ -142,6 +172,7 @@ TEST_F(Downloader, HashChecks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        m_downloads.write("data.bin", "kept");
         SDownloadInfo info = ticket(fileUrl("data.bin"), "data.bin", "");
         info.hash_function = c.function;
         info.hash = c.hash;
@@ -150,6 +181,9 @@ TEST_F(Downloader, HashChecks)
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(c.state, info.state);
         EXPECT_EQ(c.message, info.error_message);
+        // A file that fails its check replaces nothing and is not kept.
+        EXPECT_TRUE((c.state == EDS_DONE ? PAYLOAD : "kept") == m_downloads.read("data.bin"));
+        EXPECT_FALSE(m_downloads.exists(partial("data.bin")));
         EXPECT_EQ(c.function == KSCommon::EHF_NONE && c.hash.empty(),
                   err == "KSStatsClient::CDownloader::_downloadWithCurl() - Warning: no hash function especified\n")
             << err;
@@ -162,20 +196,20 @@ TEST_F(Downloader, HashChecks)
     EXPECT_EQ(EDS_BAD_HASH, wire.state);
 }
 
-TEST_F(Downloader, ResumeAppendsToTheBytesOnDiskAndHashesTheWholeFile)
+TEST_F(Downloader, ResumeAppendsToThePartialFileAndHashesTheWholeFile)
 {
     const uint32_t offset = 40000;
     struct Case {
         const char* name;
         std::string url;
         bool ignoreRanges;
-        std::string onDisk;
+        std::string partial;
     };
     const std::vector<Case> cases = {
         {"http range", m_server.url("/files/data.bin"), false, PAYLOAD.substr(0, offset)},
         {"file range", fileUrl("data.bin"), false, PAYLOAD.substr(0, offset)},
         // Bytes past the offset are replaced by the server's.
-        {"longer file on disk", m_server.url("/files/data.bin"), false, PAYLOAD.substr(0, offset) + "junk"},
+        {"longer partial file", m_server.url("/files/data.bin"), false, PAYLOAD.substr(0, offset) + "junk"},
         // A server that ignores the range sends the whole file.
         {"range ignored", m_server.url("/files/data.bin"), true, PAYLOAD.substr(0, offset)},
     };
@@ -183,24 +217,33 @@ TEST_F(Downloader, ResumeAppendsToTheBytesOnDiskAndHashesTheWholeFile)
         SCOPED_TRACE(c.name);
         st_seen = SSeen();
         m_server.ignoreRanges(c.ignoreRanges);
-        m_downloads.write("data.bin", c.onDisk);
+        m_downloads.write("data.bin", "old");
+        m_downloads.write(partial("data.bin"), c.partial);
         SDownloadInfo info = ticket(c.url, "data.bin", sha256(PAYLOAD));
         info.byte_offset = offset;
         download(info);
         EXPECT_EQ(EDS_DONE, info.state) << info.error_message;
         EXPECT_TRUE(PAYLOAD == m_downloads.read("data.bin")) << m_downloads.read("data.bin").size();
+        EXPECT_FALSE(m_downloads.exists(partial("data.bin")));
         EXPECT_EQ(c.ignoreRanges ? PAYLOAD.size() : PAYLOAD.size() - offset, st_seen.bytes.size());
     }
     EXPECT_NE(std::string::npos, m_server.ranges().find(std::to_string(offset) + "-;"));
 
-    // Without the bytes before the offset there is nothing to resume.
+    // Without the bytes before the offset there is nothing to resume; the
+    // target's own bytes do not count.
     m_server.ignoreRanges(false);
-    m_downloads.write("data.bin", "short");
-    SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256(PAYLOAD));
-    info.byte_offset = offset;
-    download(info);
-    EXPECT_EQ(EDS_FAILED, info.state);
-    EXPECT_EQ("short", m_downloads.read("data.bin"));
+    for (const std::string& bytes : {std::string("short"), std::string()}) {
+        m_downloads.write("data.bin", PAYLOAD);
+        std::remove(m_downloads.file(partial("data.bin")).c_str());
+        if (!bytes.empty())
+            m_downloads.write(partial("data.bin"), bytes);
+        SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256(PAYLOAD));
+        info.byte_offset = offset;
+        download(info);
+        EXPECT_EQ(EDS_FAILED, info.state);
+        EXPECT_EQ(bytes, m_downloads.read(partial("data.bin")));
+        EXPECT_TRUE(PAYLOAD == m_downloads.read("data.bin"));
+    }
 }
 
 TEST_F(Downloader, FailuresLeaveTheTargetAlone)
@@ -220,24 +263,33 @@ TEST_F(Downloader, FailuresLeaveTheTargetAlone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_downloads.write("data.bin", "kept");
-        SDownloadInfo info = ticket(c.url, "data.bin", "");
-        download(info);
-        EXPECT_EQ(EDS_FAILED, info.state);
-        EXPECT_EQ(c.message, info.error_message);
-        EXPECT_EQ("kept", m_downloads.read("data.bin"));
-        EXPECT_EQ("", st_seen.bytes);
+        expectFailsWithoutData(c.url, c.message);
     }
+
+    // Failures after bytes arrived: they stay in the partial file, to resume from.
+    SDownloadInfo info = ticket(m_server.url("/truncated"), "data.bin", "");
+    expectFailureKeepsTarget(info, EDS_FAILED, "Transferred a partial file");
+    EXPECT_EQ(std::string(10, 't'), m_downloads.read(partial("data.bin")));
+
+    st_seen = SSeen();
+    st_seen.stopWriting = true;
+    info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256(PAYLOAD));
+    expectFailureKeepsTarget(info, EDS_FAILED, "Failed writing received data to disk/application");
+    EXPECT_NE("", st_seen.bytes);
+
+    // A whole transfer with the wrong hash is dropped.
+    st_seen = SSeen();
+    info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256("other"));
+    expectFailureKeepsTarget(info, EDS_BAD_HASH, "Invalid hash file");
+    EXPECT_FALSE(m_downloads.exists(partial("data.bin")));
 }
 
 TEST_F(Downloader, AStalledTransferIsGivenUp)
 {
     SDownloadInfo info = ticket(m_server.url("/stall"), "stall.bin", "");
     const auto start = std::chrono::steady_clock::now();
-    download(info);
+    expectFailureKeepsTarget(info, EDS_FAILED, "Timeout was reached");
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_EQ(EDS_FAILED, info.state);
-    EXPECT_EQ("Timeout was reached", info.error_message);
     // libcurl averages the speed over a few seconds, so the first bytes delay it.
     EXPECT_LT(seconds.count(), 15);
 }
@@ -257,12 +309,21 @@ TEST_F(Downloader, CallbacksAndWritesThatFailStopTheTransfer)
     EXPECT_EQ(EDS_FAILED, info.state);
     EXPECT_EQ("Failed writing received data to disk/application", info.error_message);
 
-    // A full disk.
-    info = ticket(m_server.url("/files/data.bin"), "full", "");
-    info.full_filename = "/dev/full";
+    // A full disk: files may grow to 1000 bytes only.
+    rlimit before;
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    m_downloads.write("data.bin", "kept");
+    info = ticket(m_server.url("/files/data.bin"), "data.bin", "");
     CDownloader::getInstance().download(info, nullptr);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(EDS_FAILED, info.state);
     EXPECT_EQ("Failed writing received data to disk/application", info.error_message);
+    EXPECT_EQ("kept", m_downloads.read("data.bin"));
 
     // A target that can not be opened.
     info = ticket(m_server.url("/files/data.bin"), "no_dir/data.bin", "");
