@@ -19,7 +19,7 @@ namespace KSStatsClient
 
 struct CDownloader::SCurlCallbackInfo {
     SCurlCallbackInfo(const std::string& path, IDownloaderCallbackWrapper* wrapper, bool resume)
-        : path(path), wrapper(wrapper), resume(resume), curl(nullptr)
+        : path(path), wrapper(wrapper), resume(resume), redirectBody(false), curl(nullptr)
     {
     }
 
@@ -32,6 +32,9 @@ struct CDownloader::SCurlCallbackInfo {
     // The bytes before the offset are in the file: append to them, unless
     // the server answers with the whole file.
     bool resume;
+    // A redirect answer that could not be followed brought a body: the
+    // transfer stopped without writing it.
+    bool redirectBody;
     CURL* curl;
 };
 
@@ -148,6 +151,11 @@ void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrap
     record.curl = curl;
     const std::string range = std::to_string(info.byte_offset) + "-";
     curl_easy_setopt(curl, CURLOPT_URL, info.url.c_str());
+    // The server's addresses, its redirects' too, reach nothing but the web.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CDownloader::_writeFunctionCurlCallback);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &record);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -167,6 +175,11 @@ void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrap
 
     // The target is replaced only below, by a whole and checked file; a
     // failed transfer leaves its bytes in the partial file to resume from.
+    if (record.redirectBody) {
+        finish(info, EDS_FAILED,
+               "KSStatsClient::CDownloader::_downloadWithCurl() - A redirect without an address to follow");
+        return;
+    }
     if (result != CURLE_OK) {
         finish(info, EDS_FAILED, curl_easy_strerror(result));
         return;
@@ -211,13 +224,16 @@ size_t CDownloader::_writeFunctionCurlCallback(char* data, size_t size, size_t c
         return 0;
     const size_t bytes = size * count;
     if (!record->file.is_open()) {
-        bool append = record->resume;
-        if (append) {
-            // An HTTP server that ignores the range sends the whole file.
-            long code = 0;
-            curl_easy_getinfo(record->curl, CURLINFO_RESPONSE_CODE, &code);
-            append = code != 200;
+        long code = 0;
+        curl_easy_getinfo(record->curl, CURLINFO_RESPONSE_CODE, &code);
+        // Redirects that are followed bring no data here; the body of one
+        // that can not be followed is not the file.
+        if (code >= 300 && code < 400) {
+            record->redirectBody = true;
+            return 0;
         }
+        // An HTTP server that ignores the range sends the whole file.
+        const bool append = record->resume && code != 200;
         record->file.open(record->path, std::ios::binary | std::ios::out | (append ? std::ios::app : std::ios::trunc));
         if (record->file.fail())
             return 0;

@@ -22,7 +22,10 @@ namespace KSStatsClient
 // leaves the partial file to resume from, a bad hash removes it. A non-zero
 // byte_offset resumes: the bytes before it must already be in the partial
 // file, later ones are replaced, and the hash is checked over the whole file.
-// HTTP error answers fail the download without writing the error page.
+//
+// Only http and https addresses are fetched, also as redirects, which are
+// followed up to MAX_REDIRECTS times. HTTP error answers, and redirects that
+// can not be followed, fail the download without writing their page.
 class CDownloader
 {
 public:
@@ -33,6 +36,7 @@ public:
     // for this long is given up.
     static const long CONNECT_TIMEOUT_SECONDS = 30;
     static const long STALL_TIMEOUT_SECONDS = 60;
+    static const long MAX_REDIRECTS = 5;
     static const char* const PARTIAL_SUFFIX;
 
     // Created on first use, destroyed at exit; it holds libcurl's

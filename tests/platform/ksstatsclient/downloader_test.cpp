@@ -1,5 +1,4 @@
-// Downloads from file:// addresses and from a server on 127.0.0.1: nothing
-// leaves the machine.
+// Downloads from a server on 127.0.0.1: nothing leaves the machine.
 
 #include <gtest/gtest.h>
 
@@ -69,7 +68,6 @@ protected:
         m_server.addFile("data.bin", PAYLOAD);
         m_server.addFile("empty.bin", "");
         m_source.write("data.bin", PAYLOAD);
-        m_source.write("empty.bin", "");
         // Bounded tests: a stall gives up after a second.
         CDownloader::getInstance().setTimeouts(5, 1);
     }
@@ -125,9 +123,15 @@ protected:
     zvtest::TempDir m_downloads;
 };
 
-TEST_F(Downloader, WholeFilesOverHttpAndFromFileAddresses)
+TEST_F(Downloader, WholeFilesOverHttpAndThroughRedirects)
 {
-    for (const std::string& url : {m_server.url("/files/data.bin"), fileUrl("data.bin")}) {
+    // Five redirects in a row are followed.
+    m_server.addRedirect("1", m_server.url("/files/data.bin"));
+    for (int i = 2; i <= CDownloader::MAX_REDIRECTS; ++i)
+        m_server.addRedirect(std::to_string(i), m_server.url("/redirect/" + std::to_string(i - 1)));
+    const std::string longest = "/redirect/" + std::to_string(CDownloader::MAX_REDIRECTS);
+    for (const std::string& url :
+         {m_server.url("/files/data.bin"), m_server.url("/redirect/1"), m_server.url(longest)}) {
         SCOPED_TRACE(url);
         st_seen = SSeen();
         SDownloadInfo info = ticket(url, "data.bin", sha256(PAYLOAD));
@@ -173,7 +177,7 @@ TEST_F(Downloader, HashChecks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_downloads.write("data.bin", "kept");
-        SDownloadInfo info = ticket(fileUrl("data.bin"), "data.bin", "");
+        SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "data.bin", "");
         info.hash_function = c.function;
         info.hash = c.hash;
         testing::internal::CaptureStderr();
@@ -190,7 +194,7 @@ TEST_F(Downloader, HashChecks)
     }
     // The wire's names for the unknown case.
     SDownloadInfo wire;
-    wire.fromXmlRpcValue(zvtest::W{"data.bin", fileUrl("data.bin"), 0, "md5", sha256(PAYLOAD)});
+    wire.fromXmlRpcValue(zvtest::W{"data.bin", m_server.url("/files/data.bin"), 0, "md5", sha256(PAYLOAD)});
     wire.concatDirectoryToFilename(m_downloads.path(), '/');
     download(wire);
     EXPECT_EQ(EDS_BAD_HASH, wire.state);
@@ -201,17 +205,15 @@ TEST_F(Downloader, ResumeAppendsToThePartialFileAndHashesTheWholeFile)
     const uint32_t offset = 40000;
     struct Case {
         const char* name;
-        std::string url;
         bool ignoreRanges;
         std::string partial;
     };
     const std::vector<Case> cases = {
-        {"http range", m_server.url("/files/data.bin"), false, PAYLOAD.substr(0, offset)},
-        {"file range", fileUrl("data.bin"), false, PAYLOAD.substr(0, offset)},
+        {"http range", false, PAYLOAD.substr(0, offset)},
         // Bytes past the offset are replaced by the server's.
-        {"longer partial file", m_server.url("/files/data.bin"), false, PAYLOAD.substr(0, offset) + "junk"},
+        {"longer partial file", false, PAYLOAD.substr(0, offset) + "junk"},
         // A server that ignores the range sends the whole file.
-        {"range ignored", m_server.url("/files/data.bin"), true, PAYLOAD.substr(0, offset)},
+        {"range ignored", true, PAYLOAD.substr(0, offset)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,7 +221,7 @@ TEST_F(Downloader, ResumeAppendsToThePartialFileAndHashesTheWholeFile)
         m_server.ignoreRanges(c.ignoreRanges);
         m_downloads.write("data.bin", "old");
         m_downloads.write(partial("data.bin"), c.partial);
-        SDownloadInfo info = ticket(c.url, "data.bin", sha256(PAYLOAD));
+        SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256(PAYLOAD));
         info.byte_offset = offset;
         download(info);
         EXPECT_EQ(EDS_DONE, info.state) << info.error_message;
@@ -258,7 +260,6 @@ TEST_F(Downloader, FailuresLeaveTheTargetAlone)
         {"500", m_server.url("/status/500"), "HTTP response code said error"},
         {"missing file", m_server.url("/files/none.bin"), "HTTP response code said error"},
         {"empty file", m_server.url("/files/empty.bin"), "Could download nothing: unknown error"},
-        {"empty local file", fileUrl("empty.bin"), "Could download nothing: unknown error"},
         {"no server", "http://127.0.0.1:1/x", "Couldn't connect to server"},
     };
     for (const Case& c : cases) {
@@ -282,6 +283,39 @@ TEST_F(Downloader, FailuresLeaveTheTargetAlone)
     info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256("other"));
     expectFailureKeepsTarget(info, EDS_BAD_HASH, "Invalid hash file");
     EXPECT_FALSE(m_downloads.exists(partial("data.bin")));
+}
+
+TEST_F(Downloader, OnlyHttpAddressesAndTheirRedirectsAreFollowed)
+{
+    m_server.addRedirect("to-file", fileUrl("data.bin"));
+    m_server.addRedirect("loop-a", m_server.url("/redirect/loop-b"));
+    m_server.addRedirect("loop-b", m_server.url("/redirect/loop-a"));
+    // One more than MAX_REDIRECTS in a row.
+    m_server.addRedirect("0", m_server.url("/files/data.bin"));
+    for (int i = 1; i <= CDownloader::MAX_REDIRECTS; ++i)
+        m_server.addRedirect(std::to_string(i), m_server.url("/redirect/" + std::to_string(i - 1)));
+    const std::string tooLong = "/redirect/" + std::to_string(CDownloader::MAX_REDIRECTS);
+    const std::string unfollowed =
+        "KSStatsClient::CDownloader::_downloadWithCurl() - A redirect without an address to follow";
+    struct Case {
+        const char* name;
+        std::string url;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"file address", fileUrl("data.bin"), "Unsupported protocol"},
+        {"other protocol", "ftp://127.0.0.1:1/data.bin", "Unsupported protocol"},
+        {"redirect to a file address", m_server.url("/redirect/to-file"), "Unsupported protocol"},
+        {"redirect loop", m_server.url("/redirect/loop-a"), "Number of redirects hit maximum amount"},
+        {"too many redirects", m_server.url(tooLong), "Number of redirects hit maximum amount"},
+        // A 3xx answer without an address: its page is not the file.
+        {"302 without an address", m_server.url("/status/302"), unfollowed},
+        {"300", m_server.url("/status/300"), unfollowed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectFailsWithoutData(c.url, c.message);
+    }
 }
 
 TEST_F(Downloader, AStalledTransferIsGivenUp)
@@ -337,7 +371,7 @@ TEST_F(Downloader, UnsafeFileNamesAreRefused)
     for (const std::string& name : {outside.file("x.bin"), std::string("../x.bin"), std::string("a/../../x.bin"),
                                     std::string(".."), std::string("")}) {
         SCOPED_TRACE(name);
-        SDownloadInfo info = ticket(fileUrl("data.bin"), name, "");
+        SDownloadInfo info = ticket(m_server.url("/files/data.bin"), name, "");
         download(info);
         EXPECT_EQ(EDS_FAILED, info.state);
         EXPECT_EQ("KSStatsClient::CDownloader::_downloadWithCurl() - Unsafe file name \"" + name + "\"",
@@ -347,7 +381,7 @@ TEST_F(Downloader, UnsafeFileNamesAreRefused)
     EXPECT_FALSE(outside.exists("x.bin"));
     // Dots inside names and folders below the directory are fine.
     m_downloads.write("sub/keep", "");
-    SDownloadInfo info = ticket(fileUrl("data.bin"), "sub/..data.bin", "");
+    SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "sub/..data.bin", "");
     download(info);
     EXPECT_EQ(EDS_DONE, info.state) << info.error_message;
 }
