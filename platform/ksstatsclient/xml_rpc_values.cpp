@@ -44,6 +44,69 @@ XmlRpcValue adopt(CEnv& env, xmlrpc_value* value)
     return XmlRpcValue(value, XmlRpcValue::CONSUME_REFERENCE);
 }
 
+// The code point of the well-formed UTF-8 sequence at text[at], with its
+// length in bytes; false for an ill-formed one (overlong, a surrogate, past
+// U+10FFFF, cut short).
+bool decodeUtf8(const std::string& text, size_t at, uint32_t& codePoint, size_t& length)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    uint32_t lowest = 0;
+    if (lead < 0x80) {
+        codePoint = lead;
+        length = 1;
+        return true;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        codePoint = lead & 0x1F;
+        length = 2;
+        lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        codePoint = lead & 0x0F;
+        length = 3;
+        lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        codePoint = lead & 0x07;
+        length = 4;
+        lowest = 0x10000;
+    } else {
+        return false;
+    }
+    if (text.size() - at < length)
+        return false;
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return false;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    return codePoint >= lowest && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
+}
+
+// text with every byte that is not part of a well-formed UTF-8 sequence, and
+// every character the library cannot hold (past U+FFFD: it keeps texts in
+// 16-bit units), replaced by U+FFFD.
+std::string libraryUtf8(const std::string& text)
+{
+    static const char REPLACEMENT[] = "\xEF\xBF\xBD";
+    std::string result;
+    size_t copied = 0; // text before this offset is in result or replaced
+    size_t at = 0;
+    while (at < text.size()) {
+        uint32_t codePoint = 0;
+        size_t length = 0;
+        const bool wellFormed = decodeUtf8(text, at, codePoint, length);
+        if (wellFormed && codePoint <= 0xFFFD) {
+            at += length;
+            continue;
+        }
+        result.append(text, copied, at - copied).append(REPLACEMENT);
+        at += wellFormed ? length : 1;
+        copied = at;
+    }
+    if (copied == 0)
+        return text;
+    return result.append(text, copied, std::string::npos);
+}
+
 template <typename T> T readScalar(void (*reader)(xmlrpc_env*, const xmlrpc_value*, T*), const XmlRpcValue& value)
 {
     CEnv env;
@@ -163,7 +226,8 @@ XmlRpcValue makeArray(std::initializer_list<XmlRpcValue> items)
 XmlRpcValue makeString(const std::string& text)
 {
     CEnv env;
-    return adopt(env, xmlrpc_string_new_lp(env.get(), text.size(), text.data()));
+    const std::string valid = libraryUtf8(text);
+    return adopt(env, xmlrpc_string_new_lp(env.get(), valid.size(), valid.data()));
 }
 
 XmlRpcValue makeInt(int number)

@@ -50,7 +50,8 @@ KSCommon::CBinaryData readBase64(const XmlRpcValue& value);
 
 // An array of the items, in order.
 XmlRpcValue makeArray(std::initializer_list<XmlRpcValue> items = {});
-// Texts must be valid UTF-8 (the library refuses others).
+// Bytes that are not UTF-8, and characters past U+FFFD (which the library
+// cannot hold), become U+FFFD: a text never makes it fail.
 XmlRpcValue makeString(const std::string& text);
 XmlRpcValue makeInt(int number);
 XmlRpcValue makeDouble(double number);

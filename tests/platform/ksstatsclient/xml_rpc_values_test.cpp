@@ -120,9 +120,45 @@ TEST(XmlRpcValues, WhatIsWrittenReadsBackUpToTheLimit)
     EXPECT_FALSE(XmlRpc::serializeValue(XmlRpc::makeString(longest + std::string(201, 'a')), text));
 }
 
+TEST(XmlRpcValues, TextsThatAreNotUtf8AreReplaced)
+{
+    const std::string R = "\xEF\xBF\xBD"; // U+FFFD
+    struct Case {
+        std::string text;
+        std::string held;
+    };
+    const Case cases[] = {
+        {"plain \xC3\xB1 \xE2\x82\xAC \xEF\xBF\xBD", "plain \xC3\xB1 \xE2\x82\xAC \xEF\xBF\xBD"},
+        {"\xff", R},
+        {"a\xC0\x80"
+         "b",
+         "a" + R + R + "b"},                              // overlong
+        {"\xED\xA0\x80", R + R + R},                      // a surrogate
+        {"\xF0\x9F\x98\x80!", R + "!"},                   // past the 16-bit range
+        {"\xEF\xBF\xBE", R},                              // U+FFFE
+        {"ab\xE2\x82", "ab" + R + R},                     // cut short
+        {"\xE2\x82\xE2\x82\xAC", R + R + "\xE2\x82\xAC"}, // cut short by the next character
+        {"x\x80"
+         "y",
+         "x" + R + "y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        XmlRpcValue value;
+        ASSERT_EQ("no exception", zvtest::thrownStatsError([&] { value = XmlRpc::makeString(c.text); }));
+        EXPECT_EQ(c.held, XmlRpc::readString(value));
+        std::string text;
+        ASSERT_TRUE(XmlRpc::serializeResponse(value, text));
+        XmlRpcValue back;
+        ASSERT_TRUE(XmlRpc::parseResponseValue(text, back));
+        EXPECT_EQ(c.held, XmlRpc::readString(back));
+    }
+}
+
 TEST(XmlRpcValues, LibraryFailuresAreStatsClientExceptions)
 {
-    EXPECT_EQ("1 KSStatsClient::XmlRpc - ", zvtest::thrownStatsError([] { XmlRpc::makeString("\xff"); }).substr(0, 26));
+    EXPECT_EQ("1 KSStatsClient::XmlRpc - ",
+              zvtest::thrownStatsError([] { XmlRpc::readInt(XmlRpc::makeString("7")); }).substr(0, 26));
     // Texts with zero bytes are kept whole.
     const std::string zeros(3, '\0');
     EXPECT_EQ(zeros, XmlRpc::readString(XmlRpc::makeString(zeros)));
