@@ -1,5 +1,9 @@
 #include "platform/ksdownloader/downloader.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <sys/stat.h>
@@ -15,10 +19,12 @@ namespace KSStatsClient
 
 struct CDownloader::SCurlCallbackInfo {
     SCurlCallbackInfo(const std::string& path, IDownloaderCallbackWrapper* wrapper, bool resume)
-        : path(path), wrapper(wrapper), resume(resume), curl(nullptr)
+        : path(path), wrapper(wrapper), resume(resume), redirectBody(false), curl(nullptr)
     {
     }
 
+    // The partial file, renamed over the target once the transfer is whole
+    // and checked.
     std::string path;
     // Opened when the first data arrive; closed with the record.
     std::ofstream file;
@@ -26,8 +32,13 @@ struct CDownloader::SCurlCallbackInfo {
     // The bytes before the offset are in the file: append to them, unless
     // the server answers with the whole file.
     bool resume;
+    // A redirect answer that could not be followed brought a body: the
+    // transfer stopped without writing it.
+    bool redirectBody;
     CURL* curl;
 };
+
+const char* const CDownloader::PARTIAL_SUFFIX = ".part";
 
 namespace
 {
@@ -65,6 +76,17 @@ void finish(SDownloadInfo& info, EDownloadState state, const std::string& messag
 {
     info.state = state;
     info.error_message = message;
+}
+
+// Flushes the file at path to the disk, so that a rename never makes a
+// file whose bytes are not there yet.
+bool syncFile(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    return close(fd) == 0 && synced;
 }
 
 } // namespace
@@ -108,13 +130,13 @@ void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrap
                "KSStatsClient::CDownloader::_downloadWithCurl() - Unsafe file name \"" + info.filename + "\"");
         return;
     }
+    const std::string partial = info.full_filename + PARTIAL_SUFFIX;
     const bool resume = info.state == EDS_DOWNLOADING && info.byte_offset != 0;
     if (resume) {
-        // The file keeps exactly the bytes before the offset.
+        // The partial file keeps exactly the bytes before the offset.
         struct stat status;
-        if (stat(info.full_filename.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-            status.st_size < static_cast<off_t>(info.byte_offset) ||
-            truncate(info.full_filename.c_str(), info.byte_offset) != 0) {
+        if (stat(partial.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_size < static_cast<off_t>(info.byte_offset) || truncate(partial.c_str(), info.byte_offset) != 0) {
             finish(info, EDS_FAILED,
                    "KSStatsClient::CDownloader::_downloadWithCurl() - Can not resume: the file does not hold the "
                    "bytes before the offset");
@@ -122,13 +144,18 @@ void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrap
         }
     }
 
-    SCurlCallbackInfo record(info.full_filename, wrapper, resume);
+    SCurlCallbackInfo record(partial, wrapper, resume);
     CURL* curl = curl_easy_init();
     if (curl == nullptr)
         throw std::bad_alloc();
     record.curl = curl;
     const std::string range = std::to_string(info.byte_offset) + "-";
     curl_easy_setopt(curl, CURLOPT_URL, info.url.c_str());
+    // The server's addresses, its redirects' too, reach nothing but the web.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CDownloader::_writeFunctionCurlCallback);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &record);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -146,6 +173,13 @@ void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrap
     curl_easy_cleanup(curl);
     record.curl = nullptr;
 
+    // The target is replaced only below, by a whole and checked file; a
+    // failed transfer leaves its bytes in the partial file to resume from.
+    if (record.redirectBody) {
+        finish(info, EDS_FAILED,
+               "KSStatsClient::CDownloader::_downloadWithCurl() - A redirect without an address to follow");
+        return;
+    }
     if (result != CURLE_OK) {
         finish(info, EDS_FAILED, curl_easy_strerror(result));
         return;
@@ -155,7 +189,7 @@ void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrap
         return;
     }
     record.file.close();
-    if (record.file.fail()) {
+    if (record.file.fail() || !syncFile(partial)) {
         finish(info, EDS_FAILED, curl_easy_strerror(CURLE_WRITE_ERROR));
         return;
     }
@@ -163,17 +197,24 @@ void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrap
         // A hash under a name this client does not know cannot be checked:
         // the file is not taken as good.
         if (!info.hash.empty()) {
+            unlink(partial.c_str());
             finish(info, EDS_BAD_HASH, "Unknown hash function: the file can not be checked");
             return;
         }
         std::cerr << NO_HASH_WARNING << std::endl;
-        finish(info, EDS_DONE, "");
+    } else if (!KSCommon::CHash::testFile(info.hash_function, partial, info.hash)) {
+        unlink(partial.c_str());
+        finish(info, EDS_BAD_HASH, "Invalid hash file");
         return;
     }
-    if (KSCommon::CHash::testFile(info.hash_function, info.full_filename, info.hash))
-        finish(info, EDS_DONE, "");
-    else
-        finish(info, EDS_BAD_HASH, "Invalid hash file");
+    if (rename(partial.c_str(), info.full_filename.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        unlink(partial.c_str());
+        finish(info, EDS_FAILED,
+               "KSStatsClient::CDownloader::_downloadWithCurl() - Can not replace the file: " + reason);
+        return;
+    }
+    finish(info, EDS_DONE, "");
 }
 
 size_t CDownloader::_writeFunctionCurlCallback(char* data, size_t size, size_t count, void* info)
@@ -183,13 +224,16 @@ size_t CDownloader::_writeFunctionCurlCallback(char* data, size_t size, size_t c
         return 0;
     const size_t bytes = size * count;
     if (!record->file.is_open()) {
-        bool append = record->resume;
-        if (append) {
-            // An HTTP server that ignores the range sends the whole file.
-            long code = 0;
-            curl_easy_getinfo(record->curl, CURLINFO_RESPONSE_CODE, &code);
-            append = code != 200;
+        long code = 0;
+        curl_easy_getinfo(record->curl, CURLINFO_RESPONSE_CODE, &code);
+        // Redirects that are followed bring no data here; the body of one
+        // that can not be followed is not the file.
+        if (code >= 300 && code < 400) {
+            record->redirectBody = true;
+            return 0;
         }
+        // An HTTP server that ignores the range sends the whole file.
+        const bool append = record->resume && code != 200;
         record->file.open(record->path, std::ios::binary | std::ios::out | (append ? std::ios::app : std::ios::trunc));
         if (record->file.fail())
             return 0;

@@ -15,10 +15,17 @@ namespace KSStatsClient
 // ("Invalid hash file") or EDS_FAILED with the reason; it never throws.
 //
 // The file written is the ticket's full_filename; a ticket whose filename is
-// absolute or climbs out with ".." fails without writing. A non-zero
-// byte_offset resumes: the bytes before it must already be in the file,
-// later ones are replaced, and the hash is checked over the whole file.
-// HTTP error answers fail the download without writing the error page.
+// absolute or climbs out with ".." fails without writing. The bytes arrive in
+// a partial file beside it (full_filename and PARTIAL_SUFFIX), whose hash is
+// checked once the transfer is whole; only then is it renamed over the
+// target, so on any failure the target keeps its bytes. A failed transfer
+// leaves the partial file to resume from, a bad hash removes it. A non-zero
+// byte_offset resumes: the bytes before it must already be in the partial
+// file, later ones are replaced, and the hash is checked over the whole file.
+//
+// Only http and https addresses are fetched, also as redirects, which are
+// followed up to MAX_REDIRECTS times. HTTP error answers, and redirects that
+// can not be followed, fail the download without writing their page.
 class CDownloader
 {
 public:
@@ -29,6 +36,8 @@ public:
     // for this long is given up.
     static const long CONNECT_TIMEOUT_SECONDS = 30;
     static const long STALL_TIMEOUT_SECONDS = 60;
+    static const long MAX_REDIRECTS = 5;
+    static const char* const PARTIAL_SUFFIX;
 
     // Created on first use, destroyed at exit; it holds libcurl's
     // process-wide set-up.

@@ -16,7 +16,7 @@ std::string IXmlRpcObject::toXmlString() const
         if (!XmlRpc::serializeValue(toXmlRpcValue(), text))
             return std::string();
     } catch (const CException&) {
-        return std::string(); // a text the library refuses (not UTF-8)
+        return std::string(); // a value the library refuses
     } catch (const std::string&) {
         return std::string(); // an enumeration without a text form
     }

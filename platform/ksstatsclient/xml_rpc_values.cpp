@@ -1,5 +1,6 @@
 #include "platform/ksstatsclient/xml_rpc_values.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/kscommon/binary_data.h"
@@ -41,6 +42,69 @@ XmlRpcValue adopt(CEnv& env, xmlrpc_value* value)
 {
     env.throwIfFailed();
     return XmlRpcValue(value, XmlRpcValue::CONSUME_REFERENCE);
+}
+
+// The code point of the well-formed UTF-8 sequence at text[at], with its
+// length in bytes; false for an ill-formed one (overlong, a surrogate, past
+// U+10FFFF, cut short).
+bool decodeUtf8(const std::string& text, size_t at, uint32_t& codePoint, size_t& length)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    uint32_t lowest = 0;
+    if (lead < 0x80) {
+        codePoint = lead;
+        length = 1;
+        return true;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        codePoint = lead & 0x1F;
+        length = 2;
+        lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        codePoint = lead & 0x0F;
+        length = 3;
+        lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        codePoint = lead & 0x07;
+        length = 4;
+        lowest = 0x10000;
+    } else {
+        return false;
+    }
+    if (text.size() - at < length)
+        return false;
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return false;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    return codePoint >= lowest && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
+}
+
+// text with every byte that is not part of a well-formed UTF-8 sequence, and
+// every character the library cannot hold (past U+FFFD: it keeps texts in
+// 16-bit units), replaced by U+FFFD.
+std::string libraryUtf8(const std::string& text)
+{
+    static const char REPLACEMENT[] = "\xEF\xBF\xBD";
+    std::string result;
+    size_t copied = 0; // text before this offset is in result or replaced
+    size_t at = 0;
+    while (at < text.size()) {
+        uint32_t codePoint = 0;
+        size_t length = 0;
+        const bool wellFormed = decodeUtf8(text, at, codePoint, length);
+        if (wellFormed && codePoint <= 0xFFFD) {
+            at += length;
+            continue;
+        }
+        result.append(text, copied, at - copied).append(REPLACEMENT);
+        at += wellFormed ? length : 1;
+        copied = at;
+    }
+    if (copied == 0)
+        return text;
+    return result.append(text, copied, std::string::npos);
 }
 
 template <typename T> T readScalar(void (*reader)(xmlrpc_env*, const xmlrpc_value*, T*), const XmlRpcValue& value)
@@ -162,7 +226,8 @@ XmlRpcValue makeArray(std::initializer_list<XmlRpcValue> items)
 XmlRpcValue makeString(const std::string& text)
 {
     CEnv env;
-    return adopt(env, xmlrpc_string_new_lp(env.get(), text.size(), text.data()));
+    const std::string valid = libraryUtf8(text);
+    return adopt(env, xmlrpc_string_new_lp(env.get(), valid.size(), valid.data()));
 }
 
 XmlRpcValue makeInt(int number)
@@ -195,10 +260,68 @@ namespace
 {
 
 const char* const TOO_DEEP = "Elements nested deeper than the XML nesting limit";
+const char* const NUL_BYTE = "A NUL byte in the XML text";
+const char* const BAD_I8 = "An <i8> element that is not a plain 64-bit integer";
+const char* const TOO_LONG = "XML-RPC text longer than the written limit";
 
-bool tooDeep(const std::string& text)
+// True when text[begin, end) is an optional sign and decimal digits whose
+// value fits in 64 bits.
+bool isInt64Text(const std::string& text, size_t begin, size_t end)
 {
-    return KSCommon::findElementDeeperThan(text, KSCommon::MAX_XML_NESTING) != std::string::npos;
+    size_t at = begin;
+    const bool negative = at < end && text[at] == '-';
+    if (at < end && (text[at] == '-' || text[at] == '+'))
+        ++at;
+    if (at == end)
+        return false;
+    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+    uint64_t value = 0;
+    for (; at < end; ++at) {
+        if (text[at] < '0' || text[at] > '9')
+            return false;
+        const unsigned digit = static_cast<unsigned>(text[at] - '0');
+        if (value > (limit - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
+// Why the library must not parse text, or null: elements nested deeper than
+// TinyXML would take (the guard every XML text passes), or a 64-bit integer
+// the library would crash on while it formats its fault. An <i8> or <ex:i8>
+// element passes only as its start tag, an optional sign and digits in
+// range, then an end tag. Texts with a NUL byte are refused whole: the
+// library also reads UTF-16, whose tags this byte scan would not see, and
+// no XML text in UTF-8 holds one.
+const char* unsafeText(const std::string& text)
+{
+    if (KSCommon::findElementDeeperThan(text, KSCommon::MAX_XML_NESTING) != std::string::npos)
+        return TOO_DEEP;
+    if (text.find('\0') != std::string::npos)
+        return NUL_BYTE;
+    for (size_t open = text.find('<'); open != std::string::npos; open = text.find('<', open + 1)) {
+        const size_t nameEnd = text.find_first_of(" \t\r\n/>", open + 1);
+        const size_t nameLength = (nameEnd == std::string::npos ? text.size() : nameEnd) - open - 1;
+        if (text.compare(open + 1, nameLength, "i8") != 0 && text.compare(open + 1, nameLength, "ex:i8") != 0)
+            continue;
+        if (nameEnd == std::string::npos || text[nameEnd] != '>')
+            return BAD_I8;
+        const size_t end = text.find('<', nameEnd + 1);
+        if (end == std::string::npos || text.compare(end, 2, "</") != 0 || !isInt64Text(text, nameEnd + 1, end))
+            return BAD_I8;
+    }
+    return nullptr;
+}
+
+// The library's size limit is process-wide: set once, before the first parse.
+void setLibraryLimits()
+{
+    static const bool set = [] {
+        xmlrpc_limit_set(XMLRPC_XML_SIZE_LIMIT_ID, MAX_READ_XML_BYTES);
+        return true;
+    }();
+    (void)set;
 }
 
 // Runs write into a fresh memory block and copies the block into text.
@@ -209,6 +332,8 @@ template <typename Write> bool serialize(std::string& text, Write write)
     if (env.failed())
         return false;
     write(env.get(), block);
+    if (!env.failed() && xmlrpc_mem_block_size(block) > MAX_WRITTEN_XML_BYTES)
+        xmlrpc_faultf(env.get(), "%s", TOO_LONG);
     if (!env.failed())
         text.assign(static_cast<const char*>(xmlrpc_mem_block_contents(block)), xmlrpc_mem_block_size(block));
     xmlrpc_mem_block_free(block);
@@ -224,8 +349,9 @@ bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string
             *failure = reason != nullptr ? reason : "";
         return false;
     };
-    if (tooDeep(text))
-        return fail(TOO_DEEP);
+    if (const char* reason = unsafeText(text))
+        return fail(reason);
+    setLibraryLimits();
     CEnv env;
     xmlrpc_value* result = nullptr;
     int faultCode = 0;
@@ -246,8 +372,9 @@ bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string
 
 bool parseCall(const std::string& text, std::string& methodName, XmlRpcValue& params)
 {
-    if (tooDeep(text))
+    if (unsafeText(text) != nullptr)
         return false;
+    setLibraryLimits();
     CEnv env;
     const char* name = nullptr;
     xmlrpc_value* array = nullptr;

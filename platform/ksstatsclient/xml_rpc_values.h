@@ -21,6 +21,13 @@ namespace KSStatsClient
 namespace XmlRpc
 {
 
+// The longest text the writers below give (they fail past it): a player
+// record with an avatar of about 9 MB. The parsers read twice as much, so
+// that whatever was written reads back, also re-indented; the library's own
+// limit (512 KiB) is below what a 300 kB avatar takes.
+const size_t MAX_WRITTEN_XML_BYTES = 16u << 20;
+const size_t MAX_READ_XML_BYTES = 2 * MAX_WRITTEN_XML_BYTES;
+
 bool isArray(const XmlRpcValue& value);
 // An array of exactly types.size() items, each of the type in its place.
 bool isArrayOf(const XmlRpcValue& value, std::initializer_list<xmlrpc_type> types);
@@ -43,7 +50,8 @@ KSCommon::CBinaryData readBase64(const XmlRpcValue& value);
 
 // An array of the items, in order.
 XmlRpcValue makeArray(std::initializer_list<XmlRpcValue> items = {});
-// Texts must be valid UTF-8 (the library refuses others).
+// Bytes that are not UTF-8, and characters past U+FFFD (which the library
+// cannot hold), become U+FFFD: a text never makes it fail.
 XmlRpcValue makeString(const std::string& text);
 XmlRpcValue makeInt(int number);
 XmlRpcValue makeDouble(double number);
@@ -66,21 +74,24 @@ template <typename Range> XmlRpcValue arrayOf(const Range& objects)
 }
 
 // The value of an XML-RPC method response text, behind the nesting guard
-// that every XML text passes. False for a text that does not parse, a fault
-// response, or a response without a value; failure, when given, then receives
-// the reason (a fault's own text, or the parser's description).
+// that every XML text passes and a check of its 64-bit integers (the library
+// crashes on some bad ones). False for a text that does not parse or is
+// refused, a fault response, or a response without a value; failure, when
+// given, then receives the reason (a fault's own text, or the parser's
+// description).
 bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string* failure = nullptr);
 // The method name and parameter array of an XML-RPC method call text, behind
-// the same guard. False, leaving both untouched, for a text that does not parse.
+// the same guards. False, leaving both untouched, for a text that does not
+// parse or is refused.
 bool parseCall(const std::string& text, std::string& methodName, XmlRpcValue& params);
 
 // The library's serialisation of the value alone (no declaration, no
-// wrapping); false when the library fails.
+// wrapping); false when the library fails or the text would be longer than
+// MAX_WRITTEN_XML_BYTES (so the three writers below).
 bool serializeValue(const XmlRpcValue& value, std::string& text);
-// The library's method-call text of a method name and a parameter array;
-// false when the library fails.
+// The library's method-call text of a method name and a parameter array.
 bool serializeCall(const std::string& methodName, const XmlRpcValue& params, std::string& text);
-// The library's method-response text of a value; false when the library fails.
+// The library's method-response text of a value.
 bool serializeResponse(const XmlRpcValue& value, std::string& text);
 
 } // namespace XmlRpc

@@ -67,10 +67,26 @@ void HttpServer::addFile(const std::string& name, const std::string& bytes)
     m_files[name] = bytes;
 }
 
+void HttpServer::addRedirect(const std::string& name, const std::string& location)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_redirects[name] = location;
+}
+
 std::string HttpServer::ranges()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_ranges;
+}
+
+bool HttpServer::find(const std::map<std::string, std::string>& table, const std::string& name, std::string& value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = table.find(name);
+    if (it == table.end())
+        return false;
+    value = it->second;
+    return true;
 }
 
 void HttpServer::serve()
@@ -124,17 +140,19 @@ void HttpServer::answer(int client)
             if (poll(&ready, 1, POLL_MS) > 0 && recv(client, buffer, sizeof buffer, 0) <= 0)
                 return;
         }
+    } else if (path == "/truncated") {
+        sendAll(client, head(200, "OK", 1000) + std::string(10, 't'));
+    } else if (path.compare(0, 10, "/redirect/") == 0) {
+        std::string location;
+        if (!find(m_redirects, path.substr(10), location)) {
+            sendAll(client, head(404, "Not Found", 0));
+        } else {
+            const std::string page = "<html><body>moved</body></html>";
+            sendAll(client, head(302, "Found", page.size(), "Location: " + location + "\r\n") + page);
+        }
     } else if (path.compare(0, 7, "/files/") == 0) {
         std::string bytes;
-        bool found = false;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            auto it = m_files.find(path.substr(7));
-            found = it != m_files.end();
-            if (found)
-                bytes = it->second;
-        }
-        if (!found) {
+        if (!find(m_files, path.substr(7), bytes)) {
             sendAll(client, head(404, "Not Found", 0));
         } else if (range.empty() || m_ignoreRanges) {
             sendAll(client, head(200, "OK", bytes.size()) + bytes);

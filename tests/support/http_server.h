@@ -17,6 +17,8 @@ namespace zvtest
 //   GET /status/N    status N with a small HTML page
 //   GET /stall       announces 1000 bytes, sends 10, then sends nothing
 //                    until the client or the server gives up
+//   GET /truncated   announces 1000 bytes, sends 10, then closes
+//   GET /redirect/NAME  302 to the address added under NAME, with a page
 class HttpServer
 {
 public:
@@ -28,6 +30,7 @@ public:
     // "http://127.0.0.1:PORT" followed by path.
     std::string url(const std::string& path) const;
     void addFile(const std::string& name, const std::string& bytes);
+    void addRedirect(const std::string& name, const std::string& location);
     // Answers range requests with the whole file and 200.
     void ignoreRanges(bool ignore) { m_ignoreRanges = ignore; }
     // Range headers received so far, in order ("" for none).
@@ -36,6 +39,8 @@ public:
 private:
     void serve();
     void answer(int client);
+    // The value under name in one of the tables, under the lock.
+    bool find(const std::map<std::string, std::string>& table, const std::string& name, std::string& value);
 
     int m_listener;
     int m_port;
@@ -43,6 +48,7 @@ private:
     std::atomic<bool> m_ignoreRanges;
     std::mutex m_mutex;
     std::map<std::string, std::string> m_files;
+    std::map<std::string, std::string> m_redirects;
     std::string m_ranges;
     std::thread m_thread;
 };

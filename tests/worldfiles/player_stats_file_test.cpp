@@ -81,6 +81,10 @@ TEST(PlayerStatsFile, UnreadableFilesGiveTheDefaultRecord)
         {"a value item of the wrong shape", "<value><array><data><value><int>7</int></value></data></array></value>",
          true},
         {"nested past the guard", deep, true},
+        // 64-bit integers the XML-RPC library would crash on.
+        {"an i8 that is no number", "<value><i8>x</i8></value>", true},
+        {"an i8 out of range", "<value><i8>9223372036854775808</i8></value>", true},
+        {"an ex:i8 that is no number", "<value><ex:i8>x</ex:i8></value>", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

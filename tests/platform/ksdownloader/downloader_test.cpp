@@ -1,10 +1,12 @@
-// Downloads from file:// addresses and from a server on 127.0.0.1: nothing
-// leaves the machine.
+// Downloads from a server on 127.0.0.1: nothing leaves the machine.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "platform/kscommon/binary_data.h"
@@ -66,7 +68,6 @@ protected:
         m_server.addFile("data.bin", PAYLOAD);
         m_server.addFile("empty.bin", "");
         m_source.write("data.bin", PAYLOAD);
-        m_source.write("empty.bin", "");
         // Bounded tests: a stall gives up after a second.
         CDownloader::getInstance().setTimeouts(5, 1);
     }
@@ -90,15 +91,47 @@ protected:
         CDownloader::getInstance().download(info, callbacks.get());
     }
 
+    // The partial file a transfer writes beside the target.
+    std::string partial(const std::string& name) const { return name + CDownloader::PARTIAL_SUFFIX; }
+
+    // Download's outcome on a target that held "kept": a failure leaves it so,
+    // and nothing that arrived is taken as the file.
+    void expectFailureKeepsTarget(SDownloadInfo& info, EDownloadState state, const std::string& message)
+    {
+        m_downloads.write(info.filename, "kept");
+        download(info);
+        EXPECT_EQ(state, info.state);
+        EXPECT_EQ(message, info.error_message);
+        const std::string target = m_downloads.read(info.filename);
+        EXPECT_TRUE(target == "kept") << "the target holds " << target.size() << " bytes";
+    }
+
+    // A download from url that fails with message before any data arrive:
+    // nothing is written, not even a partial file.
+    void expectFailsWithoutData(const std::string& url, const std::string& message)
+    {
+        st_seen = SSeen();
+        SDownloadInfo info = ticket(url, "data.bin", "");
+        expectFailureKeepsTarget(info, EDS_FAILED, message);
+        EXPECT_EQ("", st_seen.bytes);
+        EXPECT_FALSE(m_downloads.exists(partial("data.bin")));
+    }
+
     const std::string PAYLOAD = payload();
     zvtest::HttpServer m_server;
     zvtest::TempDir m_source;
     zvtest::TempDir m_downloads;
 };
 
-TEST_F(Downloader, WholeFilesOverHttpAndFromFileAddresses)
+TEST_F(Downloader, WholeFilesOverHttpAndThroughRedirects)
 {
-    for (const std::string& url : {m_server.url("/files/data.bin"), fileUrl("data.bin")}) {
+    // Five redirects in a row are followed.
+    m_server.addRedirect("1", m_server.url("/files/data.bin"));
+    for (int i = 2; i <= CDownloader::MAX_REDIRECTS; ++i)
+        m_server.addRedirect(std::to_string(i), m_server.url("/redirect/" + std::to_string(i - 1)));
+    const std::string longest = "/redirect/" + std::to_string(CDownloader::MAX_REDIRECTS);
+    for (const std::string& url :
+         {m_server.url("/files/data.bin"), m_server.url("/redirect/1"), m_server.url(longest)}) {
         SCOPED_TRACE(url);
         st_seen = SSeen();
         SDownloadInfo info = ticket(url, "data.bin", sha256(PAYLOAD));
@@ -109,6 +142,7 @@ TEST_F(Downloader, WholeFilesOverHttpAndFromFileAddresses)
         EXPECT_TRUE(PAYLOAD == st_seen.bytes);
         EXPECT_GT(st_seen.progressCalls, 0);
         EXPECT_EQ(PAYLOAD.size(), st_seen.lastTotal);
+        EXPECT_FALSE(m_downloads.exists(partial("data.bin")));
     }
     // Without callbacks, and again over a file already there.
     SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256(PAYLOAD));
@@ -142,7 +176,8 @@ TEST_F(Downloader, HashChecks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SDownloadInfo info = ticket(fileUrl("data.bin"), "data.bin", "");
+        m_downloads.write("data.bin", "kept");
+        SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "data.bin", "");
         info.hash_function = c.function;
         info.hash = c.hash;
         testing::internal::CaptureStderr();
@@ -150,57 +185,67 @@ TEST_F(Downloader, HashChecks)
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(c.state, info.state);
         EXPECT_EQ(c.message, info.error_message);
+        // A file that fails its check replaces nothing and is not kept.
+        EXPECT_TRUE((c.state == EDS_DONE ? PAYLOAD : "kept") == m_downloads.read("data.bin"));
+        EXPECT_FALSE(m_downloads.exists(partial("data.bin")));
         EXPECT_EQ(c.function == KSCommon::EHF_NONE && c.hash.empty(),
                   err == "KSStatsClient::CDownloader::_downloadWithCurl() - Warning: no hash function especified\n")
             << err;
     }
     // The wire's names for the unknown case.
     SDownloadInfo wire;
-    wire.fromXmlRpcValue(zvtest::W{"data.bin", fileUrl("data.bin"), 0, "md5", sha256(PAYLOAD)});
+    wire.fromXmlRpcValue(zvtest::W{"data.bin", m_server.url("/files/data.bin"), 0, "md5", sha256(PAYLOAD)});
     wire.concatDirectoryToFilename(m_downloads.path(), '/');
     download(wire);
     EXPECT_EQ(EDS_BAD_HASH, wire.state);
 }
 
-TEST_F(Downloader, ResumeAppendsToTheBytesOnDiskAndHashesTheWholeFile)
+TEST_F(Downloader, ResumeAppendsToThePartialFileAndHashesTheWholeFile)
 {
     const uint32_t offset = 40000;
     struct Case {
         const char* name;
-        std::string url;
         bool ignoreRanges;
-        std::string onDisk;
+        std::string partial;
     };
     const std::vector<Case> cases = {
-        {"http range", m_server.url("/files/data.bin"), false, PAYLOAD.substr(0, offset)},
-        {"file range", fileUrl("data.bin"), false, PAYLOAD.substr(0, offset)},
+        {"http range", false, PAYLOAD.substr(0, offset)},
         // Bytes past the offset are replaced by the server's.
-        {"longer file on disk", m_server.url("/files/data.bin"), false, PAYLOAD.substr(0, offset) + "junk"},
+        {"longer partial file", false, PAYLOAD.substr(0, offset) + "junk"},
         // A server that ignores the range sends the whole file.
-        {"range ignored", m_server.url("/files/data.bin"), true, PAYLOAD.substr(0, offset)},
+        {"range ignored", true, PAYLOAD.substr(0, offset)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         st_seen = SSeen();
         m_server.ignoreRanges(c.ignoreRanges);
-        m_downloads.write("data.bin", c.onDisk);
-        SDownloadInfo info = ticket(c.url, "data.bin", sha256(PAYLOAD));
+        m_downloads.write("data.bin", "old");
+        m_downloads.write(partial("data.bin"), c.partial);
+        SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256(PAYLOAD));
         info.byte_offset = offset;
         download(info);
         EXPECT_EQ(EDS_DONE, info.state) << info.error_message;
         EXPECT_TRUE(PAYLOAD == m_downloads.read("data.bin")) << m_downloads.read("data.bin").size();
+        EXPECT_FALSE(m_downloads.exists(partial("data.bin")));
         EXPECT_EQ(c.ignoreRanges ? PAYLOAD.size() : PAYLOAD.size() - offset, st_seen.bytes.size());
     }
     EXPECT_NE(std::string::npos, m_server.ranges().find(std::to_string(offset) + "-;"));
 
-    // Without the bytes before the offset there is nothing to resume.
+    // Without the bytes before the offset there is nothing to resume; the
+    // target's own bytes do not count.
     m_server.ignoreRanges(false);
-    m_downloads.write("data.bin", "short");
-    SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256(PAYLOAD));
-    info.byte_offset = offset;
-    download(info);
-    EXPECT_EQ(EDS_FAILED, info.state);
-    EXPECT_EQ("short", m_downloads.read("data.bin"));
+    for (const std::string& bytes : {std::string("short"), std::string()}) {
+        m_downloads.write("data.bin", PAYLOAD);
+        std::remove(m_downloads.file(partial("data.bin")).c_str());
+        if (!bytes.empty())
+            m_downloads.write(partial("data.bin"), bytes);
+        SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256(PAYLOAD));
+        info.byte_offset = offset;
+        download(info);
+        EXPECT_EQ(EDS_FAILED, info.state);
+        EXPECT_EQ(bytes, m_downloads.read(partial("data.bin")));
+        EXPECT_TRUE(PAYLOAD == m_downloads.read("data.bin"));
+    }
 }
 
 TEST_F(Downloader, FailuresLeaveTheTargetAlone)
@@ -215,18 +260,61 @@ TEST_F(Downloader, FailuresLeaveTheTargetAlone)
         {"500", m_server.url("/status/500"), "HTTP response code said error"},
         {"missing file", m_server.url("/files/none.bin"), "HTTP response code said error"},
         {"empty file", m_server.url("/files/empty.bin"), "Could download nothing: unknown error"},
-        {"empty local file", fileUrl("empty.bin"), "Could download nothing: unknown error"},
         {"no server", "http://127.0.0.1:1/x", "Couldn't connect to server"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_downloads.write("data.bin", "kept");
-        SDownloadInfo info = ticket(c.url, "data.bin", "");
-        download(info);
-        EXPECT_EQ(EDS_FAILED, info.state);
-        EXPECT_EQ(c.message, info.error_message);
-        EXPECT_EQ("kept", m_downloads.read("data.bin"));
-        EXPECT_EQ("", st_seen.bytes);
+        expectFailsWithoutData(c.url, c.message);
+    }
+
+    // Failures after bytes arrived: they stay in the partial file, to resume from.
+    SDownloadInfo info = ticket(m_server.url("/truncated"), "data.bin", "");
+    expectFailureKeepsTarget(info, EDS_FAILED, "Transferred a partial file");
+    EXPECT_EQ(std::string(10, 't'), m_downloads.read(partial("data.bin")));
+
+    st_seen = SSeen();
+    st_seen.stopWriting = true;
+    info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256(PAYLOAD));
+    expectFailureKeepsTarget(info, EDS_FAILED, "Failed writing received data to disk/application");
+    EXPECT_NE("", st_seen.bytes);
+
+    // A whole transfer with the wrong hash is dropped.
+    st_seen = SSeen();
+    info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256("other"));
+    expectFailureKeepsTarget(info, EDS_BAD_HASH, "Invalid hash file");
+    EXPECT_FALSE(m_downloads.exists(partial("data.bin")));
+}
+
+TEST_F(Downloader, OnlyHttpAddressesAndTheirRedirectsAreFollowed)
+{
+    m_server.addRedirect("to-file", fileUrl("data.bin"));
+    m_server.addRedirect("loop-a", m_server.url("/redirect/loop-b"));
+    m_server.addRedirect("loop-b", m_server.url("/redirect/loop-a"));
+    // One more than MAX_REDIRECTS in a row.
+    m_server.addRedirect("0", m_server.url("/files/data.bin"));
+    for (int i = 1; i <= CDownloader::MAX_REDIRECTS; ++i)
+        m_server.addRedirect(std::to_string(i), m_server.url("/redirect/" + std::to_string(i - 1)));
+    const std::string tooLong = "/redirect/" + std::to_string(CDownloader::MAX_REDIRECTS);
+    const std::string unfollowed =
+        "KSStatsClient::CDownloader::_downloadWithCurl() - A redirect without an address to follow";
+    struct Case {
+        const char* name;
+        std::string url;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"file address", fileUrl("data.bin"), "Unsupported protocol"},
+        {"other protocol", "ftp://127.0.0.1:1/data.bin", "Unsupported protocol"},
+        {"redirect to a file address", m_server.url("/redirect/to-file"), "Unsupported protocol"},
+        {"redirect loop", m_server.url("/redirect/loop-a"), "Number of redirects hit maximum amount"},
+        {"too many redirects", m_server.url(tooLong), "Number of redirects hit maximum amount"},
+        // A 3xx answer without an address: its page is not the file.
+        {"302 without an address", m_server.url("/status/302"), unfollowed},
+        {"300", m_server.url("/status/300"), unfollowed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectFailsWithoutData(c.url, c.message);
     }
 }
 
@@ -234,10 +322,8 @@ TEST_F(Downloader, AStalledTransferIsGivenUp)
 {
     SDownloadInfo info = ticket(m_server.url("/stall"), "stall.bin", "");
     const auto start = std::chrono::steady_clock::now();
-    download(info);
+    expectFailureKeepsTarget(info, EDS_FAILED, "Timeout was reached");
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_EQ(EDS_FAILED, info.state);
-    EXPECT_EQ("Timeout was reached", info.error_message);
     // libcurl averages the speed over a few seconds, so the first bytes delay it.
     EXPECT_LT(seconds.count(), 15);
 }
@@ -257,12 +343,21 @@ TEST_F(Downloader, CallbacksAndWritesThatFailStopTheTransfer)
     EXPECT_EQ(EDS_FAILED, info.state);
     EXPECT_EQ("Failed writing received data to disk/application", info.error_message);
 
-    // A full disk.
-    info = ticket(m_server.url("/files/data.bin"), "full", "");
-    info.full_filename = "/dev/full";
+    // A full disk: files may grow to 1000 bytes only.
+    rlimit before;
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    m_downloads.write("data.bin", "kept");
+    info = ticket(m_server.url("/files/data.bin"), "data.bin", "");
     CDownloader::getInstance().download(info, nullptr);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(EDS_FAILED, info.state);
     EXPECT_EQ("Failed writing received data to disk/application", info.error_message);
+    EXPECT_EQ("kept", m_downloads.read("data.bin"));
 
     // A target that can not be opened.
     info = ticket(m_server.url("/files/data.bin"), "no_dir/data.bin", "");
@@ -276,7 +371,7 @@ TEST_F(Downloader, UnsafeFileNamesAreRefused)
     for (const std::string& name : {outside.file("x.bin"), std::string("../x.bin"), std::string("a/../../x.bin"),
                                     std::string(".."), std::string("")}) {
         SCOPED_TRACE(name);
-        SDownloadInfo info = ticket(fileUrl("data.bin"), name, "");
+        SDownloadInfo info = ticket(m_server.url("/files/data.bin"), name, "");
         download(info);
         EXPECT_EQ(EDS_FAILED, info.state);
         EXPECT_EQ("KSStatsClient::CDownloader::_downloadWithCurl() - Unsafe file name \"" + name + "\"",
@@ -286,7 +381,7 @@ TEST_F(Downloader, UnsafeFileNamesAreRefused)
     EXPECT_FALSE(outside.exists("x.bin"));
     // Dots inside names and folders below the directory are fine.
     m_downloads.write("sub/keep", "");
-    SDownloadInfo info = ticket(fileUrl("data.bin"), "sub/..data.bin", "");
+    SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "sub/..data.bin", "");
     download(info);
     EXPECT_EQ(EDS_DONE, info.state) << info.error_message;
 }

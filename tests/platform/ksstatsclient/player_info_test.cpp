@@ -5,6 +5,7 @@
 
 #include "platform/ksstatsclient/credentials.h"
 #include "platform/ksstatsclient/player_info.h"
+#include "platform/ksstatsclient/server_response.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wire_values.h"
 
@@ -90,6 +91,35 @@ TEST(CPlayerInfo, AvatarFiles)
     EXPECT_EQ("", info.getAvatarExtension());
     EXPECT_FALSE(info.writeAvatarToFile(dir.file("none")));
     EXPECT_FALSE(dir.exists("none"));
+}
+
+TEST(CPlayerInfo, A300KilobyteAvatarReadsBack)
+{
+    // Written as about 550 kB of XML: past the library's own 512 KiB limit.
+    std::string image;
+    for (int i = 0; i < 300000; ++i)
+        image += static_cast<char>((i * 131 + i / 7) & 0xFF);
+    zvtest::TempDir dir;
+    dir.write("face.png", image);
+    CPlayerInfo info("u", "Ann", "e", "p", "");
+    ASSERT_TRUE(info.readAvatarFromFile(dir.file("face.png")));
+
+    const std::string text = info.toXmlString();
+    EXPECT_GT(text.size(), 512u * 1024u);
+    CPlayerInfo back;
+    back.fromXmlString(text);
+    EXPECT_EQ("Ann", back.getName());
+    EXPECT_TRUE(image == back.getAvatarBinary().toString());
+
+    // The same record as the host's answer.
+    std::string answer;
+    ASSERT_TRUE(XmlRpc::serializeResponse(W{info.toXmlRpcValue()}, answer));
+    CServerResponse response(CProtocol::ERM_UNKNOWN);
+    response.fromXmlString(answer, CProtocol::ERM_GET_PLAYER_INFO);
+    ASSERT_TRUE(response.isPerformedSuccessfully()) << response.getResultState().getMessage();
+    CPlayerInfo answered;
+    response.getData_getPlayerInfo(answered);
+    EXPECT_TRUE(image == answered.getAvatarBinary().toString());
 }
 
 TEST(CPlayerInfo, DebugText)

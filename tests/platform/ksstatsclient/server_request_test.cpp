@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ksstatsclient/indicator_ordenation.h"
@@ -107,6 +108,33 @@ TEST(CServerRequest, EveryMethodFillsWritesAndReadsBack)
     }
 }
 
+TEST(CServerRequest, TextsThatAreNotUtf8AreSentReplaced)
+{
+    const std::string bad = "A\xff\xfe\xC3";
+    const std::string replaced = "A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";
+    CScore score;
+    score.push_back(CValue(bad, 1, 0.0, CIndicator(bad)));
+    CScore sent;
+    sent.push_back(CValue(replaced, 1, 0.0, CIndicator(replaced)));
+    const std::vector<std::pair<std::function<void(CServerRequest&)>, W>> cases = {
+        {[&](CServerRequest& r) {
+             r.setData_notifyError(KSCommon::EP_LINUX_I386, {"ok", bad});
+         },
+         W{"linux-i386", W{"ok", replaced}}},
+        {[&](CServerRequest& r) { r.setData_authenticatePlayer(bad, bad); }, W{replaced, replaced}},
+        {[&](CServerRequest& r) { r.setData_addMinigameScore(bad, score); }, W{replaced, sent.toXmlRpcValue()}},
+        {[&](CServerRequest& r) { r.setData_requestDownloadTicket(bad); }, W{replaced}},
+    };
+    for (const auto& c : cases) {
+        CServerRequest request;
+        EXPECT_EQ("no exception", thrownStatsError([&] { c.first(request); }));
+        EXPECT_EQ(wireText(c.second), wireText(request.getParamList()));
+        CServerRequest back;
+        back.fromXmlString(request.toXmlString());
+        EXPECT_EQ(wireText(c.second), wireText(back.getParamList()));
+    }
+}
+
 TEST(CServerRequest, FreshAndUnparsedRequestsHaveNoMethod)
 {
     CServerRequest fresh;
@@ -128,6 +156,9 @@ TEST(CServerRequest, FreshAndUnparsedRequestsHaveNoMethod)
     for (int i = 0; i < 1200; ++i)
         deep += "<array><data><value>";
     const std::string notCalls[] = {"", "<methodCall>", deep,
+                                    "<?xml version=\"1.0\"?><methodCall><methodName>ksstats.getPlayerInfo"
+                                    "</methodName><params><param><value><i8>x</i8></value></param></params>"
+                                    "</methodCall>",
                                     "<?xml version=\"1.0\"?><methodResponse><params><param><value><int>1</int>"
                                     "</value></param></params></methodResponse>"};
     for (const std::string& text : notCalls) {

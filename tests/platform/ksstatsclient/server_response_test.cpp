@@ -229,6 +229,10 @@ TEST(CServerResponse, ReadsResponseTexts)
         {"not XML", "garbage", 1, "?"},
         {"no value", "<?xml version=\"1.0\"?><methodResponse><params></params></methodResponse>", 1, "?"},
         {"nested past the guard", responseText(deep), 1, "Elements nested deeper"},
+        // 64-bit integers the XML-RPC library would crash on.
+        {"i8 no number", responseText("<value><i8>x</i8></value>"), 1, "An <i8> element"},
+        {"i8 out of range", responseText("<value><i8>-9223372036854775809</i8></value>"), 1, "An <i8> element"},
+        {"ex:i8 no number", responseText("<value><ex:i8>x</ex:i8></value>"), 1, "An <i8> element"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -143,11 +143,18 @@ TEST(XmlText, WrongShapeThrowsTheReadersMessage)
               }));
 }
 
-TEST(XmlText, WritingFailuresGiveTheEmptyText)
+TEST(XmlText, TextsThatAreNotUtf8AreWrittenReplaced)
 {
     CScore score;
-    score.push_back(CValue(std::string("\xff\xfe"), 1, 0.0, CIndicator("n"))); // not UTF-8
-    EXPECT_EQ("", score.toXmlString());
+    score.push_back(CValue(std::string("\xff\xfe"), 1, 0.0, CIndicator("n")));
+    CScore back;
+    back.fromXmlString(score.toXmlString());
+    ASSERT_EQ(1u, back.size());
+    EXPECT_EQ("\xEF\xBF\xBD\xEF\xBF\xBD", back[0].getValueString()); // U+FFFD twice
+}
+
+TEST(XmlText, WritingFailuresGiveTheEmptyText)
+{
     CWebMinigame minigame("n", "d", "c", 1, 2, static_cast<KSCommon::EPlatform>(9), "h", "o", "x", 1, "", "", 0);
     EXPECT_EQ("", minigame.toXmlString());
 }

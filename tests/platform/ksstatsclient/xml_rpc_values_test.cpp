@@ -52,9 +52,113 @@ TEST(XmlRpcValues, ParsesResponseValuesOnly)
         EXPECT_FALSE(XmlRpc::parseResponseValue(text, value)) << text.substr(0, 120);
 }
 
+TEST(XmlRpcValues, OnlyPlain64BitIntegersReachTheLibrary)
+{
+    struct Case {
+        std::string element;
+        bool read;
+    };
+    const Case cases[] = {
+        {"<i8>-9223372036854775808</i8>", true},
+        {"<i8>9223372036854775807</i8>", true},
+        {"<i8>+0009223372036854775807</i8>", true},
+        {"<ex:i8>-0</ex:i8>", true},
+        {"<i8>9223372036854775808</i8>", false},
+        {"<i8>-9223372036854775809</i8>", false},
+        {"<ex:i8>99999999999999999999</ex:i8>", false},
+        {"<i8>x</i8>", false},
+        {"<i8>-</i8>", false},
+        {"<i8>7 </i8>", false},
+        {"<i8>1<!-- split -->2</i8>", false},
+        {"<i8><![CDATA[x]]></i8>", false},
+        {"<i8>&#120;</i8>", false},
+        {"<i8 a=\"1\">x</i8>", false},
+        {"<i8/>", false},
+        {"<i8>", false},
+        // Other types report their bad values without harm.
+        {"<int>x</int>", false},
+        {"<double>x</double>", false},
+        {"<boolean>2</boolean>", false},
+        {"<dateTime.iso8601>x</dateTime.iso8601>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        XmlRpcValue value;
+        std::string failure;
+        EXPECT_EQ(c.read,
+                  XmlRpc::parseResponseValue(
+                      response("<params><param><value>" + c.element + "</value></param></params>"), value, &failure))
+            << failure;
+        if (c.read) {
+            EXPECT_EQ(XMLRPC_TYPE_I8, value.getType());
+        }
+    }
+
+    // The library also reads UTF-16, where tags hold NUL bytes.
+    std::string utf16 = "\xFF\xFE";
+    for (char c : response("<params><param><value><i8>x</i8></value></param></params>"))
+        utf16 += std::string(1, c) + '\0';
+    XmlRpcValue value;
+    std::string failure;
+    EXPECT_FALSE(XmlRpc::parseResponseValue(utf16, value, &failure));
+    EXPECT_EQ("A NUL byte in the XML text", failure);
+}
+
+TEST(XmlRpcValues, WhatIsWrittenReadsBackUpToTheLimit)
+{
+    // A text at the written limit, with the response around it.
+    std::string text;
+    const std::string wrapping = "<value><string></string></value>";
+    const std::string longest(XmlRpc::MAX_WRITTEN_XML_BYTES - wrapping.size() - 200, 'a');
+    ASSERT_TRUE(XmlRpc::serializeResponse(XmlRpc::makeString(longest), text));
+    XmlRpcValue value;
+    std::string failure;
+    ASSERT_TRUE(XmlRpc::parseResponseValue(text, value, &failure)) << failure;
+    EXPECT_TRUE(longest == XmlRpc::readString(value));
+
+    // Longer texts are not written.
+    EXPECT_FALSE(XmlRpc::serializeValue(XmlRpc::makeString(longest + std::string(201, 'a')), text));
+}
+
+TEST(XmlRpcValues, TextsThatAreNotUtf8AreReplaced)
+{
+    const std::string R = "\xEF\xBF\xBD"; // U+FFFD
+    struct Case {
+        std::string text;
+        std::string held;
+    };
+    const Case cases[] = {
+        {"plain \xC3\xB1 \xE2\x82\xAC \xEF\xBF\xBD", "plain \xC3\xB1 \xE2\x82\xAC \xEF\xBF\xBD"},
+        {"\xff", R},
+        {"a\xC0\x80"
+         "b",
+         "a" + R + R + "b"},                              // overlong
+        {"\xED\xA0\x80", R + R + R},                      // a surrogate
+        {"\xF0\x9F\x98\x80!", R + "!"},                   // past the 16-bit range
+        {"\xEF\xBF\xBE", R},                              // U+FFFE
+        {"ab\xE2\x82", "ab" + R + R},                     // cut short
+        {"\xE2\x82\xE2\x82\xAC", R + R + "\xE2\x82\xAC"}, // cut short by the next character
+        {"x\x80"
+         "y",
+         "x" + R + "y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        XmlRpcValue value;
+        ASSERT_EQ("no exception", zvtest::thrownStatsError([&] { value = XmlRpc::makeString(c.text); }));
+        EXPECT_EQ(c.held, XmlRpc::readString(value));
+        std::string text;
+        ASSERT_TRUE(XmlRpc::serializeResponse(value, text));
+        XmlRpcValue back;
+        ASSERT_TRUE(XmlRpc::parseResponseValue(text, back));
+        EXPECT_EQ(c.held, XmlRpc::readString(back));
+    }
+}
+
 TEST(XmlRpcValues, LibraryFailuresAreStatsClientExceptions)
 {
-    EXPECT_EQ("1 KSStatsClient::XmlRpc - ", zvtest::thrownStatsError([] { XmlRpc::makeString("\xff"); }).substr(0, 26));
+    EXPECT_EQ("1 KSStatsClient::XmlRpc - ",
+              zvtest::thrownStatsError([] { XmlRpc::readInt(XmlRpc::makeString("7")); }).substr(0, 26));
     // Texts with zero bytes are kept whole.
     const std::string zeros(3, '\0');
     EXPECT_EQ(zeros, XmlRpc::readString(XmlRpc::makeString(zeros)));
