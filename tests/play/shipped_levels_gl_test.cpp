@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state_manager.h"
+#include "states/game_state_manager.h"
 #include "gui/anim_manager.h"
 #include "play/in_game_screen.h"
 #include "play/world_view.h"

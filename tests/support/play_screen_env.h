@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/game_state_manager.h"
+#include "states/game_state_manager.h"
 #include "gui/anim_manager.h"
 #include "gui/lang_manager.h"
 #include "gui/resource_loader.h"
