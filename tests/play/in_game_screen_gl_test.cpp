@@ -455,7 +455,7 @@ TEST_F(InGameScreenTest, SavingWritesTheLevelsFileAtOnceThenAsksAndNeverWhileRun
     EXPECT_TRUE(screen->showSaveConfirmDialog(event(w("boton_guardar"))));
     EXPECT_TRUE(w("void_save_success")->isVisible());
     EXPECT_FALSE(w("void_salir")->isVisible());
-    EXPECT_FALSE(screen->getWorldView()->getCountAttempts());
+    EXPECT_TRUE(screen->getWorldView()->getCountAttempts()) << "saving leaves the flag as it was";
     const std::string saved = home.read("savefiles/level12.save");
     EXPECT_NE("", saved);
     screen->hideSaveSuccessDialog(event(w("boton_exito_guardar")));
@@ -471,6 +471,34 @@ TEST_F(InGameScreenTest, SavingWritesTheLevelsFileAtOnceThenAsksAndNeverWhileRun
     EXPECT_TRUE(screen->saveSolution(event(w("boton_confirmar_guardar"))));
     EXPECT_EQ(saved, home.read("savefiles/level12.save"));
     EXPECT_FALSE(w("void_save_success")->isVisible());
+}
+
+TEST_F(InGameScreenTest, AWinAfterSavingIsRecordedOnceAndItsReplayNotAgain)
+{
+    enter(4);
+    drawTrack({b2Vec2(100, 300), b2Vec2(300, 320), b2Vec2(500, 360)});
+    screen->toggleDialogExit(event(w("btnmenu")));
+    ASSERT_TRUE(screen->showSaveConfirmDialog(event(w("boton_guardar"))));
+    ASSERT_NE("", home.read("savefiles/level4.save"));
+    screen->hideSaveSuccessDialog(event(w("boton_exito_guardar")));
+    screen->toggleDialogExit(event(w("boton_confirmar_volver")));
+
+    playAndEnd(true);
+    EXPECT_EQ(1u, stats().num_games);
+    EXPECT_EQ(1u, stats().levels[4].num_success);
+    SPlayerStats file;
+    ASSERT_TRUE(Zarvoline::PlayerStatsFile::fromText(home.read("stats.xml"), file));
+    EXPECT_EQ(1u, file.levels[4].num_success);
+
+    // The same tracks, saved again and won again: nothing more is recorded.
+    screen->repeatBtn(event(finalPanel("dialogo_ganar")->getWidget("boton_repetir")));
+    screen->toggleDialogExit(event(w("btnmenu")));
+    screen->saveSolution(event(w("boton_confirmar_guardar")));
+    screen->toggleDialogExit(event(w("boton_confirmar_volver")));
+    const std::string written = home.read("stats.xml");
+    playAndEnd(true);
+    EXPECT_EQ(1u, stats().num_games);
+    EXPECT_EQ(written, home.read("stats.xml"));
 }
 
 TEST_F(InGameScreenTest, LoadingReplacesTheDrawingOnlyFromAGoodFile)
