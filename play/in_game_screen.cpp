@@ -380,7 +380,7 @@ bool CInGameScreen::run(unsigned int ms)
                     CLogger::log(3, "CInGameScreen::run Lose !\n");
                     playSound("fail");
                 }
-                slideIn(m_finalDialog, FINAL_DIALOG_FROM_Y);
+                slideIn(m_finalDialog, FINAL_DIALOG_FROM_Y, false);
             }
         }
         m_prevState = state;
@@ -395,10 +395,13 @@ bool CInGameScreen::run(unsigned int ms)
     return true;
 }
 
-void CInGameScreen::slideIn(CWidget* dialog, float fromY)
+void CInGameScreen::slideIn(CWidget* dialog, float fromY, bool notifyEnd)
 {
     const QVX::CRect geom = dialog->getGeom();
-    m_animManager->addAnimation(silentMove(dialog, geom.x, geom.x, fromY, geom.y, SLIDE_MS));
+    CPosAnim move = silentMove(dialog, geom.x, geom.x, fromY, geom.y, SLIDE_MS);
+    if (notifyEnd)
+        move.setEndNotify(dialog);
+    m_animManager->addAnimation(move);
     CWidget* overlay = widget("overlay_ingame");
     IAnimation* fade = requiredAnim(overlay, "alphaIn");
     fade->setTarget(overlay);
@@ -476,7 +479,7 @@ bool CInGameScreen::toggleDialogExit(const SEvent&)
         }
     }
     m_exitDialog->tryGetWidget<CWidget>("boton_guardar")->setVisible(anySegment);
-    slideIn(m_exitDialog, m_root->getGeom().h);
+    slideIn(m_exitDialog, m_root->getGeom().h, true);
     return true;
 }
 
@@ -485,7 +488,7 @@ bool CInGameScreen::showAdvice(const SEvent&)
     CWidget* dialog = widget("dialogo_inicio");
     dialog->setVisible(true);
     widget("overlay_ingame")->setVisible(true);
-    slideIn(dialog, m_root->getGeom().h);
+    slideIn(dialog, m_root->getGeom().h, true);
     return true;
 }
 

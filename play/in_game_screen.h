@@ -119,9 +119,10 @@ private:
     CWidget* widget(const std::string& name);
     // Plays an effect once; nothing without a sound manager.
     void playSound(const char* name);
-    // Shows the dialog sliding up from the root's bottom edge to its own
-    // place, with the dialog layer fading in.
-    void slideIn(CWidget* dialog, float fromY);
+    // Shows the dialog sliding up from fromY to its own place, with the
+    // dialog layer fading in; with notifyEnd the slide's end reaches the
+    // dialog (whose handler sounds "2beep").
+    void slideIn(CWidget* dialog, float fromY, bool notifyEnd);
     // A panel of the exit dialog shown, "void_salir" the other way.
     void showExitPanel(const char* panel, bool shown);
     void placeKnob(const char* knob, float volume);

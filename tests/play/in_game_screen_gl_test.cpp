@@ -578,6 +578,34 @@ TEST_F(InGameScreenTest, TheVolumeFollowsTheKnobAsItIsShownAndStaysWithinItsBar)
     }
 }
 
+TEST_F(InGameScreenTest, TheExitDialogAndTheReopenedStartDialogSoundWhenTheirSlideEnds)
+{
+    const struct {
+        const char* dialog;
+        bool (CInGameScreen::*open)(const SEvent&);
+        const char* pressed;
+    } cases[] = {{"dialogo_salir", &CInGameScreen::toggleDialogExit, "btnmenu"},
+                 {"dialogo_inicio", &CInGameScreen::showAdvice, "pasajero1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        enter(4);
+        // The start dialog's own entrance ends first.
+        for (int frame = 0; frame < 120; ++frame)
+            screen->run(16);
+        screen->dismissStart(event(w("boton_start_continuar")));
+        screen->run(16);
+        sound->apagarTodo();
+        (screen.get()->*c.open)(event(w(c.pressed)));
+        ASSERT_TRUE(w(c.dialog)->isVisible());
+        for (int frame = 0; frame < 6; ++frame)
+            screen->run(16);
+        EXPECT_FALSE(playing("2beep")) << "still sliding";
+        for (int frame = 0; frame < 10; ++frame)
+            screen->run(16);
+        EXPECT_TRUE(playing("2beep"));
+    }
+}
+
 TEST_F(InGameScreenTest, EscapeOpensTheExitDialogOnlyWithoutADialogUp)
 {
     enter(4);
