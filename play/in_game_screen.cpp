@@ -225,10 +225,21 @@ void CInGameScreen::start()
     if (level >= files.size())
         throw CException(-13, "CInGameScreen::start No level %u in %s \n", level, Zarvoline::ResourceLoader::LEVEL_DIR);
     m_worldView->setWorld(nullptr);
-    m_world =
-        Zarvoline::ResourceLoader::loadWorld(m_homeDir, Zarvoline::ResourceLoader::LEVEL_DIR + files[level], true);
-    if (!m_world)
-        throw CException(-13, "CInGameScreen::start Could not load the level %s \n", files[level].c_str());
+    // A level that does not load, or that a run would stop on, is refused:
+    // the player is back on the player screen and the game goes on.
+    try {
+        m_world =
+            Zarvoline::ResourceLoader::loadWorld(m_homeDir, Zarvoline::ResourceLoader::LEVEL_DIR + files[level], true);
+        if (!m_world)
+            throw CException(-13, "CInGameScreen::start Could not load the level %s \n", files[level].c_str());
+        Zarvoline::ResourceLoader::checkSpawnerFiles(m_world.get());
+    } catch (const CException& e) {
+        m_world.reset();
+        CLogger::log(0, "CInGameScreen::start The level %s is refused: %s", files[level].c_str(),
+                     e.obtenerDescripcion());
+        leaveFor("PLAYER");
+        return;
+    }
 
     Zarvoline::SPlayerStats stats;
     if (!store().get<Zarvoline::SPlayerStats>("player_stats", stats))
@@ -356,7 +367,14 @@ bool CInGameScreen::run(unsigned int ms)
         m_tutorial->run(ms);
     CWorld* world = m_worldView != nullptr ? m_worldView->getWorld() : nullptr;
     if (world != nullptr) {
-        const bool stepped = world->run(ms);
+        bool stepped = false;
+        try {
+            stepped = world->run(ms);
+        } catch (const CException& e) {
+            // The run ends as a failure; the level and the game go on.
+            CLogger::log(0, "CInGameScreen::run The run stopped: %s", e.obtenerDescripcion());
+            world->fail();
+        }
         m_worldView->animCamera(ms);
         const int state = world->getState();
         CWidget* overlay = widget("overlay_ingame");

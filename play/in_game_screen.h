@@ -52,9 +52,12 @@ public:
     void unloadResources() override;
     // Music, the level's world and its passengers, the view's features by
     // level, the panels and the start dialog. CException -1 without
-    // "player_stats"; whatever the world reader throws leaves no world.
+    // "player_stats". A level whose world or spawners' entity files do not
+    // load is refused: logged, no world, and the visit ends for "PLAYER".
     void start() override;
-    // Animations, tutorial, the world and its dialogs, then the frame's input.
+    // Animations, tutorial, the world and its dialogs, then the frame's
+    // input. A run the world cannot go on with (a CException) is logged and
+    // ends as a failure.
     bool run(unsigned int ms) override;
     // Menu music, no animations, no world.
     void stop() override;

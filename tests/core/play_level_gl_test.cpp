@@ -343,20 +343,54 @@ class PlayLaterLevel : public PlayShippedLevelBase, public ::testing::WithParamI
 {
 };
 
-TEST_P(PlayLaterLevel, ItsReferenceSolutionReachesTheWinDialog)
+// The index of a shipped level by its code: its place among the level files
+// in byte order, as the player screen counts them; -1 when there is none.
+int shippedLevelIndex(unsigned code)
 {
-    const std::string file = "fase" + std::to_string(GetParam()) + ".xml";
+    const std::string file = "fase" + std::to_string(code) + ".xml";
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(zvtest::sourcePath("data/xml/fases")))
         files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
     const auto at = std::find(files.begin(), files.end(), file);
-    ASSERT_NE(files.end(), at) << file;
-    playSolution(static_cast<unsigned>(at - files.begin()), std::to_string(GetParam()));
+    return at == files.end() ? -1 : static_cast<int>(at - files.begin());
+}
+
+TEST_P(PlayLaterLevel, ItsReferenceSolutionReachesTheWinDialog)
+{
+    const int index = shippedLevelIndex(GetParam());
+    ASSERT_GE(index, 0) << GetParam();
+    playSolution(static_cast<unsigned>(index), std::to_string(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(PagesThreeAndFour, PlayLaterLevel,
                          ::testing::Values(301u, 302u, 303u, 304u, 305u, 306u, 307u, 308u, 401u, 402u, 403u, 404u, 405u,
                                            406u, 407u, 408u));
+
+// Level 3.03, whose rock showers spawn "xml/entidades/roca_caida.xml", with
+// that file broken: the level is refused with the file's name, the game is
+// back on the player screen and goes on.
+class BrokenSpawnerLevel : public GameFixture
+{
+};
+
+TEST_F(BrokenSpawnerLevel, IsRefusedAndTheGameGoesOnFromThePlayerScreen)
+{
+    const int index = shippedLevelIndex(303);
+    ASSERT_GE(index, 0);
+    home->write("xml/entidades/roca_caida.xml",
+                "<obstacle><position /><shapes><box w=\"0\" h=\"32\" /></shapes></obstacle>");
+    testing::internal::CaptureStderr();
+    enter(static_cast<unsigned>(index));
+    frames(3);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, log.find("CInGameScreen::start The level fase303.xml is refused: ")) << log;
+    EXPECT_NE(std::string::npos, log.find("xml/entidades/roca_caida.xml")) << log;
+    EXPECT_EQ(nullptr, screen->getWorld());
+    EXPECT_EQ(CGameStateManager::getInstance()->getState("PLAYER"),
+              CGameStateManager::getInstance()->getCurrentState());
+    frames(30);
+    EXPECT_TRUE(CGameStateManager::getInstance()->isRunning());
+}
 
 } // namespace

@@ -443,6 +443,50 @@ TEST_F(InGameScreenTest, AHostWithoutMinigameRecordOrAFailedStatsWriteKeepsTheWi
     EXPECT_TRUE(screen->run(16));
 }
 
+// A spawner's broken file: the level is refused as it opens, or, when the
+// file breaks after that, the run ends as a failure; the game goes on.
+TEST_F(InGameScreenTest, ABrokenSpawnerFileRefusesTheLevelOrFailsTheRun)
+{
+    const std::string rock = "<obstacle><position /><shapes><circle radius=\"8\" density=\"1\" /></shapes></obstacle>";
+    writeLevels(std::string(zvtest::WORLD_POINTS) +
+                    "<obstacle><position x=\"500\" y=\"300\" /><shapes><box w=\"20\" h=\"20\" /></shapes>"
+                    "<spawn times=\"-1\" cycle=\"0.2\" file=\"xml/rock.xml\" /></obstacle>",
+                "");
+    home.write("xml/rock.xml", "<obstacle><position /><shapes><box w=\"0\" h=\"4\" /></shapes></obstacle>");
+    testing::internal::CaptureStderr();
+    enter(4);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, log.find("CInGameScreen::start The level fase004.xml is refused: ")) << log;
+    EXPECT_NE(std::string::npos, log.find("xml/rock.xml")) << log;
+    EXPECT_EQ(nullptr, screen->getWorld());
+    EXPECT_EQ("PLAYER", screen->getNext());
+    EXPECT_FALSE(screen->run(16)) << "back to the player screen";
+
+    home.write("xml/rock.xml", rock);
+    enter(4);
+    ASSERT_NE(nullptr, screen->getWorld());
+    EXPECT_TRUE(screen->run(16));
+    home.write("xml/rock.xml", "<boulder><position /></boulder>");
+    screen->dismissStart(event(w("boton_start_continuar")));
+    screen->getWorldView()->play();
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 100 && screen->getWorld()->getState() == Zarvoline::WS_RUNNING; ++frame)
+        ASSERT_TRUE(screen->run(16));
+    ASSERT_TRUE(screen->run(16));
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Zarvoline::WS_FAILED, screen->getWorld()->getState());
+    EXPECT_NE(std::string::npos, log.find("CInGameScreen::run The run stopped: ")) << log;
+    EXPECT_NE(std::string::npos, log.find("xml/rock.xml")) << log;
+    EXPECT_TRUE(finalPanel("dialogo_fail")->isVisible());
+    // Playing again is possible.
+    home.write("xml/rock.xml", rock);
+    screen->repeatBtn(event(finalPanel("dialogo_fail")->getWidget("boton_fail_repetir")));
+    screen->getWorldView()->play();
+    EXPECT_EQ(Zarvoline::WS_RUNNING, screen->getWorld()->getState());
+    for (int frame = 0; frame < 30; ++frame)
+        EXPECT_TRUE(screen->run(16));
+}
+
 TEST_F(InGameScreenTest, SavingWritesTheLevelsFileAtOnceThenAsksAndNeverWhileRunning)
 {
     enter(12);
