@@ -2,6 +2,8 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +88,14 @@ IAnimation* requiredAnim(CWidget* w, const std::string& name)
     if (anim == nullptr)
         throw CException(-13, "CInGameScreen Widget %s has no animation %s \n", w->getName().c_str(), name.c_str());
     return anim;
+}
+
+// What a passenger of that kind likes, in the player's language.
+std::string passengerTaste(Zarvoline::EPassType type)
+{
+    std::string key = "LBL_PASSENGER_" + Zarvoline::ResourceLoader::getPassengerTypeName(type);
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
+    return CLangManager::getInstance()->getText(key);
 }
 
 bool isTrackEntity(const Zarvoline::CEntity& e)
@@ -328,8 +338,11 @@ void CInGameScreen::showStartDialog()
     for (unsigned i = 0; i < PASSENGER_SLOTS; ++i) {
         CWidget* face = widget("inicio_pasajero" + std::to_string(i + 1));
         face->setVisible(i < passengers.size());
-        if (i < passengers.size())
-            face->setCurrentFrame(static_cast<unsigned>(passengers[i]->getInfo().type));
+        if (i >= passengers.size())
+            continue;
+        const Zarvoline::EPassType type = passengers[i]->getInfo().type;
+        face->setCurrentFrame(static_cast<unsigned>(type));
+        face->tryGetWidget<CText>("gusto")->setText(passengerTaste(type));
     }
 }
 

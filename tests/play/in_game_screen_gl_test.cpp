@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -283,6 +285,48 @@ TEST_F(InGameScreenTest, StartShowsTheStartDialogAndPassengerSlotsUpToFour)
             EXPECT_FLOAT_EQ(912.0f, slot->getGeom().x);
         }
     }
+}
+
+// Under each face of the start dialog, what that kind of passenger likes, in
+// the player's language: a text of its own for each of the twelve kinds.
+TEST_F(InGameScreenTest, TheStartDialogSaysWhatEachPassengerLikesInThePlayersLanguage)
+{
+    const char* const kinds[] = {"speedy", "slow",  "climb",  "descent", "emo",  "freefall",
+                                 "height", "depth", "length", "jump",    "loop", "mistery"};
+    CLangManager* lang = CLangManager::getInstance();
+    std::map<std::string, std::set<std::string>> texts;
+    for (const char* iso : {"es", "en"}) {
+        lang->setLanguageByIso(iso);
+        for (unsigned first = 0; first < 12; first += 4) {
+            std::string passengers;
+            for (unsigned k = first; k < first + 4; ++k)
+                passengers += std::string("<passenger type=\"") + kinds[k] + "\" limit=\"1\" />";
+            writeLevels(zvtest::WORLD_POINTS, passengers);
+            enter(4);
+            for (unsigned i = 0; i < 4; ++i) {
+                SCOPED_TRACE(std::string(iso) + " " + kinds[first + i]);
+                CWidget* face = w("inicio_pasajero" + std::to_string(i + 1));
+                auto* taste = dynamic_cast<CText*>(face->getWidget("gusto"));
+                ASSERT_NE(nullptr, taste);
+                EXPECT_TRUE(taste->isVisible());
+                EXPECT_GT(taste->getText().size(), 8u) << taste->getText();
+                EXPECT_EQ(std::string::npos, taste->getText().find("LBL_")) << taste->getText();
+                texts[iso].insert(taste->getText());
+                if (std::string(iso) == "en" && std::string(kinds[first + i]) == "climb") {
+                    EXPECT_EQ("Likes climbing up the tracks.", taste->getText());
+                }
+            }
+            // Reopened from a passenger card, the dialog still says it.
+            screen->dismissStart(event(w("boton_start_continuar")));
+            screen->showAdvice(event(screen->getPassengerSlots()[0]));
+            EXPECT_TRUE(w("inicio_pasajero1")->getWidget("gusto")->isVisible());
+        }
+    }
+    lang->setLanguageByIso("es");
+    EXPECT_EQ(12u, texts["es"].size()) << "one text per kind";
+    EXPECT_EQ(12u, texts["en"].size()) << "one text per kind";
+    for (const std::string& spanish : texts["es"])
+        EXPECT_EQ(0u, texts["en"].count(spanish)) << spanish;
 }
 
 TEST_F(InGameScreenTest, AWinShowsItsDialogPlaysItsSoundAndIsRecordedOnce)
