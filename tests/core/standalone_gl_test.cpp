@@ -183,15 +183,20 @@ TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
         const char* removed;
         int status;
         std::string message;
+        // A key the saved options hold only when this run saved them.
+        const char* savedKey;
+        const char* savedValue;
     };
     const std::vector<Case> cases = {
         {"bpp 24", "<section name=\"screen\"><option key=\"bpp\" value=\"24\"/></section>", nullptr, 256 - 13,
-         "Excepcion: CScreen::method Invalid bpp 24 \n\n"},
+         "Excepcion: CScreen::method Invalid bpp 24 \n\n", "screen::bpp", "24"},
         {"boolean option that is neither true nor false",
          "<section name=\"screen\"><option key=\"opengl\" value=\"si\"/></section>", nullptr, 255,
          "ERROR: MiniGameLib: CInstalledMinigame::getOption() - Invalid value \"si\" as boolean for key "
-         "\"screen::opengl\"\n"},
-        {"missing sound effect", "", "sonido/zap.ogg", 255, "ERROR: Could not open file sonido/zap.ogg"},
+         "\"screen::opengl\"\n",
+         "screen::opengl", "si"},
+        {"missing sound effect", "", "sonido/zap.ogg", 255, "ERROR: Could not open file sonido/zap.ogg",
+         "sound::fx_volume", "0.8"},
     };
     std::vector<std::unique_ptr<zvtest::GameHome>> homes;
     std::vector<std::unique_ptr<CGameProcess>> runs;
@@ -215,8 +220,10 @@ TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
         } else {
             EXPECT_NE(std::string::npos, run.err.find(c.message)) << run.err;
         }
-        // Nothing is saved on a failure.
-        EXPECT_EQ(0u, readPlayerOptions(*homes[i], "").count("sound::fx_volume"));
+        // The options are saved as on a normal quit.
+        auto saved = readPlayerOptions(*homes[i], "");
+        EXPECT_EQ("plain", saved["test::from"]);
+        EXPECT_EQ(c.savedValue, saved[c.savedKey]);
     }
 }
 
