@@ -2,6 +2,7 @@
 // current directory.
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -21,6 +22,9 @@ namespace
 
 const char* const PLAIN_OPTIONS_FILE = "standalone_options.xml";
 const char* const ENCRYPTED_OPTIONS_FILE = "standalone_options_encrypted.xml";
+
+// Exit status of a command line the program does not take.
+const int EXIT_USAGE = 2;
 
 bool fileExists(const char* path)
 {
@@ -48,6 +52,35 @@ void report(const char* prefix, const char* message, const char* end)
     std::fflush(stderr);
 }
 
+void printUsage(std::FILE* to, const char* program)
+{
+    std::fprintf(to,
+                 "Usage: %s [KEY]\n"
+                 "Plays Zarvoline from the game's home, the current directory.\n"
+                 "Without KEY the player's options are read from and saved to %s there;\n"
+                 "with KEY, to %s, encrypted with KEY.\n"
+                 "A key never begins with \"-\".\n",
+                 program, PLAIN_OPTIONS_FILE, ENCRYPTED_OPTIONS_FILE);
+    std::fflush(to);
+}
+
+enum ECommandLine { CL_PLAY, CL_HELP, CL_WRONG };
+
+// Exactly one non-empty argument is the options key; any argument that
+// begins with "-" is an option, of which only -h and --help exist.
+ECommandLine readCommandLine(int argc, char** argv, std::string& key)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help")
+            return CL_HELP;
+        if (!arg.empty() && arg[0] == '-')
+            return CL_WRONG;
+    }
+    key = argc == 2 ? argv[1] : "";
+    return CL_PLAY;
+}
+
 // One run of the game with the player's options: read as it starts, written
 // back as it ends, however it ends.
 class CSession
@@ -55,7 +88,8 @@ class CSession
 public:
     explicit CSession(const std::string& key) : m_key(key) {}
 
-    // The player's options, then the default file.
+    // The player's options, then the default file; a player file that does
+    // not load is reported at once.
     void openOptions()
     {
         m_installed.setHomeDir("./");
@@ -67,6 +101,9 @@ public:
         // A player file that is there but does not load (wrong key, corrupt)
         // is the player's: it is never replaced by this run's options.
         m_keepPlayerFile = existed && !loaded;
+        if (m_keepPlayerFile)
+            report(m_installed.getPlayerOptionFile().c_str(),
+                   " did not load: it is kept unchanged and the options of this run are not saved", "\n");
         m_installed.setDefaultOptionFile("zarvoline.xml");
         m_installed.loadDefaultOptions();
     }
@@ -82,6 +119,8 @@ public:
         const bool opengl = boolOption(m_installed, "screen::opengl", true);
         const bool fullscreen = boolOption(m_installed, "screen::fullscreen", true);
 
+        // A window opens in the middle of the screen unless the caller placed it.
+        setenv("SDL_VIDEO_CENTERED", "1", 0);
         m_game.initVideo(nativeWidth, nativeHeight, width, height, bpp, fullscreen, opengl);
         m_game.init(&m_installed, nullptr);
 
@@ -110,11 +149,8 @@ public:
         } catch (...) {
             reportFailure();
         }
-        if (m_keepPlayerFile) {
-            report(m_installed.getPlayerOptionFile().c_str(),
-                   " did not load: it is kept unchanged and the options of this run are not saved", "\n");
+        if (m_keepPlayerFile)
             return;
-        }
         if (!m_installed.savePlayerOptions(m_key) && !m_key.empty())
             report("", "installed_minigame.savePlayerOptions() => Can not save encrypted player options", "\n");
     }
@@ -152,7 +188,18 @@ private:
 
 int main(int argc, char** argv)
 {
-    const std::string key = (argc == 2 && argv[1][0] != '\0') ? argv[1] : "";
+    std::string key;
+    switch (readCommandLine(argc, argv, key)) {
+    case CL_HELP:
+        printUsage(stdout, argv[0]);
+        return 0;
+    case CL_WRONG:
+        printUsage(stderr, argv[0]);
+        return EXIT_USAGE;
+    case CL_PLAY:
+        break;
+    }
+
     int status = 0;
     {
         CSession session(key);
