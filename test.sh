@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test headless: the normal build under Xvfb
+# Installs the packages of building, playing and testing, builds, and runs
+# every test headless: the normal build under Xvfb
 # with Mesa's software OpenGL, the unit tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
 set -euo pipefail
@@ -13,20 +14,20 @@ export SDL_AUDIODRIVER=dummy
 export LIBGL_ALWAYS_SOFTWARE=1
 
 echo "== build"
-./setup.sh "$B"
+./setup.sh --tests "$B"
 echo "== tests (headless)"
 # -noreset: Xvfb otherwise resets when its last client leaves (SDL's probe
 # connection does) and refuses the connection that comes next.
 (cd "$B" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$JOBS")
 
 echo "== sanitizer build"
-./setup.sh "$B-asan" -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BUILD_GL=OFF
+./setup.sh --tests "$B-asan" -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BUILD_GL=OFF
 echo "== tests (address and undefined-behaviour sanitizers, no OpenGL)"
 (cd "$B-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -LE gl --output-on-failure -j "$JOBS")
 
 if [ -d tests/fuzz ] && ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   echo "== fuzz targets (${FUZZ_SECONDS}s each)"
-  CC=clang CXX=clang++ ./setup.sh "$B-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON -DZV_BUILD_GL=OFF
+  CC=clang CXX=clang++ ./setup.sh --tests "$B-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON -DZV_BUILD_GL=OFF
   for target in "$B-fuzz"/tests/fuzz/*_fuzz; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
