@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the packages, builds, and runs the game from its home directory data/.
+# Installs the packages that building and playing need, builds the game, and runs it from its home directory data/.
 # Arguments are passed to the game (one argument: the options key).
 set -euo pipefail
 cd "$(dirname "$0")"

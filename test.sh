@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test headless: the formatting check, the
-# normal build under Xvfb with Mesa's software OpenGL, the unit tests again
+# Installs the packages of building, playing and testing, builds, and runs
+# every test headless: the formatting check, the normal build under Xvfb with Mesa's software OpenGL, the unit tests again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target
 # for a bounded time.
 set -euo pipefail
@@ -14,7 +14,7 @@ export SDL_AUDIODRIVER=dummy
 export LIBGL_ALWAYS_SOFTWARE=1
 
 echo "== build"
-./setup.sh "$B"
+./setup.sh --tests "$B"
 echo "== formatting"
 # Every C++ file as .clang-format lays it out.
 if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror; then
@@ -27,12 +27,12 @@ echo "== tests (headless)"
 (cd "$B" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$JOBS")
 
 echo "== sanitizer build"
-./setup.sh "$B-asan" -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BUILD_GL=OFF
+./setup.sh --tests "$B-asan" -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BUILD_GL=OFF
 echo "== tests (address and undefined-behaviour sanitizers, no OpenGL)"
 (cd "$B-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -LE gl --output-on-failure -j "$JOBS")
 
 echo "== fuzz targets (${FUZZ_SECONDS}s each)"
-CC=clang CXX=clang++ ./setup.sh "$B-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON -DZV_BUILD_GL=OFF
+CC=clang CXX=clang++ ./setup.sh --tests "$B-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON -DZV_BUILD_GL=OFF
 # Every target is built and run: a missing one is an error, not a skip.
 shopt -s nullglob
 sources=(tests/fuzz/*_fuzz.cpp)

@@ -2,6 +2,7 @@
 // current directory.
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -21,6 +22,9 @@ namespace
 
 const char* const PLAIN_OPTIONS_FILE = "standalone_options.xml";
 const char* const ENCRYPTED_OPTIONS_FILE = "standalone_options_encrypted.xml";
+
+// Exit status of a command line the program does not take.
+const int EXIT_USAGE = 2;
 
 bool fileExists(const char* path)
 {
@@ -48,92 +52,174 @@ void report(const char* prefix, const char* message, const char* end)
     std::fflush(stderr);
 }
 
-// Start-up, frame loop and shut-down; failures are thrown to main.
-int play(int argc, char** argv)
+void printUsage(std::FILE* to, const char* program)
 {
-    const std::string key = (argc == 2 && argv[1][0] != '\0') ? argv[1] : "";
-
-    MiniGameLib::CInstalledMinigame installed;
-    installed.setHomeDir("./");
-    installed.setPlayerOptionFile(key.empty() ? PLAIN_OPTIONS_FILE : ENCRYPTED_OPTIONS_FILE);
-    const bool playerFileExisted = fileExists(installed.getPlayerOptionFile().c_str());
-    const bool playerFileLoaded = installed.loadPlayerOptions(key);
-    if (!key.empty() && !playerFileLoaded)
-        report("", "installed_minigame.loadPlayerOptions() => Can not open encrypted player options", "\n");
-    // A player file that is there but does not load (wrong key, corrupt) is
-    // the player's: it is never replaced by this run's options.
-    const bool keepPlayerFile = playerFileExisted && !playerFileLoaded;
-
-    CKSC game;
-
-    installed.setDefaultOptionFile("zarvoline.xml");
-    installed.loadDefaultOptions();
-
-    const int width = intOption(installed, "screen::width", 1024);
-    const int height = intOption(installed, "screen::height", 768);
-    const int nativeWidth = intOption(installed, "screen::native_width", 1024);
-    const int nativeHeight = intOption(installed, "screen::native_height", 768);
-    const int bpp = intOption(installed, "screen::bpp", 32);
-    const bool opengl = boolOption(installed, "screen::opengl", true);
-    const bool fullscreen = boolOption(installed, "screen::fullscreen", true);
-
-    game.initVideo(nativeWidth, nativeHeight, width, height, bpp, fullscreen, opengl);
-    game.init(&installed, nullptr);
-
-    Uint32 previous = 0;
-    for (;;) {
-        Uint32 now = SDL_GetTicks();
-        bool keep = true;
-        if (now != previous)
-            keep = game.run(now - previous);
-        game.clearVideo();
-        game.paint(game.getScreen() != nullptr ? game.getScreen()->getSurface() : nullptr);
-        game.paintVideo();
-        if (!keep)
-            break;
-        previous = now;
-    }
-
-    game.finalize();
-    game.deInitVideo();
-
-    if (keepPlayerFile) {
-        report(installed.getPlayerOptionFile().c_str(),
-               " did not load: it is kept unchanged and the options of this run are not saved", "\n");
-    } else if (!key.empty()) {
-        if (!installed.savePlayerOptions(key))
-            report("", "installed_minigame.savePlayerOptions() => Can not save encrypted player options", "\n");
-    } else {
-        installed.savePlayerOptions(key);
-    }
-    return 0;
+    std::fprintf(to,
+                 "Usage: %s [KEY]\n"
+                 "Plays Zarvoline from the game's home, the current directory.\n"
+                 "Without KEY the player's options are read from and saved to %s there;\n"
+                 "with KEY, to %s, encrypted with KEY.\n"
+                 "A key never begins with \"-\".\n",
+                 program, PLAIN_OPTIONS_FILE, ENCRYPTED_OPTIONS_FILE);
+    std::fflush(to);
 }
+
+enum ECommandLine { CL_PLAY, CL_HELP, CL_WRONG };
+
+// Exactly one non-empty argument is the options key; any argument that
+// begins with "-" is an option, of which only -h and --help exist.
+ECommandLine readCommandLine(int argc, char** argv, std::string& key)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help")
+            return CL_HELP;
+        if (!arg.empty() && arg[0] == '-')
+            return CL_WRONG;
+    }
+    key = argc == 2 ? argv[1] : "";
+    return CL_PLAY;
+}
+
+// One run of the game with the player's options: read as it starts, written
+// back as it ends, however it ends.
+class CSession
+{
+public:
+    explicit CSession(const std::string& key) : m_key(key) {}
+
+    // The player's options, then the default file; a player file that does
+    // not load is reported at once.
+    void openOptions()
+    {
+        m_installed.setHomeDir("./");
+        m_installed.setPlayerOptionFile(m_key.empty() ? PLAIN_OPTIONS_FILE : ENCRYPTED_OPTIONS_FILE);
+        const bool existed = fileExists(m_installed.getPlayerOptionFile().c_str());
+        const bool loaded = m_installed.loadPlayerOptions(m_key);
+        if (!m_key.empty() && !loaded)
+            report("", "installed_minigame.loadPlayerOptions() => Can not open encrypted player options", "\n");
+        // A player file that is there but does not load (wrong key, corrupt)
+        // is the player's: it is never replaced by this run's options.
+        m_keepPlayerFile = existed && !loaded;
+        if (m_keepPlayerFile)
+            report(m_installed.getPlayerOptionFile().c_str(),
+                   " did not load: it is kept unchanged and the options of this run are not saved", "\n");
+        m_installed.setDefaultOptionFile("zarvoline.xml");
+        m_installed.loadDefaultOptions();
+    }
+
+    // Window, game and frame loop, until the game ends; failures are thrown.
+    void play()
+    {
+        const int width = intOption(m_installed, "screen::width", 1024);
+        const int height = intOption(m_installed, "screen::height", 768);
+        const int nativeWidth = intOption(m_installed, "screen::native_width", 1024);
+        const int nativeHeight = intOption(m_installed, "screen::native_height", 768);
+        const int bpp = intOption(m_installed, "screen::bpp", 32);
+        const bool opengl = boolOption(m_installed, "screen::opengl", true);
+        const bool fullscreen = boolOption(m_installed, "screen::fullscreen", true);
+
+        // A window opens in the middle of the screen unless the caller placed it.
+        setenv("SDL_VIDEO_CENTERED", "1", 0);
+        m_game.initVideo(nativeWidth, nativeHeight, width, height, bpp, fullscreen, opengl);
+        m_game.init(&m_installed, nullptr);
+
+        Uint32 previous = 0;
+        for (;;) {
+            Uint32 now = SDL_GetTicks();
+            bool keep = true;
+            if (now != previous)
+                keep = m_game.run(now - previous);
+            m_game.clearVideo();
+            m_game.paint(m_game.getScreen() != nullptr ? m_game.getScreen()->getSurface() : nullptr);
+            m_game.paintVideo();
+            if (!keep)
+                break;
+            previous = now;
+        }
+    }
+
+    // Shuts the game down and saves the player's options, also after a
+    // failure: what fails on the way is reported and the save still happens.
+    void close()
+    {
+        try {
+            m_game.finalize();
+            m_game.deInitVideo();
+        } catch (...) {
+            reportFailure();
+        }
+        if (m_keepPlayerFile)
+            return;
+        if (!m_installed.savePlayerOptions(m_key) && !m_key.empty())
+            report("", "installed_minigame.savePlayerOptions() => Can not save encrypted player options", "\n");
+    }
+
+    // Reports the exception being handled; its exit status.
+    static int reportFailure()
+    {
+        try {
+            throw;
+        } catch (const CException& e) {
+            report("Excepcion: ", e.obtenerDescripcion(), "\n");
+            return e.obtenerCodigo() != 0 ? e.obtenerCodigo() : -1;
+        } catch (const std::string& text) {
+            report("ERROR: ", text.c_str(), "");
+        } catch (const MiniGameLib::CException& e) {
+            report("ERROR: MiniGameLib: ", e.what(), "\n");
+        } catch (const KSStatsClient::CException& e) {
+            report("ERROR: KSStatsClient: ", e.what(), "\n");
+        } catch (const std::exception& e) {
+            report("ERROR: ", e.what(), "\n");
+        } catch (...) {
+            report("ERROR: ", "unknown exception", "\n");
+        }
+        return -1;
+    }
+
+private:
+    std::string m_key;
+    MiniGameLib::CInstalledMinigame m_installed;
+    bool m_keepPlayerFile = false;
+    CKSC m_game;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    std::string key;
+    switch (readCommandLine(argc, argv, key)) {
+    case CL_HELP:
+        printUsage(stdout, argv[0]);
+        return 0;
+    case CL_WRONG:
+        printUsage(stderr, argv[0]);
+        return EXIT_USAGE;
+    case CL_PLAY:
+        break;
+    }
+
     int status = 0;
-    try {
-        status = play(argc, argv);
-    } catch (const CException& e) {
-        report("Excepcion: ", e.obtenerDescripcion(), "\n");
-        status = e.obtenerCodigo() != 0 ? e.obtenerCodigo() : -1;
-    } catch (const std::string& text) {
-        report("ERROR: ", text.c_str(), "");
-        status = -1;
-    } catch (const MiniGameLib::CException& e) {
-        report("ERROR: MiniGameLib: ", e.what(), "\n");
-        status = -1;
-    } catch (const KSStatsClient::CException& e) {
-        report("ERROR: KSStatsClient: ", e.what(), "\n");
-        status = -1;
-    } catch (const std::exception& e) {
-        report("ERROR: ", e.what(), "\n");
-        status = -1;
-    } catch (...) {
-        report("ERROR: ", "unknown exception", "\n");
-        status = -1;
+    {
+        CSession session(key);
+        std::exception_ptr failure;
+        try {
+            session.openOptions();
+            session.play();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Every way out saves the options as a normal quit does; a failure's
+        // report comes last.
+        session.close();
+        if (failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (...) {
+                status = CSession::reportFailure();
+            }
+        }
     }
     SDL_Quit();
     return status;

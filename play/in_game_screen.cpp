@@ -2,6 +2,8 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +88,14 @@ IAnimation* requiredAnim(CWidget* w, const std::string& name)
     if (anim == nullptr)
         throw CException(-13, "CInGameScreen Widget %s has no animation %s \n", w->getName().c_str(), name.c_str());
     return anim;
+}
+
+// What a passenger of that kind likes, in the player's language.
+std::string passengerTaste(Zarvoline::EPassType type)
+{
+    std::string key = "LBL_PASSENGER_" + Zarvoline::ResourceLoader::getPassengerTypeName(type);
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
+    return CLangManager::getInstance()->getText(key);
 }
 
 bool isTrackEntity(const Zarvoline::CEntity& e)
@@ -225,10 +235,21 @@ void CInGameScreen::start()
     if (level >= files.size())
         throw CException(-13, "CInGameScreen::start No level %u in %s \n", level, Zarvoline::ResourceLoader::LEVEL_DIR);
     m_worldView->setWorld(nullptr);
-    m_world =
-        Zarvoline::ResourceLoader::loadWorld(m_homeDir, Zarvoline::ResourceLoader::LEVEL_DIR + files[level], true);
-    if (!m_world)
-        throw CException(-13, "CInGameScreen::start Could not load the level %s \n", files[level].c_str());
+    // A level that does not load, or that a run would stop on, is refused:
+    // the player is back on the player screen and the game goes on.
+    try {
+        m_world =
+            Zarvoline::ResourceLoader::loadWorld(m_homeDir, Zarvoline::ResourceLoader::LEVEL_DIR + files[level], true);
+        if (!m_world)
+            throw CException(-13, "CInGameScreen::start Could not load the level %s \n", files[level].c_str());
+        Zarvoline::ResourceLoader::checkSpawnerFiles(m_world.get());
+    } catch (const CException& e) {
+        m_world.reset();
+        CLogger::log(0, "CInGameScreen::start The level %s is refused: %s", files[level].c_str(),
+                     e.obtenerDescripcion());
+        leaveFor("PLAYER");
+        return;
+    }
 
     Zarvoline::SPlayerStats stats;
     if (!store().get<Zarvoline::SPlayerStats>("player_stats", stats))
@@ -317,8 +338,11 @@ void CInGameScreen::showStartDialog()
     for (unsigned i = 0; i < PASSENGER_SLOTS; ++i) {
         CWidget* face = widget("inicio_pasajero" + std::to_string(i + 1));
         face->setVisible(i < passengers.size());
-        if (i < passengers.size())
-            face->setCurrentFrame(static_cast<unsigned>(passengers[i]->getInfo().type));
+        if (i >= passengers.size())
+            continue;
+        const Zarvoline::EPassType type = passengers[i]->getInfo().type;
+        face->setCurrentFrame(static_cast<unsigned>(type));
+        face->tryGetWidget<CText>("gusto")->setText(passengerTaste(type));
     }
 }
 
@@ -356,7 +380,14 @@ bool CInGameScreen::run(unsigned int ms)
         m_tutorial->run(ms);
     CWorld* world = m_worldView != nullptr ? m_worldView->getWorld() : nullptr;
     if (world != nullptr) {
-        const bool stepped = world->run(ms);
+        bool stepped = false;
+        try {
+            stepped = world->run(ms);
+        } catch (const CException& e) {
+            // The run ends as a failure; the level and the game go on.
+            CLogger::log(0, "CInGameScreen::run The run stopped: %s", e.obtenerDescripcion());
+            world->fail();
+        }
         m_worldView->animCamera(ms);
         const int state = world->getState();
         CWidget* overlay = widget("overlay_ingame");
@@ -380,7 +411,7 @@ bool CInGameScreen::run(unsigned int ms)
                     CLogger::log(3, "CInGameScreen::run Lose !\n");
                     playSound("fail");
                 }
-                slideIn(m_finalDialog, FINAL_DIALOG_FROM_Y);
+                slideIn(m_finalDialog, FINAL_DIALOG_FROM_Y, false);
             }
         }
         m_prevState = state;
@@ -395,10 +426,13 @@ bool CInGameScreen::run(unsigned int ms)
     return true;
 }
 
-void CInGameScreen::slideIn(CWidget* dialog, float fromY)
+void CInGameScreen::slideIn(CWidget* dialog, float fromY, bool notifyEnd)
 {
     const QVX::CRect geom = dialog->getGeom();
-    m_animManager->addAnimation(silentMove(dialog, geom.x, geom.x, fromY, geom.y, SLIDE_MS));
+    CPosAnim move = silentMove(dialog, geom.x, geom.x, fromY, geom.y, SLIDE_MS);
+    if (notifyEnd)
+        move.setEndNotify(dialog);
+    m_animManager->addAnimation(move);
     CWidget* overlay = widget("overlay_ingame");
     IAnimation* fade = requiredAnim(overlay, "alphaIn");
     fade->setTarget(overlay);
@@ -476,7 +510,7 @@ bool CInGameScreen::toggleDialogExit(const SEvent&)
         }
     }
     m_exitDialog->tryGetWidget<CWidget>("boton_guardar")->setVisible(anySegment);
-    slideIn(m_exitDialog, m_root->getGeom().h);
+    slideIn(m_exitDialog, m_root->getGeom().h, true);
     return true;
 }
 
@@ -485,7 +519,7 @@ bool CInGameScreen::showAdvice(const SEvent&)
     CWidget* dialog = widget("dialogo_inicio");
     dialog->setVisible(true);
     widget("overlay_ingame")->setVisible(true);
-    slideIn(dialog, m_root->getGeom().h);
+    slideIn(dialog, m_root->getGeom().h, true);
     return true;
 }
 

@@ -52,9 +52,12 @@ public:
     void unloadResources() override;
     // Music, the level's world and its passengers, the view's features by
     // level, the panels and the start dialog. CException -1 without
-    // "player_stats"; whatever the world reader throws leaves no world.
+    // "player_stats". A level whose world or spawners' entity files do not
+    // load is refused: logged, no world, and the visit ends for "PLAYER".
     void start() override;
-    // Animations, tutorial, the world and its dialogs, then the frame's input.
+    // Animations, tutorial, the world and its dialogs, then the frame's
+    // input. A run the world cannot go on with (a CException) is logged and
+    // ends as a failure.
     bool run(unsigned int ms) override;
     // Menu music, no animations, no world.
     void stop() override;
@@ -119,9 +122,10 @@ private:
     CWidget* widget(const std::string& name);
     // Plays an effect once; nothing without a sound manager.
     void playSound(const char* name);
-    // Shows the dialog sliding up from the root's bottom edge to its own
-    // place, with the dialog layer fading in.
-    void slideIn(CWidget* dialog, float fromY);
+    // Shows the dialog sliding up from fromY to its own place, with the
+    // dialog layer fading in; with notifyEnd the slide's end reaches the
+    // dialog (whose handler sounds "2beep").
+    void slideIn(CWidget* dialog, float fromY, bool notifyEnd);
     // A panel of the exit dialog shown, "void_salir" the other way.
     void showExitPanel(const char* panel, bool shown);
     void placeKnob(const char* knob, float volume);

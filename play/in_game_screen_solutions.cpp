@@ -60,7 +60,8 @@ bool CInGameScreen::saveSolution(const SEvent&)
         CLogger::log(3, "CInGameScreen::saveSolution No pude guardar %s \n", e.obtenerDescripcion());
         return false;
     }
-    m_worldView->setCountAttempts(false);
+    // The attempt flag stays as it was: a first win with the saved tracks
+    // still counts, and a win already counted cleared it.
     m_exitDialog->tryGetWidget<CWidget>("void_salir")->setVisible(false);
     m_exitDialog->tryGetWidget<CWidget>("void_confirm_save")->setVisible(false);
     m_exitDialog->tryGetWidget<CWidget>("void_save_success")->setVisible(true);

@@ -375,6 +375,11 @@ void CWorldView::play()
 {
     if (!isEditing(m_world))
         return;
+    // A stroke still being drawn rides too; its drag's end then finds the
+    // world running and adds nothing.
+    if (isDrawingTool(m_tool))
+        commitStroke();
+    m_points.clear();
     deleteLabels();
     m_world->reset();
     m_world->play();

@@ -107,7 +107,7 @@ public:
     CEntity* getEntityAt(float x, float y);
     CEntity* getEntityAtMouse(int x, int y);
 
-    // Running the world.
+    // Running the world. play commits the stroke being drawn first.
     void play();
     void pause();
     void unPause();

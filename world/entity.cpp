@@ -241,6 +241,29 @@ void CEntity::resetSpawns()
         m_spawnsLeft = m_parms.spawnTimes < 0 ? 1u : static_cast<unsigned>(m_parms.spawnTimes);
 }
 
+void CEntity::placeSpawned(const SEntityParms& spawner, const b2Vec2& position, float angle, const b2Vec2& velocity,
+                           float angularVelocity, SEntityParms& spawned)
+{
+    spawned.transient = true;
+    b2Vec2 offset(spawner.spawnOffsetX, spawner.spawnOffsetY);
+    if (spawner.spawnOffsetRelative) {
+        spawned.bodyDef.position = position + offset;
+        spawned.bodyDef.angle = spawner.spawnOffsetAngle + angle;
+    } else {
+        spawned.bodyDef.position = offset;
+        spawned.bodyDef.angle = spawner.spawnOffsetAngle;
+    }
+    b2Vec2 launch(spawner.spawnVelocityX, spawner.spawnVelocityY);
+    if (spawner.spawnVelocityRelative) {
+        launch += velocity;
+        spawned.initialAngularVelocity = spawner.spawnVelocityW + angularVelocity;
+    } else {
+        spawned.initialAngularVelocity = spawner.spawnVelocityW;
+    }
+    spawned.initialVelocityX = launch.x;
+    spawned.initialVelocityY = launch.y;
+}
+
 void CEntity::spawnEntities(unsigned ms)
 {
     if (m_spawnsLeft == 0 || !m_body)
@@ -253,24 +276,8 @@ void CEntity::spawnEntities(unsigned ms)
     std::unique_ptr<SEntityParms> spawned = m_world->readEntityParms(m_parms.spawnFile);
     if (!spawned)
         return;
-    spawned->transient = true;
-    b2Vec2 offset(m_parms.spawnOffsetX, m_parms.spawnOffsetY);
-    if (m_parms.spawnOffsetRelative) {
-        spawned->bodyDef.position = m_body->GetPosition() + offset;
-        spawned->bodyDef.angle = m_parms.spawnOffsetAngle + m_body->GetAngle();
-    } else {
-        spawned->bodyDef.position = offset;
-        spawned->bodyDef.angle = m_parms.spawnOffsetAngle;
-    }
-    b2Vec2 velocity(m_parms.spawnVelocityX, m_parms.spawnVelocityY);
-    if (m_parms.spawnVelocityRelative) {
-        velocity += m_body->GetLinearVelocity();
-        spawned->initialAngularVelocity = m_parms.spawnVelocityW + m_body->GetAngularVelocity();
-    } else {
-        spawned->initialAngularVelocity = m_parms.spawnVelocityW;
-    }
-    spawned->initialVelocityX = velocity.x;
-    spawned->initialVelocityY = velocity.y;
+    placeSpawned(m_parms, m_body->GetPosition(), m_body->GetAngle(), m_body->GetLinearVelocity(),
+                 m_body->GetAngularVelocity(), *spawned);
     CLogger::log(3, "CEntity::spawnEntities spawning ... \n");
     m_world->queueEntity(*spawned);
     if (m_parms.spawnTimes >= 0 && m_spawnsLeft > 0)

@@ -68,6 +68,10 @@ public:
     // Spawner.
     void resetSpawns();
     void spawnEntities(unsigned ms);
+    // Makes the record read from a spawner's file the transient entity that
+    // spawner launches from its body's position, angle and velocities.
+    static void placeSpawned(const SEntityParms& spawner, const b2Vec2& position, float angle, const b2Vec2& velocity,
+                             float angularVelocity, SEntityParms& spawned);
 
     // a brought into [0, 2 pi).
     float adjustAngle2PI(float a) const;

@@ -92,7 +92,7 @@ std::unique_ptr<CWorld> ResourceLoader::loadWorld(std::string dir, TiXmlElement*
     }
 
     std::unique_ptr<CWorld> built(new CWorld(params));
-    built->setEntityParmsReader(&ResourceLoader::loadEntityParms);
+    built->setEntityParmsReader(&ResourceLoader::loadSpawnerFile);
     parseWorldEntities(entities, built.get(), dir);
     return built;
 }

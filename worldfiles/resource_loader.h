@@ -43,7 +43,7 @@ public:
 
     // World files. dir and the flag of the file form have no effect. Null
     // when the document cannot be read or parsed (logged at level 0). The
-    // world reads its spawners' entity files with loadEntityParms.
+    // world reads its spawners' entity files with loadSpawnerFile.
     static std::unique_ptr<CWorld> loadWorld(std::string dir, std::string path, bool unused);
     // From the "world" element; translate: a description beginning with '$'
     // is the language text of the rest.
@@ -58,6 +58,17 @@ public:
     static std::string printPassenger(const SPassengerInfo& passenger);
     // The name a world file gives a passenger kind; "unknown" above 11.
     static std::string getPassengerTypeName(EPassType type);
+
+    // Reads the entity file of every spawner in the world (and of spawners
+    // among what they spawn) and builds each entity once, as its spawner
+    // launches it first, in a world of the same box and gravity: a level that
+    // a run would stop on is refused before it opens. CException -13 naming
+    // the file when one cannot be read or its entity is refused.
+    static void checkSpawnerFiles(CWorld* world);
+    // The entity file a spawner reads (the reader loadWorld gives the world):
+    // as loadEntityParms, except that what it throws is CException -13
+    // naming the file.
+    static std::unique_ptr<SEntityParms> loadSpawnerFile(const std::string& path);
 
     // Entity elements and entity files. Null for a null element, and for a
     // file that cannot be read or parsed or holds no element.

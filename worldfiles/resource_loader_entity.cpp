@@ -1,6 +1,8 @@
 #include <cstdint>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <tinyxml.h>
 
@@ -115,6 +117,51 @@ std::unique_ptr<SEntityParms> ResourceLoader::loadEntityParms(const std::string&
     // Failures name the file.
     document->SetValue(path);
     return loadEntityParms(document->FirstChildElement());
+}
+
+void ResourceLoader::checkSpawnerFiles(CWorld* world)
+{
+    // Spawners still to look at; the records read are kept while listed.
+    std::vector<const SEntityParms*> spawners;
+    for (const auto& entry : world->getEntities())
+        if (entry.second->getParms().spawnEnabled)
+            spawners.push_back(&entry.second->getParms());
+    std::vector<std::unique_ptr<SEntityParms>> spawned;
+    std::set<std::string> checked;
+    std::unique_ptr<CWorld> scratch;
+    while (!spawners.empty()) {
+        const SEntityParms& spawner = *spawners.back();
+        spawners.pop_back();
+        const std::string& file = spawner.spawnFile;
+        if (!checked.insert(file).second)
+            continue;
+        std::unique_ptr<SEntityParms> parms = loadSpawnerFile(file);
+        if (!parms)
+            throw CException(-13, "ResourceLoader::checkSpawnerFiles Could not load entity file %s \n", file.c_str());
+        CEntity::placeSpawned(spawner, spawner.bodyDef.position, spawner.bodyDef.angle,
+                              b2Vec2(spawner.initialVelocityX, spawner.initialVelocityY),
+                              spawner.initialAngularVelocity, *parms);
+        if (!scratch)
+            scratch.reset(new CWorld(world->getParams()));
+        try {
+            scratch->createEntity(parms.get());
+        } catch (const CException& e) {
+            throw CException(-13, "ResourceLoader::checkSpawnerFiles Entity file %s: %s \n", file.c_str(),
+                             reason(e).c_str());
+        }
+        if (parms->spawnEnabled)
+            spawners.push_back(parms.get());
+        spawned.push_back(std::move(parms));
+    }
+}
+
+std::unique_ptr<SEntityParms> ResourceLoader::loadSpawnerFile(const std::string& path)
+{
+    try {
+        return loadEntityParms(path);
+    } catch (const CException& e) {
+        throw CException(-13, "ResourceLoader::loadSpawnerFile Entity file %s: %s \n", path.c_str(), reason(e).c_str());
+    }
 }
 
 CEntity* ResourceLoader::loadEntity(CWorld* world, std::string, TiXmlElement* element)

@@ -1,6 +1,7 @@
 // Any bytes as a world file and as an entity file: a world, null or a
-// CException, never a crash; a world that loads is played for a moment, and
-// what the writer makes of it parses and loads again.
+// CException, never a crash; a world that loads has its spawners' files
+// checked, is played for a moment, and what the writer makes of it parses and
+// loads again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<Zarvoline::CWorld> world = load(WORLD_PATH);
     if (!world)
         return 0;
+    // The level check reads the spawners' files (this very file among them
+    // when a spawner names it) and builds what they spawn.
+    try {
+        Zarvoline::ResourceLoader::checkSpawnerFiles(world.get());
+    } catch (const CException&) {
+    }
 
     Zarvoline::ResourceLoader::saveWorld(world.get(), "", SAVED_PATH);
     std::string saved;

@@ -342,4 +342,32 @@ TEST_P(PlayShippedLevel, ItsReferenceSolutionReachesTheWinDialog)
 INSTANTIATE_TEST_SUITE_P(EveryLevel, PlayShippedLevel, ::testing::ValuesIn(zvtest::shippedLevelFiles()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return levelName(info.param); });
 
+// Level 3.03, whose rock showers spawn "xml/entidades/roca_caida.xml", with
+// that file broken: the level is refused with the file's name, the game is
+// back on the player screen and goes on.
+class BrokenSpawnerLevel : public GameFixture
+{
+};
+
+TEST_F(BrokenSpawnerLevel, IsRefusedAndTheGameGoesOnFromThePlayerScreen)
+{
+    const std::vector<std::string> files = zvtest::shippedLevelFiles();
+    const auto at = std::find(files.begin(), files.end(), "fase303.xml");
+    ASSERT_NE(files.end(), at);
+    const auto index = at - files.begin();
+    home->write("xml/entidades/roca_caida.xml",
+                "<obstacle><position /><shapes><box w=\"0\" h=\"32\" /></shapes></obstacle>");
+    testing::internal::CaptureStderr();
+    enter(static_cast<unsigned>(index));
+    frames(3);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, log.find("CInGameScreen::start The level fase303.xml is refused: ")) << log;
+    EXPECT_NE(std::string::npos, log.find("xml/entidades/roca_caida.xml")) << log;
+    EXPECT_EQ(nullptr, screen->getWorld());
+    EXPECT_EQ(CGameStateManager::getInstance()->getState("PLAYER"),
+              CGameStateManager::getInstance()->getCurrentState());
+    frames(30);
+    EXPECT_TRUE(CGameStateManager::getInstance()->isRunning());
+}
+
 } // namespace

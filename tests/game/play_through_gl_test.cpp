@@ -207,6 +207,29 @@ public:
     }
 };
 
+// The game in a windowed home, from its main menu to the player screen once
+// the first page has slid in (its cards stand where they belong).
+void openPlayerScreen(CXDisplay& x, const zvtest::CGameProcess& game)
+{
+    ASSERT_TRUE(game.waitForMessage(ENTERING + "MAIN_MENU"));
+    pause(500);
+    x.click(250, 246);
+    ASSERT_TRUE(game.waitForMessage(ENTERING + "PLAYER"));
+    pause(1000);
+    look(x, "player", {{210, 380, {255, 255, 255, 255}}, {410, 380, {255, 255, 255, 255}}}, 5000);
+}
+
+// From the player screen, entered the second time, Escape leads back to the
+// menu and from there out.
+zvtest::SRun leaveFromPlayerScreen(CXDisplay& x, zvtest::CGameProcess& game)
+{
+    x.key(XK_Escape);
+    EXPECT_TRUE(game.waitForMessage(ENTERING + "MAIN_MENU", 2));
+    pause(500);
+    x.key(XK_Escape);
+    return game.finish();
+}
+
 TEST(PlayThrough, FromTheSplashThroughEveryMenuScreenAndOutWithEscape)
 {
     CXDisplay x;
@@ -303,13 +326,7 @@ TEST(PlayThrough, FromTheMainMenuIntoALevelAndBack)
     CWindowedHome home;
     x.moveTo(1200, 1000);
     zvtest::CGameProcess game(home, {});
-    ASSERT_TRUE(game.waitForMessage(ENTERING + "MAIN_MENU"));
-    pause(500);
-    x.click(250, 246);
-    ASSERT_TRUE(game.waitForMessage(ENTERING + "PLAYER"));
-    pause(1000);
-    // The first page has slid in when its cards stand where they belong.
-    look(x, "player", {{210, 380, {255, 255, 255, 255}}, {410, 380, {255, 255, 255, 255}}}, 5000);
+    ASSERT_NO_FATAL_FAILURE(openPlayerScreen(x, game));
 
     // Into the first level: its start dialog, then the exit dialog, and
     // "Salir" back to the player screen.
@@ -329,13 +346,39 @@ TEST(PlayThrough, FromTheMainMenuIntoALevelAndBack)
     pause(1000);
     look(x, "player_again", {});
 
-    // Escape leads back to the menu, and from there out.
-    x.key(XK_Escape);
-    ASSERT_TRUE(game.waitForMessage(ENTERING + "MAIN_MENU", 2));
-    pause(500);
-    x.key(XK_Escape);
-    zvtest::SRun run = game.finish();
+    zvtest::SRun run = leaveFromPlayerScreen(x, game);
     EXPECT_EQ(0, run.status) << run.err;
+}
+
+// The first card opens level 3.03, whose rock showers spawn a file that is
+// broken here: the level is refused with the file's name, the player stays
+// on the player screen, and the game goes on and saves its options.
+TEST(PlayThrough, ALevelWithABrokenSpawnerFileIsRefusedAndTheGameGoesOn)
+{
+    CXDisplay x;
+    ASSERT_TRUE(x.ok()) << "no X display with the XTEST extension";
+    CWindowedHome home;
+    home.write("xml/fases/fase101.xml", home.read("xml/fases/fase303.xml"));
+    home.write("xml/entidades/roca_caida.xml",
+               "<obstacle><position /><shapes><box w=\"0\" h=\"32\" /></shapes></obstacle>");
+    x.moveTo(1200, 1000);
+    zvtest::CGameProcess game(home, {});
+    ASSERT_NO_FATAL_FAILURE(openPlayerScreen(x, game));
+
+    x.click(210, 310);
+    ASSERT_TRUE(game.waitForMessage("CInGameScreen::start The level fase101.xml is refused: "));
+    ASSERT_TRUE(game.waitForMessage(ENTERING + "PLAYER", 2));
+    pause(1000);
+    look(x, "player_after_refusal", {{210, 380, {255, 255, 255, 255}}, {410, 380, {255, 255, 255, 255}}}, 5000);
+
+    zvtest::SRun run = leaveFromPlayerScreen(x, game);
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("xml/entidades/roca_caida.xml")) << run.err;
+    MiniGameLib::CInstalledMinigame saved;
+    saved.setPlayerOptionFile(home.file("standalone_options.xml"));
+    saved.loadPlayerOptions("");
+    float fx = -1;
+    EXPECT_TRUE(saved.getFloatOption("sound::fx_volume", fx));
 }
 
 } // namespace

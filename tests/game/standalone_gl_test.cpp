@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <X11/Xlib.h>
+
 #include "platform/minigamelib/installed_minigame.h"
 #include "tests/support/game_home.h"
 #include "tests/support/game_process.h"
@@ -142,9 +144,13 @@ TEST(Standalone, APlayerFileThatDoesNotLoadSurvives)
     }
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        // Reported as the game starts, before its first screen.
+        EXPECT_TRUE(runs[i]->waitForMessage("cargando estado ->SPLASH"));
+        const std::string started = homes[i]->read("stderr.txt");
+        EXPECT_NE(std::string::npos, started.find(c.file + " did not load: it is kept unchanged")) << started;
         const bool up = runs[i]->closeWhenUp();
         SRun run = runs[i]->finish();
-        SCOPED_TRACE(c.name);
         EXPECT_TRUE(up) << run.err;
         EXPECT_EQ(0, run.status) << run.err;
         EXPECT_EQ(before[i], homes[i]->read(c.file));
@@ -183,15 +189,20 @@ TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
         const char* removed;
         int status;
         std::string message;
+        // A key the saved options hold only when this run saved them.
+        const char* savedKey;
+        const char* savedValue;
     };
     const std::vector<Case> cases = {
         {"bpp 24", "<section name=\"screen\"><option key=\"bpp\" value=\"24\"/></section>", nullptr, 256 - 13,
-         "Excepcion: CScreen::method Invalid bpp 24 \n\n"},
+         "Excepcion: CScreen::method Invalid bpp 24 \n\n", "screen::bpp", "24"},
         {"boolean option that is neither true nor false",
          "<section name=\"screen\"><option key=\"opengl\" value=\"si\"/></section>", nullptr, 255,
          "ERROR: MiniGameLib: CInstalledMinigame::getOption() - Invalid value \"si\" as boolean for key "
-         "\"screen::opengl\"\n"},
-        {"missing sound effect", "", "sonido/zap.ogg", 255, "ERROR: Could not open file sonido/zap.ogg"},
+         "\"screen::opengl\"\n",
+         "screen::opengl", "si"},
+        {"missing sound effect", "", "sonido/zap.ogg", 255, "ERROR: Could not open file sonido/zap.ogg",
+         "sound::fx_volume", "0.8"},
     };
     std::vector<std::unique_ptr<zvtest::GameHome>> homes;
     std::vector<std::unique_ptr<CGameProcess>> runs;
@@ -215,9 +226,79 @@ TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
         } else {
             EXPECT_NE(std::string::npos, run.err.find(c.message)) << run.err;
         }
-        // Nothing is saved on a failure.
-        EXPECT_EQ(0u, readPlayerOptions(*homes[i], "").count("sound::fx_volume"));
+        // The options are saved as on a normal quit.
+        auto saved = readPlayerOptions(*homes[i], "");
+        EXPECT_EQ("plain", saved["test::from"]);
+        EXPECT_EQ(c.savedValue, saved[c.savedKey]);
     }
+}
+
+TEST(Standalone, HelpAndOptionsPrintTheUsageAndWriteNoFile)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        bool onStdout;
+    };
+    const std::vector<Case> cases = {
+        {{"-h"}, 0, true}, {{"--help"}, 0, true},       {{"-x"}, 2, false}, {{"--fullscreen"}, 2, false},
+        {{"-"}, 2, false}, {{"clave", "-v"}, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        zvtest::GameHome home;
+        CGameProcess game(home, c.args);
+        SRun run = game.finish();
+        EXPECT_EQ(c.status, run.status) << run.err;
+        const std::string& usage = c.onStdout ? run.out : run.err;
+        EXPECT_EQ(0u, usage.find("Usage: ")) << usage;
+        for (const std::string& file : {PLAIN, ENCRYPTED})
+            EXPECT_NE(std::string::npos, usage.find(file)) << usage;
+        EXPECT_EQ("", c.onStdout ? run.err : run.out);
+        EXPECT_FALSE(home.exists(PLAIN));
+        EXPECT_FALSE(home.exists(ENCRYPTED));
+        EXPECT_FALSE(home.exists("savefiles"));
+    }
+}
+
+// Whether the X server shows a top-level window of that size at that place.
+bool windowAt(int x, int y, int width, int height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes a;
+            found = XGetWindowAttributes(display, children[i], &a) != 0 && a.map_state == IsViewable && a.x == x &&
+                    a.y == y && a.width == width && a.height == height;
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+TEST(Standalone, TheWindowOpensInTheMiddleOfTheScreen)
+{
+    zvtest::GameHome home;
+    writePlayerOptions(home, "plain", "");
+    CGameProcess game(home, {}, false);
+    ASSERT_TRUE(game.waitForMessage("cargando estado ->SPLASH"));
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, display);
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    XCloseDisplay(display);
+    EXPECT_TRUE(windowAt((screenWidth - 1024) / 2, (screenHeight - 768) / 2, 1024, 768))
+        << "a 1024 x 768 window in the middle of " << screenWidth << " x " << screenHeight;
+    game.signal(SIGTERM);
+    EXPECT_EQ(0, game.finish().status);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -255,6 +257,48 @@ TEST_F(InGameScreenTest, StartShowsTheStartDialogAndPassengerSlotsUpToFour)
     }
 }
 
+// Under each face of the start dialog, what that kind of passenger likes, in
+// the player's language: a text of its own for each of the twelve kinds.
+TEST_F(InGameScreenTest, TheStartDialogSaysWhatEachPassengerLikesInThePlayersLanguage)
+{
+    const char* const kinds[] = {"speedy", "slow",  "climb",  "descent", "emo",  "freefall",
+                                 "height", "depth", "length", "jump",    "loop", "mistery"};
+    CLangManager* lang = CLangManager::getInstance();
+    std::map<std::string, std::set<std::string>> texts;
+    for (const char* iso : {"es", "en"}) {
+        lang->setLanguageByIso(iso);
+        for (unsigned first = 0; first < 12; first += 4) {
+            std::string passengers;
+            for (unsigned k = first; k < first + 4; ++k)
+                passengers += std::string("<passenger type=\"") + kinds[k] + "\" limit=\"1\" />";
+            writeLevels(zvtest::WORLD_POINTS, passengers);
+            enter(4);
+            for (unsigned i = 0; i < 4; ++i) {
+                SCOPED_TRACE(std::string(iso) + " " + kinds[first + i]);
+                CWidget* face = w("inicio_pasajero" + std::to_string(i + 1));
+                auto* taste = dynamic_cast<CText*>(face->getWidget("gusto"));
+                ASSERT_NE(nullptr, taste);
+                EXPECT_TRUE(taste->isVisible());
+                EXPECT_GT(taste->getText().size(), 8u) << taste->getText();
+                EXPECT_EQ(std::string::npos, taste->getText().find("LBL_")) << taste->getText();
+                texts[iso].insert(taste->getText());
+                if (std::string(iso) == "en" && std::string(kinds[first + i]) == "climb") {
+                    EXPECT_EQ("Likes climbing up the tracks.", taste->getText());
+                }
+            }
+            // Reopened from a passenger card, the dialog still says it.
+            screen->dismissStart(event(w("boton_start_continuar")));
+            screen->showAdvice(event(screen->getPassengerSlots()[0]));
+            EXPECT_TRUE(w("inicio_pasajero1")->getWidget("gusto")->isVisible());
+        }
+    }
+    lang->setLanguageByIso("es");
+    EXPECT_EQ(12u, texts["es"].size()) << "one text per kind";
+    EXPECT_EQ(12u, texts["en"].size()) << "one text per kind";
+    for (const std::string& spanish : texts["es"])
+        EXPECT_EQ(0u, texts["en"].count(spanish)) << spanish;
+}
+
 TEST_F(InGameScreenTest, AWinShowsItsDialogPlaysItsSoundAndIsRecordedOnce)
 {
     enter(4);
@@ -413,6 +457,50 @@ TEST_F(InGameScreenTest, AHostWithoutMinigameRecordOrAFailedStatsWriteKeepsTheWi
     EXPECT_TRUE(screen->run(16));
 }
 
+// A spawner's broken file: the level is refused as it opens, or, when the
+// file breaks after that, the run ends as a failure; the game goes on.
+TEST_F(InGameScreenTest, ABrokenSpawnerFileRefusesTheLevelOrFailsTheRun)
+{
+    const std::string rock = "<obstacle><position /><shapes><circle radius=\"8\" density=\"1\" /></shapes></obstacle>";
+    writeLevels(std::string(zvtest::WORLD_POINTS) +
+                    "<obstacle><position x=\"500\" y=\"300\" /><shapes><box w=\"20\" h=\"20\" /></shapes>"
+                    "<spawn times=\"-1\" cycle=\"0.2\" file=\"xml/rock.xml\" /></obstacle>",
+                "");
+    home.write("xml/rock.xml", "<obstacle><position /><shapes><box w=\"0\" h=\"4\" /></shapes></obstacle>");
+    testing::internal::CaptureStderr();
+    enter(4);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, log.find("CInGameScreen::start The level fase004.xml is refused: ")) << log;
+    EXPECT_NE(std::string::npos, log.find("xml/rock.xml")) << log;
+    EXPECT_EQ(nullptr, screen->getWorld());
+    EXPECT_EQ("PLAYER", screen->getNext());
+    EXPECT_FALSE(screen->run(16)) << "back to the player screen";
+
+    home.write("xml/rock.xml", rock);
+    enter(4);
+    ASSERT_NE(nullptr, screen->getWorld());
+    EXPECT_TRUE(screen->run(16));
+    home.write("xml/rock.xml", "<boulder><position /></boulder>");
+    screen->dismissStart(event(w("boton_start_continuar")));
+    screen->getWorldView()->play();
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 100 && screen->getWorld()->getState() == Zarvoline::WS_RUNNING; ++frame)
+        ASSERT_TRUE(screen->run(16));
+    ASSERT_TRUE(screen->run(16));
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Zarvoline::WS_FAILED, screen->getWorld()->getState());
+    EXPECT_NE(std::string::npos, log.find("CInGameScreen::run The run stopped: ")) << log;
+    EXPECT_NE(std::string::npos, log.find("xml/rock.xml")) << log;
+    EXPECT_TRUE(finalPanel("dialogo_fail")->isVisible());
+    // Playing again is possible.
+    home.write("xml/rock.xml", rock);
+    screen->repeatBtn(event(finalPanel("dialogo_fail")->getWidget("boton_fail_repetir")));
+    screen->getWorldView()->play();
+    EXPECT_EQ(Zarvoline::WS_RUNNING, screen->getWorld()->getState());
+    for (int frame = 0; frame < 30; ++frame)
+        EXPECT_TRUE(screen->run(16));
+}
+
 TEST_F(InGameScreenTest, SavingWritesTheLevelsFileAtOnceThenAsksAndNeverWhileRunning)
 {
     enter(12);
@@ -425,7 +513,7 @@ TEST_F(InGameScreenTest, SavingWritesTheLevelsFileAtOnceThenAsksAndNeverWhileRun
     EXPECT_TRUE(screen->showSaveConfirmDialog(event(w("boton_guardar"))));
     EXPECT_TRUE(w("void_save_success")->isVisible());
     EXPECT_FALSE(w("void_salir")->isVisible());
-    EXPECT_FALSE(screen->getWorldView()->getCountAttempts());
+    EXPECT_TRUE(screen->getWorldView()->getCountAttempts()) << "saving leaves the flag as it was";
     const std::string saved = home.read("savefiles/level12.save");
     EXPECT_NE("", saved);
     screen->hideSaveSuccessDialog(event(w("boton_exito_guardar")));
@@ -441,6 +529,34 @@ TEST_F(InGameScreenTest, SavingWritesTheLevelsFileAtOnceThenAsksAndNeverWhileRun
     EXPECT_TRUE(screen->saveSolution(event(w("boton_confirmar_guardar"))));
     EXPECT_EQ(saved, home.read("savefiles/level12.save"));
     EXPECT_FALSE(w("void_save_success")->isVisible());
+}
+
+TEST_F(InGameScreenTest, AWinAfterSavingIsRecordedOnceAndItsReplayNotAgain)
+{
+    enter(4);
+    drawTrack({b2Vec2(100, 300), b2Vec2(300, 320), b2Vec2(500, 360)});
+    screen->toggleDialogExit(event(w("btnmenu")));
+    ASSERT_TRUE(screen->showSaveConfirmDialog(event(w("boton_guardar"))));
+    ASSERT_NE("", home.read("savefiles/level4.save"));
+    screen->hideSaveSuccessDialog(event(w("boton_exito_guardar")));
+    screen->toggleDialogExit(event(w("boton_confirmar_volver")));
+
+    playAndEnd(true);
+    EXPECT_EQ(1u, stats().num_games);
+    EXPECT_EQ(1u, stats().levels[4].num_success);
+    SPlayerStats file;
+    ASSERT_TRUE(Zarvoline::PlayerStatsFile::fromText(home.read("stats.xml"), file));
+    EXPECT_EQ(1u, file.levels[4].num_success);
+
+    // The same tracks, saved again and won again: nothing more is recorded.
+    screen->repeatBtn(event(finalPanel("dialogo_ganar")->getWidget("boton_repetir")));
+    screen->toggleDialogExit(event(w("btnmenu")));
+    screen->saveSolution(event(w("boton_confirmar_guardar")));
+    screen->toggleDialogExit(event(w("boton_confirmar_volver")));
+    const std::string written = home.read("stats.xml");
+    playAndEnd(true);
+    EXPECT_EQ(1u, stats().num_games);
+    EXPECT_EQ(written, home.read("stats.xml"));
 }
 
 TEST_F(InGameScreenTest, LoadingReplacesTheDrawingOnlyFromAGoodFile)
@@ -517,6 +633,34 @@ TEST_F(InGameScreenTest, TheVolumeFollowsTheKnobAsItIsShownAndStaysWithinItsBar)
         float stored = -1;
         ASSERT_TRUE(store().get<float>("volume_fx", stored));
         EXPECT_NEAR(m.x / 540.0f, stored, 1e-6);
+    }
+}
+
+TEST_F(InGameScreenTest, TheExitDialogAndTheReopenedStartDialogSoundWhenTheirSlideEnds)
+{
+    const struct {
+        const char* dialog;
+        bool (CInGameScreen::*open)(const SEvent&);
+        const char* pressed;
+    } cases[] = {{"dialogo_salir", &CInGameScreen::toggleDialogExit, "btnmenu"},
+                 {"dialogo_inicio", &CInGameScreen::showAdvice, "pasajero1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        enter(4);
+        // The start dialog's own entrance ends first.
+        for (int frame = 0; frame < 120; ++frame)
+            screen->run(16);
+        screen->dismissStart(event(w("boton_start_continuar")));
+        screen->run(16);
+        sound->apagarTodo();
+        (screen.get()->*c.open)(event(w(c.pressed)));
+        ASSERT_TRUE(w(c.dialog)->isVisible());
+        for (int frame = 0; frame < 6; ++frame)
+            screen->run(16);
+        EXPECT_FALSE(playing("2beep")) << "still sliding";
+        for (int frame = 0; frame < 10; ++frame)
+            screen->run(16);
+        EXPECT_TRUE(playing("2beep"));
     }
 }
 

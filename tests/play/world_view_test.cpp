@@ -108,6 +108,17 @@ protected:
         return dynamic_cast<Zarvoline::CTrack*>(add(parms));
     }
 
+    // The points a run needs, at (100, 100) and (900, 100).
+    void addStartAndFinish()
+    {
+        Zarvoline::SEntityParms start = circle(Zarvoline::ET_START_POINT, b2Vec2(100.0f, 100.0f), 30.0f, 0.0f);
+        start.solid = false;
+        Zarvoline::SEntityParms finish = circle(Zarvoline::ET_FINISH_POINT, b2Vec2(900.0f, 100.0f), 30.0f, 0.0f);
+        finish.solid = false;
+        add(start);
+        add(finish);
+    }
+
     zvtest::TempHome home;
     WidgetTreePtr root;
     CWorldView* view = nullptr;
@@ -478,12 +489,7 @@ TEST_F(WorldViewTest, PlayCountsAttemptsAndPauseOnlyTogglesARun)
     view->pause();
     view->play();
     view->setWorld(world.get());
-    Zarvoline::SEntityParms start = circle(Zarvoline::ET_START_POINT, b2Vec2(100.0f, 100.0f), 30.0f, 0.0f);
-    start.solid = false;
-    Zarvoline::SEntityParms finish = circle(Zarvoline::ET_FINISH_POINT, b2Vec2(900.0f, 100.0f), 30.0f, 0.0f);
-    finish.solid = false;
-    add(start);
-    add(finish);
+    addStartAndFinish();
 
     view->unPause();
     EXPECT_EQ(Zarvoline::WS_EDITING, world->getState());
@@ -505,6 +511,30 @@ TEST_F(WorldViewTest, PlayCountsAttemptsAndPauseOnlyTogglesARun)
     view->play();
     EXPECT_EQ(1u, view->getAttempts());
     EXPECT_TRUE(view->getCountAttempts());
+    view->setWorld(nullptr);
+}
+
+TEST_F(WorldViewTest, PlayWithTheButtonHeldCommitsTheStrokeOnceAndCountsIt)
+{
+    view->setWorld(world.get());
+    addStartAndFinish();
+    view->setCountAttempts(false);
+
+    drag(300, 300, {{320, 310}, {340, 320}, {360, 330}});
+    ASSERT_EQ(5u, view->getPoints().size());
+    view->play();
+    EXPECT_EQ(Zarvoline::WS_RUNNING, world->getState());
+    ASSERT_EQ(1u, view->getCommands().size());
+    auto* track = dynamic_cast<Zarvoline::CTrack*>(world->getEntity(commandId(0)));
+    ASSERT_NE(nullptr, track);
+    EXPECT_EQ(5u, track->getTrackParms().points.size());
+    EXPECT_TRUE(view->getCountAttempts());
+    EXPECT_EQ(1u, view->getAttempts()) << "the run with the stroke counts";
+
+    // The rest of the drag and its end add nothing.
+    send(zvtest::motion(380, 340, 20, 10));
+    release(380, 340);
+    EXPECT_EQ(1u, view->getCommands().size());
     view->setWorld(nullptr);
 }
 

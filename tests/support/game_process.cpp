@@ -24,22 +24,27 @@ size_t occurrences(const std::string& text, const std::string& part)
 
 } // namespace
 
-CGameProcess::CGameProcess(const TempDir& home, std::vector<std::string> args) : m_home(home), m_args(std::move(args))
+CGameProcess::CGameProcess(const TempDir& home, std::vector<std::string> args, bool placed)
+    : m_home(home), m_args(std::move(args)), m_placed(placed)
 {
     const char* dir = std::getenv("ZV_BUILD_DIR");
     std::string program = std::string(dir != nullptr ? dir : ".") + "/zarvoline";
     std::string errPath = m_home.file("stderr.txt");
+    std::string outPath = m_home.file("stdout.txt");
     m_pid = fork();
     if (m_pid == 0) {
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int out = open("/dev/null", O_WRONLY);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err < 0 || out < 0 || chdir(m_home.path().c_str()) != 0)
             _exit(127);
         dup2(err, 2);
         dup2(out, 1);
         // A lost display fails rather than falling back to a text driver.
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_VIDEO_WINDOW_POS", "0,0", 1);
+        if (m_placed)
+            setenv("SDL_VIDEO_WINDOW_POS", "0,0", 1);
+        else
+            unsetenv("SDL_VIDEO_WINDOW_POS");
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (std::string& a : m_args)
@@ -57,6 +62,7 @@ SRun CGameProcess::finish()
     SRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
     run.err = m_home.read("stderr.txt");
+    run.out = m_home.read("stdout.txt");
     return run;
 }
 

@@ -14,16 +14,18 @@ struct SRun {
     // The exit status, or 1000 + the signal that ended it.
     int status = -1;
     std::string err;
+    std::string out;
 };
 
 // One run of the standalone program ($ZV_BUILD_DIR/zarvoline) in home, with
-// stderr in home's "stderr.txt", started at once and collected by finish, so
-// that several runs go on side by side. The program draws through X11
-// (SDL_VIDEODRIVER=x11) at the window position (0, 0).
+// stderr in home's "stderr.txt" and stdout in "stdout.txt", started at once
+// and collected by finish, so that several runs go on side by side. The
+// program draws through X11 (SDL_VIDEODRIVER=x11) at the window position
+// (0, 0), or where it places its window itself when placed is false.
 class CGameProcess
 {
 public:
-    CGameProcess(const TempDir& home, std::vector<std::string> args);
+    CGameProcess(const TempDir& home, std::vector<std::string> args, bool placed = true);
 
     SRun finish();
 
@@ -43,6 +45,7 @@ public:
 private:
     const TempDir& m_home;
     std::vector<std::string> m_args;
+    bool m_placed;
     pid_t m_pid = -1;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -324,6 +325,55 @@ TEST_F(WorldFile, TheWorldsSpawnersReadEntityFiles)
     EXPECT_TRUE(spawned.transient);
     ASSERT_EQ(1u, spawned.circles.size());
     EXPECT_EQ(5.0f, spawned.circles[0].radius);
+}
+
+// A level opens only when every spawner's file builds its entity: the
+// check names the file and the reason, and leaves the world as it was.
+TEST_F(WorldFile, SpawnerFilesAreCheckedOnceByBuildingWhatTheySpawn)
+{
+    const std::string ball = "<entity><position /><shapes><circle radius=\"5\" density=\"1\" /></shapes></entity>";
+    const struct {
+        const char* what;
+        std::string file;    // empty: no file
+        std::string inner;   // the file the spawned entity spawns in turn, when not empty
+        const char* failure; // null: the level opens
+    } cases[] = {
+        {"a ball", ball, "", nullptr},
+        {"a ball spawning balls", "<entity><position /><spawn file=\"xml/inner.xml\" /></entity>", ball, nullptr},
+        {"an unknown element", "<rock><position /></rock>", "", "Uknow entity type : rock"},
+        {"a box of width 0", "<obstacle><position /><shapes><box w=\"0\" h=\"4\" /></shapes></obstacle>", "",
+         "Invalid polygon"},
+        {"no file", "", "", "Could not load entity file"},
+        {"not XML", "<entity", "", "Could not load entity file"},
+        {"a broken file two spawners down", "<entity><position /><spawn file=\"xml/inner.xml\" /></entity>",
+         "<obstacle><position /><shapes><box w=\"3\" h=\"0\" /></shapes></obstacle>", "Invalid polygon"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(home.file("xml/spawned.xml").c_str());
+        std::remove(home.file("xml/inner.xml").c_str());
+        if (!c.file.empty())
+            home.write("xml/spawned.xml", c.file);
+        if (!c.inner.empty())
+            home.write("xml/inner.xml", c.inner);
+        std::unique_ptr<CWorld> world =
+            load(zvtest::worldText(std::string(zvtest::WORLD_POINTS) +
+                                   "<obstacle><position x=\"500\" y=\"100\" /><shapes><box w=\"4\" h=\"4\" /></shapes>"
+                                   "<spawn times=\"2\" cycle=\"0.5\" file=\"xml/spawned.xml\" /></obstacle>"));
+        ASSERT_TRUE(world);
+        const size_t standing = world->getEntities().size();
+        const std::string thrown = zvtest::thrownException([&] { ResourceLoader::checkSpawnerFiles(world.get()); });
+        if (c.failure == nullptr) {
+            EXPECT_EQ("no exception", thrown);
+        } else {
+            const std::string file = c.inner.empty() ? "xml/spawned.xml" : "xml/inner.xml";
+            EXPECT_EQ(0u, thrown.find("-13 ResourceLoader::")) << thrown;
+            EXPECT_NE(std::string::npos, thrown.find("ntity file " + file)) << thrown;
+            EXPECT_NE(std::string::npos, thrown.find(c.failure)) << thrown;
+        }
+        EXPECT_EQ(standing, world->getEntities().size());
+        EXPECT_EQ(Zarvoline::WS_EDITING, world->getState());
+    }
 }
 
 namespace
