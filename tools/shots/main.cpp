@@ -47,8 +47,6 @@ const int SHOT_HEIGHT = 200;
 const int SHOT_SAMPLES = 4;
 const int WINDOW_WIDTH = SHOT_WIDTH * SHOT_SAMPLES;
 const int WINDOW_HEIGHT = SHOT_HEIGHT * SHOT_SAMPLES;
-const char* const LEVEL_DIR = "xml/fases/";
-const char* const LEVEL_PATTERN = "fase*.xml";
 const char* const SHOT_DIR = "imagenes/misshots";
 // The thumbnail shows this share of itself before the start point (and
 // around both points when it has to hold the finish too).
@@ -149,9 +147,9 @@ std::string readShot()
 
 void shoot(const std::string& home, const std::string& file)
 {
-    std::unique_ptr<CWorld> world = ResourceLoader::loadWorld(home, LEVEL_DIR + file, true);
+    std::unique_ptr<CWorld> world = ResourceLoader::loadWorld(home, ResourceLoader::LEVEL_DIR + file, true);
     if (!world)
-        throw CException(-13, "zarvoline-shots: Could not load world %s%s \n", LEVEL_DIR, file.c_str());
+        throw CException(-13, "zarvoline-shots: Could not load world %s%s \n", ResourceLoader::LEVEL_DIR, file.c_str());
     const QVX::CRect r = shotRect(*world);
     CScreen* screen = CScreen::getInstance();
     screen->setScaleFrom(static_cast<int>(r.w), static_cast<int>(r.h));
@@ -186,7 +184,7 @@ int run(const std::string& home)
         throw CException(-13, "zarvoline-shots: Could not open home %s (%s) \n", home.c_str(), files->getError());
     std::filesystem::create_directories(std::filesystem::path(home) / SHOT_DIR);
     CScreen::getInstance()->init(WINDOW_WIDTH, WINDOW_HEIGHT, 32, false, true);
-    for (const std::string& file : files->findFiles(LEVEL_DIR, LEVEL_PATTERN, true))
+    for (const std::string& file : ResourceLoader::levelFiles())
         shoot(home, file);
     return EXIT_WRITTEN;
 }
