@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "states/game_state_manager.h"
 #include "gui/anim_manager.h"
 #include "play/in_game_screen.h"
 #include "play/world_view.h"
+#include "states/game_state_manager.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/play_screen_env.h"
 #include "tests/support/temp_dir.h"

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "states/game_state_manager.h"
 #include "gui/anim_manager.h"
 #include "gui/lang_manager.h"
 #include "gui/resource_loader.h"
@@ -13,6 +12,7 @@
 #include "media/image_cache.h"
 #include "platform/ksstatsclient/mg_server_iface.h"
 #include "play/in_game_screen.h"
+#include "states/game_state_manager.h"
 #include "tests/support/temp_dir.h"
 #include "worldfiles/resource_loader.h"
 
