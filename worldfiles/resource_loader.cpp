@@ -70,6 +70,15 @@ float ResourceLoader::readFloat(TiXmlElement* element, const char* name, float d
     return CResourceLoader::queryFloatAttribute<float>(element, name, def, optional);
 }
 
+void ResourceLoader::refuse(const char* where, TiXmlElement* element, const CException& failure)
+{
+    // Without the closing blank and newline of its text.
+    std::string what = failure.obtenerDescripcion();
+    while (!what.empty() && (what.back() == '\n' || what.back() == ' '))
+        what.pop_back();
+    refuse(where, element, what);
+}
+
 void ResourceLoader::refuse(const char* where, TiXmlElement* element, const std::string& what)
 {
     const TiXmlDocument* document = element != nullptr ? element->GetDocument() : nullptr;
@@ -112,7 +121,12 @@ std::unique_ptr<CWorld> ResourceLoader::loadWorld(std::string dir, TiXmlElement*
         parseWorldPassengers(randomPassengers, params.randomPool);
     }
 
-    std::unique_ptr<CWorld> built(new CWorld(params));
+    std::unique_ptr<CWorld> built;
+    try {
+        built.reset(new CWorld(params));
+    } catch (const CException& failure) {
+        refuse("ResourceLoader::loadWorld", options, failure);
+    }
     built->setEntityParmsReader(&ResourceLoader::loadEntityParms);
     parseWorldEntities(entities, built.get(), dir);
     return built;
