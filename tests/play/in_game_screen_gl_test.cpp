@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,8 +104,8 @@ protected:
     {
         leave();
         anims->deleteAll();
-        for (const char* key :
-             {"homedir", "sound_pointer", "mg_server_iface", "player_stats", "num_level", "volume_fx", "volume_music"})
+        for (const char* key : {"homedir", "sound_pointer", "mg_server_iface", "player_stats", "num_level", "volume_fx",
+                                "volume_music", Zarvoline::PlayerStatsFile::UNSAVED_KEY})
             store().erase(key);
         for (const char* kind : {"worldview", "gametoolbar"})
             CResourceLoader::st_elementHandlers.erase(kind);
@@ -441,6 +442,20 @@ TEST_F(InGameScreenTest, AHostWithoutMinigameRecordOrAFailedStatsWriteKeepsTheWi
     EXPECT_EQ(1u, stats().levels[5].num_success);
     EXPECT_EQ(2u, stats().num_games);
     EXPECT_TRUE(screen->run(16));
+    EXPECT_TRUE(Zarvoline::PlayerStatsFile::isUnsaved());
+
+    // The next change of the record, here an abandon, writes it after all.
+    std::filesystem::remove_all(home.file("stats.xml"));
+    screen->repeatBtn(event(finalPanel("dialogo_ganar")->getWidget("boton_repetir")));
+    screen->getWorldView()->setCountAttempts(true);
+    playAndEnd(false);
+    screen->goPlayer(event(finalPanel("dialogo_fail")->getWidget("boton_fail_salir")));
+    EXPECT_FALSE(screen->run(16));
+    SPlayerStats file;
+    ASSERT_TRUE(Zarvoline::PlayerStatsFile::fromText(home.read("stats.xml"), file));
+    EXPECT_EQ(1u, file.levels[5].num_success);
+    EXPECT_EQ(3u, file.num_games);
+    EXPECT_FALSE(Zarvoline::PlayerStatsFile::isUnsaved());
 }
 
 TEST_F(InGameScreenTest, SavingWritesTheLevelsFileAtOnceThenAsksAndNeverWhileRunning)
