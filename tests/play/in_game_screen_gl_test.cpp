@@ -36,6 +36,7 @@
 #include "worldfiles/player_stats.h"
 #include "worldfiles/player_stats_file.h"
 #include "worldfiles/resource_loader.h"
+#include "worldfiles/stats_requests.h"
 
 using Zarvoline::CWorld;
 using Zarvoline::SPlayerStats;
@@ -56,14 +57,6 @@ std::string levelFile(unsigned index)
     char name[16];
     std::snprintf(name, sizeof name, "fase%03u.xml", index);
     return name;
-}
-
-// The values of a queued request's score.
-KSStatsClient::CScore requestScore(KSStatsClient::CServerRequest& request)
-{
-    KSStatsClient::CScore score;
-    score.fromXmlString(zvtest::wireText(KSStatsClient::XmlRpc::arrayItem(request.getParamList(), 1)));
-    return score;
 }
 
 std::string scoreText(const KSStatsClient::CScore& score, const std::string& name)
@@ -104,8 +97,9 @@ protected:
     {
         leave();
         anims->deleteAll();
-        for (const char* key : {"homedir", "sound_pointer", "mg_server_iface", "player_stats", "num_level", "volume_fx",
-                                "volume_music", Zarvoline::PlayerStatsFile::UNSAVED_KEY})
+        for (const char* key :
+             {"homedir", "sound_pointer", "mg_server_iface", "player_stats", "num_level", "volume_fx", "volume_music",
+              Zarvoline::PlayerStatsFile::UNSAVED_KEY, Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY})
             store().erase(key);
         for (const char* kind : {"worldview", "gametoolbar"})
             CResourceLoader::st_elementHandlers.erase(kind);
@@ -376,6 +370,7 @@ TEST_F(InGameScreenTest, MedalsFollowTheCountedWinsOfTheLevelAndGoToTheHostWithT
                                          "zarvoline.xml", "", 1, "", "", 0);
     KSStatsClient::CMGServerIface link(nullptr, &minigame);
     store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", &link);
+    store().set<bool>(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY, true);
     const char* const medals[] = {"bronze", "silver", "gold", "none", "platinum", "none"};
     for (const char* medal : medals) {
         SCOPED_TRACE(medal);
@@ -387,10 +382,10 @@ TEST_F(InGameScreenTest, MedalsFollowTheCountedWinsOfTheLevelAndGoToTheHostWithT
         EXPECT_FALSE(link.hasNextRequest());
         EXPECT_EQ(KSStatsClient::CProtocol::ERM_ADD_MINIGAME_SCORE, game->getRemoteMethod());
         EXPECT_EQ(KSStatsClient::CProtocol::ERM_SET_MINIGAME_PROFILE, profile->getRemoteMethod());
-        const KSStatsClient::CScore gameScore = requestScore(*game);
+        const KSStatsClient::CScore gameScore = zvtest::requestScore(*game);
         EXPECT_EQ(13u, gameScore.size());
         EXPECT_EQ(medal, scoreText(gameScore, "medal"));
-        EXPECT_EQ(6u, requestScore(*profile).size());
+        EXPECT_EQ(6u, zvtest::requestScore(*profile).size());
     }
     EXPECT_EQ(6u, stats().levels[9].num_success);
     EXPECT_EQ("", home.read("stats.xml"));
@@ -403,7 +398,7 @@ TEST_F(InGameScreenTest, MedalsFollowTheCountedWinsOfTheLevelAndGoToTheHostWithT
     std::unique_ptr<KSStatsClient::CServerRequest> game(link.getNextRequest());
     link.getNextRequest();
     ASSERT_NE(nullptr, game);
-    EXPECT_EQ("", scoreText(requestScore(*game), "medal"));
+    EXPECT_EQ("", scoreText(zvtest::requestScore(*game), "medal"));
     EXPECT_EQ(6u, stats().levels[9].num_success);
     EXPECT_EQ(7u, stats().num_games);
 
@@ -415,8 +410,8 @@ TEST_F(InGameScreenTest, MedalsFollowTheCountedWinsOfTheLevelAndGoToTheHostWithT
     std::unique_ptr<KSStatsClient::CServerRequest> abandon(link.getNextRequest());
     std::unique_ptr<KSStatsClient::CServerRequest> overall(link.getNextRequest());
     ASSERT_NE(nullptr, overall);
-    EXPECT_EQ("none", scoreText(requestScore(*abandon), "medal"));
-    EXPECT_EQ(4u, requestScore(*overall).size());
+    EXPECT_EQ("none", scoreText(zvtest::requestScore(*abandon), "medal"));
+    EXPECT_EQ(4u, zvtest::requestScore(*overall).size());
     leave();
     store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", nullptr);
 }
