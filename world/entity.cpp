@@ -272,7 +272,8 @@ void CEntity::spawnEntities(unsigned ms)
     spawned->initialVelocityX = velocity.x;
     spawned->initialVelocityY = velocity.y;
     CLogger::log(3, "CEntity::spawnEntities spawning ... \n");
-    m_world->queueEntity(*spawned);
+    if (!m_world->queueEntity(*spawned, m_parms.spawnFile))
+        return;
     if (m_parms.spawnTimes >= 0 && m_spawnsLeft > 0)
         --m_spawnsLeft;
 }
