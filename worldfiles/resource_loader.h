@@ -87,6 +87,8 @@ public:
     // Solution files: the world's tracks, accelerating ("acc") and braking
     // ("dec") tracks as rootless elements whose coordinates are the bytes of
     // their floats, so that they load bit for bit.
+    // Whether an element of that name is a track record of a solution file.
+    static bool isTrackRecord(const std::string& name) { return name == "track" || name == "acc" || name == "dec"; }
     // Writes every track of the world, in uid order (CException -13 when the
     // write fails).
     static void saveWorldTracks(std::string path, CWorld* world);
