@@ -103,8 +103,9 @@ int play(int argc, char** argv)
     } else if (!key.empty()) {
         if (!installed.savePlayerOptions(key))
             report("", "installed_minigame.savePlayerOptions() => Can not save encrypted player options", "\n");
-    } else {
-        installed.savePlayerOptions(key);
+    } else if (!installed.savePlayerOptions(key)) {
+        report("installed_minigame.savePlayerOptions() => Can not save player options to ",
+               installed.getPlayerOptionFile().c_str(), "\n");
     }
     return 0;
 }
