@@ -1,5 +1,6 @@
 #include "game/ksc.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,8 @@
 #include "screens/splash_screen.h"
 #include "screens/stats_screen.h"
 #include "states/game_state_manager.h"
+#include "worldfiles/player_stats.h"
+#include "worldfiles/player_stats_file.h"
 #include "worldfiles/resource_loader.h"
 
 namespace
@@ -247,6 +250,7 @@ void CKSC::finalize()
     if (m_stateManager == nullptr)
         return;
     CDataStore& store = m_stateManager->m_dataStore;
+    saveUnsavedStats();
     store.get<float>("volume_fx", m_volumeFx);
     m_installed->setFloatOption("sound::fx_volume", m_volumeFx);
     store.get<float>("volume_music", m_volumeMusic);
@@ -262,6 +266,17 @@ void CKSC::finalize()
         m_sound->apagarTodo();
         m_sound.reset();
     }
+}
+
+void CKSC::saveUnsavedStats()
+{
+    Zarvoline::SPlayerStats stats;
+    if (m_server != nullptr || !Zarvoline::PlayerStatsFile::isUnsaved() ||
+        !m_stateManager->m_dataStore.get<Zarvoline::SPlayerStats>("player_stats", stats))
+        return;
+    if (!Zarvoline::PlayerStatsFile::save(stats))
+        std::fprintf(stderr, "The statistics could not be saved to %s%s: this run's progress is lost\n",
+                     m_installed->getHomeDir().c_str(), Zarvoline::PlayerStatsFile::FILE_NAME);
 }
 
 KSCommon::CMinigameID* CKSC::getMinigameID()

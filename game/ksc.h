@@ -30,8 +30,10 @@ public:
     // One frame: first every response the host queued, in order, then the
     // game-state manager; false once the game has ended.
     bool run(unsigned int ms) override;
-    // Writes the two volumes back into the options, shows the system cursor,
-    // finalises the states, clears the caches and deletes the sound manager.
+    // Tries once more to write a record whose save failed (without a host;
+    // standard error names the file when that fails too), writes the two
+    // volumes back into the options, shows the system cursor, finalises the
+    // states, clears the caches and deletes the sound manager.
     void finalize() override;
     KSCommon::CMinigameID* getMinigameID() override;
 
@@ -41,6 +43,8 @@ public:
     void processResponse(KSStatsClient::CServerResponse& response);
 
 private:
+    void saveUnsavedStats();
+
     // Not owned: the caller's.
     MiniGameLib::CInstalledMinigame* m_installed;
     // Not owned: the host's; null when the game runs alone.

@@ -151,8 +151,13 @@ public:
         }
         if (m_keepPlayerFile)
             return;
-        if (!m_installed.savePlayerOptions(m_key) && !m_key.empty())
+        if (m_installed.savePlayerOptions(m_key))
+            return;
+        if (!m_key.empty())
             report("", "installed_minigame.savePlayerOptions() => Can not save encrypted player options", "\n");
+        else
+            report("installed_minigame.savePlayerOptions() => Can not save player options to ",
+                   m_installed.getPlayerOptionFile().c_str(), "\n");
     }
 
     // Reports the exception being handled; its exit status.

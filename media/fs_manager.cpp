@@ -1,7 +1,9 @@
 #include "media/fs_manager.h"
 
 #include <cstring>
+#include <string>
 
+#include <SDL/SDL_error.h>
 #include <physfs.h>
 #include <zlib.h>
 
@@ -102,14 +104,14 @@ SDL_RWops* FsManager::open(const char* name, Mode mode)
     case 0: {
         auto it = m_embedded.find(name);
         if (it == m_embedded.end())
-            return PHYSFSRWOPS_openRead(name);
+            return openForReading(name, MAX_MEDIA_FILE_SIZE);
         char* copy = getFromEmbedCache(it->second);
         if (copy == nullptr)
             return nullptr;
         return SDL_RWFromConstMem(copy, static_cast<int>(it->second.size));
     }
     case 1:
-        return PHYSFSRWOPS_openRead(name);
+        return openForReading(name, MAX_MEDIA_FILE_SIZE);
     case 2:
         return PHYSFSRWOPS_openWrite(name);
     case 3:
@@ -117,6 +119,25 @@ SDL_RWops* FsManager::open(const char* name, Mode mode)
     default:
         return nullptr;
     }
+}
+
+SDL_RWops* FsManager::openForReading(const char* name, int64_t maxSize)
+{
+    PHYSFS_Stat info;
+    if (PHYSFS_stat(name, &info)) {
+        std::string refused;
+        if (info.filetype != PHYSFS_FILETYPE_REGULAR)
+            refused = std::string(name) + " is not a regular file";
+        else if (info.filesize < 0 || info.filesize > maxSize)
+            refused = std::string(name) + " is larger than " + std::to_string(maxSize) + " bytes";
+        if (!refused.empty()) {
+            setFileSystemError(refused);
+            SDL_SetError("%s", refused.c_str());
+            return nullptr;
+        }
+    }
+    // A name that cannot be looked at fails to open with PhysicsFS's error.
+    return PHYSFSRWOPS_openRead(name);
 }
 
 void FsManager::close(SDL_RWops* ops)
@@ -141,7 +162,7 @@ bool FsManager::readString(const char* name, std::string& out)
     }
 
     out.clear();
-    SDL_RWops* ops = open(name, 1);
+    SDL_RWops* ops = openForReading(name, MAX_TEXT_FILE_SIZE);
     if (ops == nullptr)
         return false;
     char block[READ_BLOCK];

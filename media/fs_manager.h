@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,16 @@ typedef int Mode;
 class FsManager
 {
 public:
+    // Only a regular file is opened for reading (a FIFO or a device would be
+    // read without end or block for ever), and only up to a size: files read
+    // whole (levels, entity files, solutions, GUI and language files,
+    // "stats.xml"; the shipped ones are a few kB) up to MAX_TEXT_FILE_SIZE,
+    // files opened for SDL (images, sounds, music, fonts; the shipped ones
+    // under 1 MB) up to MAX_MEDIA_FILE_SIZE. Others are refused before a
+    // byte is read, with an error naming the file.
+    static constexpr int64_t MAX_TEXT_FILE_SIZE = 16 << 20;
+    static constexpr int64_t MAX_MEDIA_FILE_SIZE = 64 << 20;
+
     // A zlib-compressed file compiled into the program; data stays the caller's.
     struct EmbedEntry {
         const char* name;
@@ -45,7 +56,8 @@ public:
     void close(SDL_RWops* ops);
 
     // The whole file, byte-exact (zero bytes included). False, with out
-    // empty, when the file cannot be opened or a read fails.
+    // empty, when the file cannot be opened (also when it is no regular file
+    // or larger than MAX_TEXT_FILE_SIZE) or a read fails.
     bool readString(const char* name, std::string& out);
     // Replaces name under the write directory with text, atomically: on
     // failure the previous file is kept and false returned.
@@ -68,6 +80,9 @@ public:
 
 private:
     FsManager();
+    // A file of the search path opened for reading when it is a regular
+    // file of at most maxSize bytes; null, with the error set, otherwise.
+    SDL_RWops* openForReading(const char* name, int64_t maxSize);
     FsManager(const FsManager&) = delete;
     FsManager& operator=(const FsManager&) = delete;
 

@@ -25,6 +25,12 @@ const char* takeFileSystemError()
     return t_lastError.empty() ? "unknown file system error" : t_lastError.c_str();
 }
 
+void setFileSystemError(const std::string& text)
+{
+    PHYSFS_getLastErrorCode();
+    t_lastError = text;
+}
+
 } // namespace QVX
 
 namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <SDL/SDL_rwops.h>
 #include <physfs.h>
 
@@ -22,5 +24,7 @@ namespace QVX
 // last error; returns that last error, never null (a fixed text when PhysicsFS
 // reported none).
 const char* takeFileSystemError();
+// Makes text this thread's last error, dropping PhysicsFS's pending one.
+void setFileSystemError(const std::string& text);
 
 } // namespace QVX

@@ -127,7 +127,7 @@ void CInGameScreen::sendWinningStats(CWorld* world)
     store().set<SPlayerStats>("player_stats", stats);
     if (link != nullptr) {
         Zarvoline::StatsRequests::sendGame(*link, game.toScore(), stats.toScore(level));
-    } else if (!Zarvoline::PlayerStatsFile::write(stats)) {
+    } else if (!Zarvoline::PlayerStatsFile::save(stats)) {
         CLogger::log(0, "CInGameScreen::sendWinningStats Could not write stats! %s\n",
                      Zarvoline::PlayerStatsFile::FILE_NAME);
     }
@@ -150,5 +150,7 @@ void CInGameScreen::sendAbandonStats(CWorld* world)
     countGame(stats, game);
     if (link != nullptr)
         Zarvoline::StatsRequests::sendGame(*link, game.toScore(), stats.toScoreGlobalOnly());
+    else if (Zarvoline::PlayerStatsFile::isUnsaved())
+        Zarvoline::PlayerStatsFile::save(stats);
     store().set<SPlayerStats>("player_stats", stats);
 }

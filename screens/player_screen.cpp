@@ -196,11 +196,16 @@ void CPlayerScreen::getPlayerStats(Zarvoline::SPlayerStats& stats)
 {
     CLogger::log(1, "CPlayerScreen::getPlayerStats unlocked_levels = %d    ", stats.unlocked_levels);
     CDataStore& store = programStore();
-    if (store.get<Zarvoline::SPlayerStats>("player_stats", stats))
-        return;
     KSStatsClient::CMGServerIface* link = nullptr;
-    if (!store.get<KSStatsClient::CMGServerIface*>("mg_server_iface", link))
+    if (store.get<Zarvoline::SPlayerStats>("player_stats", stats)) {
+        // Until the host's profile has arrived, every visit asks again; the
+        // record meanwhile keeps what is played.
+        store.get<KSStatsClient::CMGServerIface*>("mg_server_iface", link);
+        if (link == nullptr || Zarvoline::StatsRequests::profileArrived())
+            return;
+    } else if (!store.get<KSStatsClient::CMGServerIface*>("mg_server_iface", link)) {
         throw CException(-1, "CInGameScreen::sendStats Could not get server interface\n");
+    }
     const KSStatsClient::CPlayerInfo* player = nullptr;
     if (link != nullptr) {
         player = link->getPlayerInfo();
@@ -295,8 +300,18 @@ void CPlayerScreen::unlockLevels(const Zarvoline::SPlayerStats& stats)
 
 void CPlayerScreen::setMinigameProfile(const KSStatsClient::CScore& profile)
 {
-    const Zarvoline::SPlayerStats stats = Zarvoline::PlayerStatsFile::fromProfile(profile);
+    Zarvoline::SPlayerStats stats = Zarvoline::PlayerStatsFile::fromProfile(profile);
     CDataStore& store = programStore();
+    Zarvoline::SPlayerStats meanwhile;
+    if (!Zarvoline::StatsRequests::profileArrived() && store.get<Zarvoline::SPlayerStats>("player_stats", meanwhile) &&
+        meanwhile.num_games > 0) {
+        stats.mergeMeanwhile(meanwhile);
+        KSStatsClient::CMGServerIface* link = nullptr;
+        store.get<KSStatsClient::CMGServerIface*>("mg_server_iface", link);
+        if (link != nullptr)
+            Zarvoline::StatsRequests::sendProfile(*link, stats.toScore());
+    }
+    store.set<bool>(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY, true);
     store.erase("old_player_stats");
     store.set<Zarvoline::SPlayerStats>("player_stats", stats);
     // The answer may come while the screen is not loaded.

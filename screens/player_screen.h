@@ -26,8 +26,9 @@ struct SPlayerStats;
 // The levels are the files "fase*.xml" of "xml/fases/" in byte order; the
 // level of index i sits on page i / 8, row (i / 4) mod 2, column i mod 4, so
 // the first 32 levels get buttons. Progress comes from "player_stats", else
-// from the host (once per run of the program) or "stats.xml"; what improved
-// since "old_player_stats" (stored when a level is chosen) is announced.
+// from the host (asked at each visit until its profile arrives) or
+// "stats.xml"; what improved since "old_player_stats" (stored when a level is
+// chosen) is announced.
 class CPlayerScreen : public CMenuScreen
 {
 public:
@@ -60,7 +61,8 @@ public:
     // the profile is requested, waiting turned on and stats left as given;
     // without one "stats.xml" is read (missing or unreadable: stats as
     // given). Stores "player_info" and "player_stats". CException -1 when
-    // "mg_server_iface" is missing.
+    // "mg_server_iface" is missing. With a host whose profile has not
+    // arrived yet, the profile is requested again and the record kept.
     void getPlayerStats(Zarvoline::SPlayerStats& stats);
     // The player's name ("Anonymous" without a host) and total score.
     void showPlayerStats(const Zarvoline::SPlayerStats& stats);
@@ -72,7 +74,9 @@ public:
     // The host's answer to the profile request: the record read from it
     // (missing values as 0) replaces "player_stats", and "old_player_stats"
     // is dropped so that nothing counts as news; a loaded screen shows it.
-    // The caller turns waiting off.
+    // The first profile of a run takes in the games played before it
+    // arrived (SPlayerStats::mergeMeanwhile), and the merged record is sent
+    // back to the host. The caller turns waiting off.
     void setMinigameProfile(const KSStatsClient::CScore& profile);
 
     // Handlers; each returns true unless said otherwise.

@@ -56,16 +56,16 @@ CEntity* CEntity::fromShape(const b2Fixture* shape)
     return shape ? fromBody(shape->GetBody()) : nullptr;
 }
 
-void CEntity::checkRecord() const
+void CEntity::checkRecord(const SEntityParms& parms)
 {
     const char* where = "CEntity::createPhysBody";
-    CPhysWorld::checkValue(m_parms.initialVelocityX, -PHYS_MAX_COORDINATE, PHYS_MAX_COORDINATE, where,
+    CPhysWorld::checkValue(parms.initialVelocityX, -PHYS_MAX_COORDINATE, PHYS_MAX_COORDINATE, where,
                            "initial velocity");
-    CPhysWorld::checkValue(m_parms.initialVelocityY, -PHYS_MAX_COORDINATE, PHYS_MAX_COORDINATE, where,
+    CPhysWorld::checkValue(parms.initialVelocityY, -PHYS_MAX_COORDINATE, PHYS_MAX_COORDINATE, where,
                            "initial velocity");
-    CPhysWorld::checkValue(m_parms.initialAngularVelocity, -PHYS_MAX_COORDINATE, PHYS_MAX_COORDINATE, where,
+    CPhysWorld::checkValue(parms.initialAngularVelocity, -PHYS_MAX_COORDINATE, PHYS_MAX_COORDINATE, where,
                            "initial angular velocity");
-    for (const SWayPoint& w : m_parms.waypoints) {
+    for (const SWayPoint& w : parms.waypoints) {
         CPhysWorld::checkValue(w.position.x, -PHYS_MAX_COORDINATE, PHYS_MAX_COORDINATE, where, "waypoint position");
         CPhysWorld::checkValue(w.position.y, -PHYS_MAX_COORDINATE, PHYS_MAX_COORDINATE, where, "waypoint position");
         CPhysWorld::checkValue(w.angle, -PHYS_MAX_COORDINATE, PHYS_MAX_COORDINATE, where, "waypoint angle");
@@ -73,17 +73,17 @@ void CEntity::checkRecord() const
     }
 }
 
-std::vector<SShapePiece> CEntity::buildShapes() const
+std::vector<SShapePiece> CEntity::buildShapes(const SEntityParms& parms)
 {
-    const float scale = m_parms.bodyScale;
+    const float scale = parms.bodyScale;
     CPhysWorld::checkValue(scale, -PHYS_MAX_COORDINATE, PHYS_MAX_COORDINATE, "CEntity::createPhysBody", "body scale");
     std::vector<SShapePiece> pieces;
-    for (const SBoxDef& box : m_parms.boxes)
+    for (const SBoxDef& box : parms.boxes)
         CPhysWorld::addBoxPiece(box.w * scale, box.h * scale, b2Vec2(box.x * scale, box.y * scale), box.angle,
                                 box.density, box.friction, box.restitution, pieces);
-    for (const SPolygonDef& polygon : m_parms.polygons)
+    for (const SPolygonDef& polygon : parms.polygons)
         CPhysWorld::addPolygonPieces(polygon, scale, pieces);
-    for (const SCircleDef& circle : m_parms.circles)
+    for (const SCircleDef& circle : parms.circles)
         CPhysWorld::addCirclePiece(circle, scale, pieces);
     return pieces;
 }
@@ -92,12 +92,12 @@ void CEntity::createPhysBody()
 {
     destroyPhysBody();
     CPhysWorld* physics = m_world->getPhysWorld();
-    checkRecord();
+    checkRecord(m_parms);
     m_hasWaypoints = !m_parms.waypoints.empty();
     // A waypoint body that is not kinematic is moved by the program: massless.
     const bool massless = m_hasWaypoints && !m_parms.kinematic;
     // Every shape is checked before anything reaches Box2D.
-    std::vector<SShapePiece> pieces = buildShapes();
+    std::vector<SShapePiece> pieces = buildShapes(m_parms);
     float mass = 0.0f;
     if (!massless)
         for (const SShapePiece& piece : pieces)
@@ -279,7 +279,8 @@ void CEntity::spawnEntities(unsigned ms)
     placeSpawned(m_parms, m_body->GetPosition(), m_body->GetAngle(), m_body->GetLinearVelocity(),
                  m_body->GetAngularVelocity(), *spawned);
     CLogger::log(3, "CEntity::spawnEntities spawning ... \n");
-    m_world->queueEntity(*spawned);
+    if (!m_world->queueEntity(*spawned, m_parms.spawnFile))
+        return;
     if (m_parms.spawnTimes >= 0 && m_spawnsLeft > 0)
         --m_spawnsLeft;
 }

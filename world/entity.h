@@ -132,6 +132,12 @@ public:
     static CEntity* fromBody(const b2Body* body);
     static CEntity* fromShape(const b2Fixture* shape);
 
+    // What building a body checks, without a world, so that a reader can
+    // refuse a record where it read it: the velocities and waypoints, and the
+    // shapes as validated Box2D pieces. Both throw CException -13.
+    static void checkRecord(const SEntityParms& parms);
+    static std::vector<SShapePiece> buildShapes(const SEntityParms& parms);
+
 protected:
     std::map<uint32_t, SContactPoint> m_contacts;
     WidgetTreePtr m_sprite;
@@ -149,11 +155,6 @@ protected:
     int32_t m_legTimer = 0;
     unsigned m_spawnTimer = 0;
     unsigned m_spawnsLeft = 0;
-
-private:
-    // The record's shapes as validated Box2D pieces (throws CException -13).
-    std::vector<SShapePiece> buildShapes() const;
-    void checkRecord() const;
 };
 
 } // namespace Zarvoline

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "core/logger.h"
 #include "media/no_silence.h"
 #include "platform/kscommon/exception.h"
 #include "states/game_state_manager.h"
@@ -193,9 +194,20 @@ CEntity* CWorld::adoptEntity(std::unique_ptr<CEntity> entity)
     return adopted;
 }
 
-void CWorld::queueEntity(const SEntityParms& parms)
+bool CWorld::queueEntity(const SEntityParms& parms, const std::string& file)
 {
+    if (m_state == WS_FAILED)
+        return false;
+    if (m_entities.size() + m_spawnQueue.size() >= WORLD_MAX_ENTITIES ||
+        m_spawnQueue.size() >= WORLD_MAX_SPAWNS_PER_STEP) {
+        CLogger::log(0, "CWorld::queueEntity %s spawns past %u entities or %u a step: the run fails \n", file.c_str(),
+                     WORLD_MAX_ENTITIES, WORLD_MAX_SPAWNS_PER_STEP);
+        m_spawnQueue.clear();
+        fail();
+        return false;
+    }
     m_spawnQueue.push_back(parms);
+    return true;
 }
 
 bool CWorld::destroyEntity(unsigned uid)

@@ -135,8 +135,11 @@ public:
     // CException -13 "CWorld::createEntity Unrecognized entity \n" for an
     // unknown kind, and -13 for a record Box2D would refuse.
     CEntity* createEntity(const SEntityParms* parms);
-    // A copy of the record is created at the start of the next step.
-    void queueEntity(const SEntityParms& parms);
+    // A copy of the record is created at the start of the next step. A record
+    // beyond WORLD_MAX_ENTITIES or WORLD_MAX_SPAWNS_PER_STEP fails the run
+    // instead, with a log line naming file (the entity file it was read
+    // from), and is dropped with the rest of the queue: false.
+    bool queueEntity(const SEntityParms& parms, const std::string& file = "");
     // False for an unknown uid; clears the start, finish or cabin uid it held.
     bool destroyEntity(unsigned uid);
     CEntity* getEntity(unsigned uid) const;

@@ -86,6 +86,17 @@ void SPlayerStats::updateFromGame(const SGameStats& game, bool success)
     updateScore();
 }
 
+void SPlayerStats::mergeMeanwhile(const SPlayerStats& meanwhile)
+{
+    num_games += meanwhile.num_games;
+    total_time += meanwhile.total_time;
+    for (size_t i = 0; i < levels.size() && i < meanwhile.levels.size(); ++i) {
+        levels[i].best = std::max(levels[i].best, meanwhile.levels[i].best);
+        levels[i].num_success = std::max(levels[i].num_success, meanwhile.levels[i].num_success);
+    }
+    updateScore();
+}
+
 KSStatsClient::CScore SPlayerStats::toScoreGlobalOnly() const
 {
     KSStatsClient::CScore score;

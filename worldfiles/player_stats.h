@@ -52,6 +52,12 @@ struct SPlayerStats {
     // win; a level index outside the record changes nothing.
     void updateFromGame(const SGameStats& game, bool success);
 
+    // Folds in a record of what was played while the host's profile had not
+    // arrived (this record being the profile): each level's best and wins
+    // become the higher of the two, the games and seconds are added (the
+    // host has not counted them); then updateScore.
+    void mergeMeanwhile(const SPlayerStats& meanwhile);
+
     // The four overall values.
     KSStatsClient::CScore toScoreGlobalOnly() const;
     // The four overall values and, for a level index below 40, that level's two.

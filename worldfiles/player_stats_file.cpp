@@ -7,12 +7,14 @@
 #include "platform/kscommon/exception.h"
 #include "platform/ksstatsclient/exception.h"
 #include "platform/ksstatsclient/score.h"
+#include "states/game_state_manager.h"
 
 namespace Zarvoline
 {
 
 const char* const PlayerStatsFile::FILE_NAME = "stats.xml";
 const char* const PlayerStatsFile::BAD_FILE_NAME = "stats.xml.bad";
+const char* const PlayerStatsFile::UNSAVED_KEY = "stats_unsaved";
 
 namespace
 {
@@ -33,6 +35,20 @@ bool parseScore(const std::string& text, KSStatsClient::CScore& score, const cha
         return false;
     }
     return !(score.size() == 1 && score[0].getIndicator().getName() == UNREAD_MARK);
+}
+
+// The first bad file name that no file holds yet.
+std::string freeBadFileName(QVX::FsManager& files)
+{
+    std::string name = PlayerStatsFile::BAD_FILE_NAME;
+    for (unsigned int n = 1; files.exists(name.c_str()); ++n)
+        name = std::string(PlayerStatsFile::BAD_FILE_NAME) + "." + std::to_string(n);
+    return name;
+}
+
+CDataStore& programStore()
+{
+    return CGameStateManager::getInstance()->m_dataStore;
 }
 
 } // namespace
@@ -101,12 +117,13 @@ bool PlayerStatsFile::write(const SPlayerStats& stats)
         KSStatsClient::CScore scratch;
         const bool readable = files->readString(FILE_NAME, previous);
         if (!readable || !parseScore(previous, scratch, "write")) {
-            if (!readable || !files->writeString(BAD_FILE_NAME, previous)) {
+            const std::string bad = freeBadFileName(*files);
+            if (!readable || !files->writeString(bad.c_str(), previous)) {
                 CLogger::log(0, "PlayerStatsFile::write Could not keep %s as %s, not replacing it: %s \n", FILE_NAME,
-                             BAD_FILE_NAME, files->getError());
+                             bad.c_str(), files->getError());
                 return false;
             }
-            CLogger::log(1, "PlayerStatsFile::write Kept the unreadable %s as %s \n", FILE_NAME, BAD_FILE_NAME);
+            CLogger::log(1, "PlayerStatsFile::write Kept the unreadable %s as %s \n", FILE_NAME, bad.c_str());
         }
     }
     if (!files->writeString(FILE_NAME, text)) {
@@ -114,6 +131,20 @@ bool PlayerStatsFile::write(const SPlayerStats& stats)
         return false;
     }
     return true;
+}
+
+bool PlayerStatsFile::save(const SPlayerStats& stats)
+{
+    const bool saved = write(stats);
+    programStore().set<bool>(UNSAVED_KEY, !saved);
+    return saved;
+}
+
+bool PlayerStatsFile::isUnsaved()
+{
+    bool unsaved = false;
+    programStore().get<bool>(UNSAVED_KEY, unsaved);
+    return unsaved;
 }
 
 } // namespace Zarvoline

@@ -20,8 +20,13 @@ namespace PlayerStatsFile
 {
 
 extern const char* const FILE_NAME;
-// Where an unreadable "stats.xml" is kept before a new one replaces it.
+// Where an unreadable "stats.xml" is kept before a new one replaces it:
+// the first of "stats.xml.bad", "stats.xml.bad.1", "stats.xml.bad.2", ...
+// that does not exist yet, so that no kept file is ever replaced.
 extern const char* const BAD_FILE_NAME;
+// The program-wide data-store key (bool) that marks a record whose last
+// save failed.
+extern const char* const UNSAVED_KEY;
 
 // The record of a profile; a value that is missing reads as 0 (logged).
 SPlayerStats fromProfile(const KSStatsClient::CScore& profile);
@@ -32,10 +37,15 @@ bool fromText(const std::string& text, SPlayerStats& stats);
 // when the file is missing, unreadable or not a score.
 SPlayerStats read();
 // Replaces "stats.xml" with the complete score of stats. An existing file
-// that does not read as a score is first kept as "stats.xml.bad". False,
-// with a log line and "stats.xml" untouched, when the text cannot be
-// made, the bad file cannot be kept, or the write fails.
+// that does not read as a score is first kept under a bad file name.
+// False, with a log line and "stats.xml" untouched, when the text cannot
+// be made, the bad file cannot be kept, or the write fails.
 bool write(const SPlayerStats& stats);
+// write, remembering the outcome under UNSAVED_KEY: a failure marks the
+// record unsaved until a later save succeeds.
+bool save(const SPlayerStats& stats);
+// Whether the last save failed.
+bool isUnsaved();
 
 } // namespace PlayerStatsFile
 

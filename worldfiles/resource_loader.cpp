@@ -49,6 +49,19 @@ float ResourceLoader::readFloat(TiXmlElement* element, const char* name, float d
     return CResourceLoader::queryFloatAttribute<float>(element, name, def, optional);
 }
 
+std::string ResourceLoader::reason(const CException& failure)
+{
+    std::string what = failure.obtenerDescripcion();
+    while (!what.empty() && (what.back() == '\n' || what.back() == ' '))
+        what.pop_back();
+    return what;
+}
+
+void ResourceLoader::refuse(const char* where, TiXmlElement* element, const CException& failure)
+{
+    refuse(where, element, reason(failure));
+}
+
 void ResourceLoader::refuse(const char* where, TiXmlElement* element, const std::string& what)
 {
     const TiXmlDocument* document = element != nullptr ? element->GetDocument() : nullptr;
@@ -91,7 +104,12 @@ std::unique_ptr<CWorld> ResourceLoader::loadWorld(std::string dir, TiXmlElement*
         parseWorldPassengers(randomPassengers, params.randomPool);
     }
 
-    std::unique_ptr<CWorld> built(new CWorld(params));
+    std::unique_ptr<CWorld> built;
+    try {
+        built.reset(new CWorld(params));
+    } catch (const CException& failure) {
+        refuse("ResourceLoader::loadWorld", options, failure);
+    }
     built->setEntityParmsReader(&ResourceLoader::loadSpawnerFile);
     parseWorldEntities(entities, built.get(), dir);
     return built;

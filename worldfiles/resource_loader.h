@@ -8,6 +8,7 @@
 
 #include "world/entity_parms.h"
 
+class CException;
 class CWidget;
 class TiXmlElement;
 
@@ -27,7 +28,10 @@ class CWorld;
 // loader's texts; besides those, a number that is not a finite float, a
 // polygon the world would refuse, a waypoint time of 0 or less or a passenger
 // limit of 0 or less that a kind divides by are refused with -13 naming the
-// element and its file. Whatever fails, nothing half-built is left behind.
+// element and its file, and so are a world or an entity whose body the
+// physics would refuse (a negative density or radius, a degenerate box, a
+// body scale of 0, a time factor or world size out of range). Whatever fails,
+// nothing half-built is left behind.
 // Writers escape their strings, so that what they write reads back.
 class ResourceLoader
 {
@@ -94,6 +98,8 @@ public:
     // Solution files: the world's tracks, accelerating ("acc") and braking
     // ("dec") tracks as rootless elements whose coordinates are the bytes of
     // their floats, so that they load bit for bit.
+    // Whether an element of that name is a track record of a solution file.
+    static bool isTrackRecord(const std::string& name) { return name == "track" || name == "acc" || name == "dec"; }
     // Writes every track of the world, in uid order (CException -13 when the
     // write fails).
     static void saveWorldTracks(std::string path, CWorld* world);
@@ -138,6 +144,10 @@ private:
     static std::vector<int> readDeletedList(TiXmlElement* element);
     // CException -13 "<where> <what> in the element <name> of <file> \n".
     [[noreturn]] static void refuse(const char* where, TiXmlElement* element, const std::string& what);
+    // The same with what a failure of the world or of its physics says.
+    [[noreturn]] static void refuse(const char* where, TiXmlElement* element, const CException& failure);
+    // What failure says, without its closing blank and newline.
+    static std::string reason(const CException& failure);
 };
 
 } // namespace Zarvoline

@@ -46,15 +46,6 @@ std::string degrees(const std::string& name, float radians)
     return printAttr(name, radians * DEGREES_PER_RADIAN);
 }
 
-// What the CException says, without its closing blank and newline.
-std::string reason(const CException& e)
-{
-    std::string text = e.obtenerDescripcion();
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    return text;
-}
-
 } // namespace
 
 float ResourceLoader::readAngle(TiXmlElement* element, const char* name)
@@ -106,6 +97,14 @@ std::unique_ptr<SEntityParms> ResourceLoader::loadEntityParms(TiXmlElement* elem
         parseEntityWaypoints(waypoints, parms.get());
     if (spawn != nullptr)
         parseEntitySpawn(spawn, parms.get());
+    // A body the physics would refuse is refused here, where the file and
+    // the element are known: a spawner reads its file in the middle of a run.
+    try {
+        CEntity::checkRecord(*parms);
+        CEntity::buildShapes(*parms);
+    } catch (const CException& failure) {
+        refuse("ResourceLoader::loadEntityParms", element, failure);
+    }
     return parms;
 }
 
@@ -237,7 +236,7 @@ void ResourceLoader::parseEntityShapes(TiXmlElement* element, SEntityParms* parm
         try {
             CPhysWorld::validatePolygon(polygon.vertices);
         } catch (const CException& failure) {
-            refuse("ResourceLoader::parseEntityShapes", e, reason(failure));
+            refuse("ResourceLoader::parseEntityShapes", e, failure);
         }
         parms->polygons.push_back(polygon);
     }

@@ -7,6 +7,7 @@
 #include "platform/ksstatsclient/mg_server_iface.h"
 #include "platform/ksstatsclient/server_request.h"
 #include "platform/ksstatsclient/web_minigame.h"
+#include "states/game_state_manager.h"
 
 namespace Zarvoline
 {
@@ -28,6 +29,15 @@ bool minigameHash(const KSStatsClient::CMGServerIface& link, const char* caller,
 
 } // namespace
 
+const char* const StatsRequests::PROFILE_ARRIVED_KEY = "profile_arrived";
+
+bool StatsRequests::profileArrived()
+{
+    bool arrived = false;
+    CGameStateManager::getInstance()->m_dataStore.get<bool>(PROFILE_ARRIVED_KEY, arrived);
+    return arrived;
+}
+
 bool StatsRequests::requestProfile(KSStatsClient::CMGServerIface& link)
 {
     std::string hash;
@@ -47,9 +57,26 @@ bool StatsRequests::sendGame(KSStatsClient::CMGServerIface& link, const KSStatsC
         return false;
     std::unique_ptr<KSStatsClient::CServerRequest> score(new KSStatsClient::CServerRequest());
     score->setData_addMinigameScore(hash, game);
+    std::unique_ptr<KSStatsClient::CServerRequest> update;
+    if (profileArrived()) {
+        update.reset(new KSStatsClient::CServerRequest());
+        update->setData_setMinigameProfile(hash, profile);
+    } else {
+        CLogger::log(1, "StatsRequests::sendGame No profile from the host yet, the game's is kept \n");
+    }
+    link.addRequest(score.release());
+    if (update)
+        link.addRequest(update.release());
+    return true;
+}
+
+bool StatsRequests::sendProfile(KSStatsClient::CMGServerIface& link, const KSStatsClient::CScore& profile)
+{
+    std::string hash;
+    if (!minigameHash(link, "sendProfile", hash))
+        return false;
     std::unique_ptr<KSStatsClient::CServerRequest> update(new KSStatsClient::CServerRequest());
     update->setData_setMinigameProfile(hash, profile);
-    link.addRequest(score.release());
     link.addRequest(update.release());
     return true;
 }

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace KSCommon
@@ -19,6 +21,27 @@ bool fail(std::string* error, const std::string& what, int err)
     return false;
 }
 
+// Removes "<path>.tmp<pid>" files whose process is gone.
+void removeStaleTemporaries(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp";
+    DIR* listing = ::opendir(dir.c_str());
+    if (listing == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size() ||
+            name.find_first_not_of("0123456789", prefix.size()) != std::string::npos || name.size() - prefix.size() > 9)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name.substr(prefix.size())));
+        if (pid != getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+            ::unlink((dir + "/" + name).c_str());
+    }
+    ::closedir(listing);
+}
+
 } // namespace
 
 bool writeFileAtomic(const std::string& path, const void* data, size_t size, std::string* error)
@@ -26,6 +49,7 @@ bool writeFileAtomic(const std::string& path, const void* data, size_t size, std
     if (path.empty())
         return fail(error, "empty file name", EINVAL);
 
+    removeStaleTemporaries(path);
     std::string temp = path + ".tmp" + std::to_string(static_cast<long>(getpid()));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)

@@ -10,7 +10,9 @@ namespace KSCommon
 // leaves a truncated file: the bytes go to a temporary file beside the
 // target, are flushed to disk, and the temporary is renamed over the target.
 // On failure the previous file is untouched, the temporary is removed and
-// error (when given) holds the reason.
+// error (when given) holds the reason. The temporary is "<path>.tmp<pid>";
+// temporaries of path that a process no longer running left behind (killed
+// between write and rename) are removed first.
 bool writeFileAtomic(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
 
 } // namespace KSCommon

@@ -186,22 +186,31 @@ void CBinaryData::append(const CBinaryData* other)
     m_size = static_cast<uint32_t>(size);
 }
 
-bool CBinaryData::readFile(const std::string& path)
+bool CBinaryData::readFile(const std::string& path, uint64_t maxSize, std::string* error)
 {
     clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    auto refuse = [&](const std::string& why) {
+        if (error != nullptr)
+            *error = path + " " + why;
+        return false;
+    };
+    // Not blocking: opening a FIFO would wait for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return false;
+        return refuse(std::string("cannot be opened: ") + std::strerror(errno));
 
-    // Regular files are read into storage of their size; anything else (or a
-    // file that grows meanwhile) grows the storage as bytes arrive.
+    // Only a regular file is read, into storage of its size; one that grows
+    // meanwhile grows the storage as bytes arrive, up to the limit.
+    const uint64_t limit = std::min(maxSize, MAX_SIZE);
     struct stat info;
-    uint64_t capacity = 0;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        capacity = static_cast<uint64_t>(info.st_size);
-    if (capacity > MAX_SIZE) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return false;
+        return refuse("is not a regular file");
+    }
+    uint64_t capacity = static_cast<uint64_t>(info.st_size);
+    if (capacity > limit) {
+        ::close(fd);
+        return refuse("is larger than " + std::to_string(limit) + " bytes");
     }
     const uint64_t chunk = 64 * 1024;
     if (capacity == 0)
@@ -211,13 +220,13 @@ bool CBinaryData::readFile(const std::string& path)
     bool ok = true;
     for (;;) {
         if (filled == capacity) {
-            if (capacity == MAX_SIZE) {
+            if (filled >= limit) {
                 unsigned char probe;
                 ssize_t n = ::read(fd, &probe, 1);
-                ok = n == 0;
+                ok = n == 0 || refuse("is larger than " + std::to_string(limit) + " bytes");
                 break;
             }
-            uint64_t larger = std::min(MAX_SIZE, capacity + std::max(capacity, chunk));
+            uint64_t larger = std::min(limit, capacity + std::max(capacity, chunk));
             unsigned char* grown = newBytes(larger, READ_FAILURE);
             std::memcpy(grown, bytes, filled);
             releaseBytes(bytes, capacity);
@@ -234,6 +243,8 @@ bool CBinaryData::readFile(const std::string& path)
         filled += static_cast<uint64_t>(n);
     }
     ::close(fd);
+    if (filled > limit)
+        ok = refuse("is larger than " + std::to_string(limit) + " bytes");
 
     if (ok && filled == capacity) {
         m_owns_data = true;

@@ -60,9 +60,12 @@ public:
     // Adds the other's bytes at the end (into new owned storage); null throws.
     void append(const CBinaryData* other);
 
-    // Replaces the buffer with all bytes of the file; false when it cannot be
-    // read or is larger than the size field holds (the buffer is then empty).
-    bool readFile(const std::string& path);
+    // Replaces the buffer with all bytes of the file. False, with the buffer
+    // empty and error (when given) saying why, when it cannot be read, is no
+    // regular file (a FIFO or a device would be read without end; nothing is
+    // read from one) or holds more than maxSize bytes (at most what the size
+    // field holds).
+    bool readFile(const std::string& path, uint64_t maxSize = UINT32_MAX, std::string* error = nullptr);
     // Replaces the file with the buffer's bytes atomically; false on failure,
     // leaving any earlier file as it was.
     bool writeFile(const std::string& path) const;

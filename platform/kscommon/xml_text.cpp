@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <string_view>
 #include <unordered_set>
@@ -25,9 +26,14 @@ const size_t STOPPED = std::string::npos;
 class CNestingScan
 {
 public:
-    CNestingScan(const std::string& text, TiXmlEncoding encoding) : m_text(text), m_encoding(encoding) {}
+    CNestingScan(const std::string& text, TiXmlEncoding encoding, int maxAttributes = INT_MAX)
+        : m_text(text), m_encoding(encoding), m_maxAttributes(maxAttributes)
+    {
+    }
 
     size_t findElementDeeperThan(int maxNesting);
+    // Whether the scan stopped at an element with too many attributes.
+    bool manyAttributes() const { return m_manyAttributes; }
 
 private:
     struct SOpenElement {
@@ -74,12 +80,14 @@ private:
     size_t readText(size_t p, char end, bool trim, std::string* value) const;
     size_t readAttribute(size_t p, std::string_view* name, std::string* value) const;
     size_t readDeclaration(size_t p, std::string& encoding) const;
-    size_t readOpenTag(size_t p, SOpenElement& element, bool& closed) const;
+    size_t readOpenTag(size_t p, SOpenElement& element, bool& closed);
     size_t readEndTag(size_t p, const SOpenElement& element) const;
     size_t skipTo(size_t p, std::string_view end) const;
 
     const std::string& m_text;
     TiXmlEncoding m_encoding;
+    int m_maxAttributes;
+    bool m_manyAttributes = false;
 };
 
 // A prefix test that fails at a terminator, as TinyXML's StringEqual.
@@ -255,8 +263,9 @@ size_t CNestingScan::readDeclaration(size_t p, std::string& encoding) const
     return STOPPED;
 }
 
-// p is at '<'. Attributes may not repeat a name.
-size_t CNestingScan::readOpenTag(size_t p, SOpenElement& element, bool& closed) const
+// p is at '<'. Attributes may not repeat a name, nor number more than the
+// limit (then m_manyAttributes).
+size_t CNestingScan::readOpenTag(size_t p, SOpenElement& element, bool& closed)
 {
     p = skipWhite(p + 1);
     element.name = p;
@@ -274,6 +283,10 @@ size_t CNestingScan::readOpenTag(size_t p, SOpenElement& element, bool& closed) 
             if (closed && at(p + 1) != '>')
                 return STOPPED;
             return p + (closed ? 2 : 1);
+        }
+        if (static_cast<int>(names.size()) >= m_maxAttributes) {
+            m_manyAttributes = true;
+            return STOPPED;
         }
         std::string_view name;
         p = readAttribute(p, &name, nullptr);
@@ -345,7 +358,10 @@ size_t CNestingScan::findElementDeeperThan(int maxNesting)
                 return p;
             SOpenElement element;
             bool closed = false;
+            const size_t start = p;
             p = readOpenTag(p, element, closed);
+            if (m_manyAttributes)
+                return start;
             if (p != STOPPED && !closed)
                 open.push_back(element);
         }
@@ -361,16 +377,28 @@ size_t findElementDeeperThan(const std::string& text, int maxNesting, TiXmlEncod
     return CNestingScan(text, encoding).findElementDeeperThan(maxNesting);
 }
 
+size_t findRefusedElement(const std::string& text, int maxNesting, int maxAttributes, TiXmlEncoding encoding,
+                          bool& manyAttributes)
+{
+    CNestingScan scan(text, encoding, maxAttributes);
+    const size_t refused = scan.findElementDeeperThan(maxNesting);
+    manyAttributes = scan.manyAttributes();
+    return refused;
+}
+
 bool parseXml(const std::string& text, TiXmlDocument& document, TiXmlEncoding encoding, SXmlFailure* failure,
               int maxNesting)
 {
-    size_t deep = findElementDeeperThan(text, maxNesting, encoding);
-    if (deep != std::string::npos) {
+    bool manyAttributes = false;
+    size_t refused = findRefusedElement(text, maxNesting, MAX_XML_ATTRIBUTES, encoding, manyAttributes);
+    if (refused != std::string::npos) {
         if (failure != nullptr) {
-            size_t lineStart = text.rfind('\n', deep);
-            failure->row = 1 + static_cast<int>(std::count(text.begin(), text.begin() + deep, '\n'));
-            failure->column = static_cast<int>(lineStart == std::string::npos ? deep + 1 : deep - lineStart);
-            failure->description = "Elements nested deeper than " + std::to_string(maxNesting) + " levels";
+            size_t lineStart = text.rfind('\n', refused);
+            failure->row = 1 + static_cast<int>(std::count(text.begin(), text.begin() + refused, '\n'));
+            failure->column = static_cast<int>(lineStart == std::string::npos ? refused + 1 : refused - lineStart);
+            failure->description =
+                manyAttributes ? "An element with more than " + std::to_string(MAX_XML_ATTRIBUTES) + " attributes"
+                               : "Elements nested deeper than " + std::to_string(maxNesting) + " levels";
         }
         return false;
     }

@@ -13,6 +13,11 @@ namespace KSCommon
 // exhaust the stack.
 const int MAX_XML_NESTING = 1000;
 
+// TinyXML checks every attribute it adds against all the element's earlier
+// ones, so an element with very many attributes parses in quadratic time
+// (40,000 take seconds). No file of ours needs more than 16 on one element.
+const int MAX_XML_ATTRIBUTES = 64;
+
 // Where and why a text did not become a document: 1-based row and column.
 struct SXmlFailure {
     int row = 1;
@@ -27,10 +32,16 @@ struct SXmlFailure {
 // comments, CDATA, declarations and quoted values as it does, and stops
 // where it stops, so that no text parses deeper than this finds.
 size_t findElementDeeperThan(const std::string& text, int maxNesting, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+// The same scan, which also stops at the first element that TinyXML would
+// give more than maxAttributes attributes (counted as it reads them, so also
+// in a tag it then gives up on); manyAttributes tells which limit stopped it.
+size_t findRefusedElement(const std::string& text, int maxNesting, int maxAttributes, TiXmlEncoding encoding,
+                          bool& manyAttributes);
 
 // Parses text into an empty document. False, with failure filled when
-// given, when TinyXML reports an error or the elements nest deeper than
-// maxNesting (then nothing is parsed). The text may end anywhere, also in the
+// given, when TinyXML reports an error, or the elements nest deeper than
+// maxNesting or one carries more than MAX_XML_ATTRIBUTES attributes (then
+// nothing is parsed). The text may end anywhere, also in the
 // middle of a UTF-8 sequence: TinyXML never reads past it.
 bool parseXml(const std::string& text, TiXmlDocument& document, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING,
               SXmlFailure* failure = nullptr, int maxNesting = MAX_XML_NESTING);

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include <sys/stat.h>
+
 #include <tinyxml.h>
 
 #include "platform/kscommon/atomic_file.h"
@@ -18,6 +20,9 @@ namespace
 // Deeper nesting than any option file needs; TinyXML parses and frees
 // recursively, so a hostile file could otherwise exhaust the stack.
 const int MAX_NESTING = 256;
+// Option files hold a few lines; a larger file (or anything but a regular
+// file) is refused before it is read.
+const uint64_t MAX_OPTION_FILE_SIZE = 1 << 20;
 // The writer nests at most this many sections; the parts of a longer key
 // beyond it share one section name (which reads back as the same key), so
 // every saved file stays within MAX_NESTING.
@@ -82,17 +87,35 @@ bool CInstalledMinigame::importOptionsFromString(const std::string& xml)
     return true;
 }
 
+namespace
+{
+
+// The bytes of an option file; false when it is missing, and with the
+// reason on standard error when it is there but refused or unreadable.
+bool readOptionFile(const std::string& path, KSCommon::CBinaryData& bytes)
+{
+    std::string error;
+    if (bytes.readFile(path, MAX_OPTION_FILE_SIZE, &error))
+        return true;
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0)
+        std::cerr << "CInstalledMinigame::_loadOptionsFromXML() - " << error << std::endl;
+    return false;
+}
+
+} // namespace
+
 bool CInstalledMinigame::_loadOptionsFromXML(const std::string& path, const std::string& key)
 {
     KSCommon::CBinaryData bytes;
     if (key.empty()) {
-        if (!bytes.readFile(path))
+        if (!readOptionFile(path, bytes))
             return false;
         return importOptionsFromString(bytes.toString());
     }
 
     std::cout << "CInstalledMinigame::_loadOptionsFromXML() - Fichero de opciones cifrado..." << std::endl;
-    if (!bytes.readFile(path))
+    if (!readOptionFile(path, bytes))
         return false;
     KSCommon::CBinaryData keyBytes(key, false);
     std::unique_ptr<KSCommon::CBinaryData> plain =

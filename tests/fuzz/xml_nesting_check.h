@@ -12,14 +12,15 @@ namespace zvfuzz
 
 // Traps unless the nesting guard sees text as TinyXML parses it: what the
 // guard lets through parses no deeper than the limit, for every limit, and a
-// document TinyXML reads without error is not refused at its own depth.
+// document that parses is not refused at its own depth.
 inline void checkNestingGuard(const std::string& text, TiXmlEncoding encoding)
 {
     // Refused at the game's limit: kept away from TinyXML here as well.
     if (KSCommon::findElementDeeperThan(text, KSCommon::MAX_XML_NESTING, encoding) != std::string::npos)
         return;
     TiXmlDocument document;
-    KSCommon::parseXml(text, document, encoding);
+    // Refused for too many attributes, it is not parsed at all.
+    const bool parsed = KSCommon::parseXml(text, document, encoding);
     const int depth = zvtest::elementDepth(document);
     if (depth > KSCommon::MAX_XML_NESTING)
         __builtin_trap();
@@ -27,7 +28,7 @@ inline void checkNestingGuard(const std::string& text, TiXmlEncoding encoding)
     // any limit gets through.
     if (depth > 0 && KSCommon::findElementDeeperThan(text, depth - 1, encoding) == std::string::npos)
         __builtin_trap();
-    if (!document.Error() && KSCommon::findElementDeeperThan(text, depth, encoding) != std::string::npos)
+    if (parsed && KSCommon::findElementDeeperThan(text, depth, encoding) != std::string::npos)
         __builtin_trap();
 }
 

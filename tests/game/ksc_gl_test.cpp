@@ -24,6 +24,8 @@
 #include "states/gui_screen.h"
 #include "tests/support/game_home.h"
 #include "tests/support/gl_window.h"
+#include "worldfiles/player_stats.h"
+#include "worldfiles/player_stats_file.h"
 
 namespace
 {
@@ -209,6 +211,42 @@ TEST_F(KSCStartUp, FinalizeWritesTheVolumesBack)
     EXPECT_EQ("0.25", value);
     EXPECT_TRUE(st_installed->getOption("sound::fx_volume", value));
     EXPECT_EQ("0.8", value);
+}
+
+// The record of a run whose save of "stats.xml" failed: finalize tries
+// once more, and the file holds it or standard error says it is lost.
+std::string finalizeUnsaved(zvtest::GameHome& home, CKSC& game)
+{
+    Zarvoline::SPlayerStats stats;
+    stats.num_games = 3;
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
+    store.set<Zarvoline::SPlayerStats>("player_stats", stats);
+    store.set<bool>(Zarvoline::PlayerStatsFile::UNSAVED_KEY, true);
+    testing::internal::CaptureStderr();
+    game.finalize();
+    const std::string log = testing::internal::GetCapturedStderr();
+    store.erase("player_stats");
+    return log;
+}
+
+TEST_F(KSCStartUp, FinalizeWritesARecordWhoseSaveFailed)
+{
+    finalizeUnsaved(*st_home, *st_game);
+    st_finalized = true;
+    Zarvoline::SPlayerStats written;
+    ASSERT_TRUE(Zarvoline::PlayerStatsFile::fromText(st_home->read("stats.xml"), written));
+    EXPECT_EQ(3u, written.num_games);
+    EXPECT_FALSE(Zarvoline::PlayerStatsFile::isUnsaved());
+}
+
+TEST_F(KSCStartUp, FinalizeSaysWhenTheRecordCannotBeSavedAtTheEnd)
+{
+    st_home->write("stats.xml/inside", "a folder in the way");
+    const std::string log = finalizeUnsaved(*st_home, *st_game);
+    st_finalized = true;
+    EXPECT_NE(std::string::npos, log.find("The statistics could not be saved to " + st_home->path() + "/stats.xml"))
+        << log;
+    CGameStateManager::getInstance()->m_dataStore.erase(Zarvoline::PlayerStatsFile::UNSAVED_KEY);
 }
 
 TEST(KSC, IdentityRecord)

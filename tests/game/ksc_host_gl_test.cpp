@@ -16,10 +16,12 @@
 #include "platform/ksstatsclient/server_response.h"
 #include "platform/ksstatsclient/web_minigame.h"
 #include "platform/minigamelib/installed_minigame.h"
+#include "screens/player_screen.h"
 #include "states/game_state_manager.h"
 #include "tests/support/game_home.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/wire_values.h"
+#include "worldfiles/game_stats.h"
 #include "worldfiles/player_stats.h"
 #include "worldfiles/stats_requests.h"
 
@@ -62,14 +64,25 @@ private:
     std::vector<CProtocol::ERemoteMethod> m_seen;
 };
 
-// A profile response text of a record with num_games games.
+// A profile response text of the record.
+std::string profileText(const Zarvoline::SPlayerStats& stats)
+{
+    CServerResponse response(CProtocol::ERM_GET_MINIGAME_PROFILE);
+    response.setResult(W{stats.toScore().toXmlRpcValue()});
+    return response.toXmlString();
+}
+
+// The same of a record with num_games games.
 std::string profileText(unsigned int numGames)
 {
     Zarvoline::SPlayerStats stats;
     stats.num_games = numGames;
-    CServerResponse response(CProtocol::ERM_GET_MINIGAME_PROFILE);
-    response.setResult(W{stats.toScore().toXmlRpcValue()});
-    return response.toXmlString();
+    return profileText(stats);
+}
+
+int scoreInt(const CScore& score, const char* name)
+{
+    return Zarvoline::getScoreInt(score, name);
 }
 
 unsigned int storedGames()
@@ -122,6 +135,7 @@ protected:
     {
         m_installed.setHomeDir(m_home.path() + "/");
         store().erase("player_stats");
+        store().erase(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY);
         m_game.init(&m_installed, m_link.get());
         CGameStateManager* states = CGameStateManager::getInstance();
         states->addState("PROBE", new CProbeState());
@@ -133,6 +147,7 @@ protected:
         m_game.finalize();
         store().erase("player_stats");
         store().erase("old_player_stats");
+        store().erase(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY);
         CResourceLoader::st_elementHandlers.erase("worldview");
         CResourceLoader::st_elementHandlers.erase("gametoolbar");
     }
@@ -199,6 +214,87 @@ TEST_F(KSCHosted, FailedAndMalformedAnswersTurnWaitingOffAndKeepTheRecord)
         EXPECT_FALSE(states->isWaiting());
         EXPECT_EQ(5u, storedGames());
     }
+}
+
+// Until the host's profile has arrived the game sends no profile of its own;
+// what is played meanwhile joins the profile when it comes.
+TEST_F(KSCHosted, AProfileThatArrivesLateTakesInWhatWasPlayedMeanwhile)
+{
+    CPlayerScreen* player = dynamic_cast<CPlayerScreen*>(CGameStateManager::getInstance()->getState("PLAYER"));
+    ASSERT_NE(nullptr, player);
+    const std::string failed = "<?xml version=\"1.0\"?><methodResponse><fault><value><struct>"
+                               "<member><name>faultCode</name><value><int>1</int></value></member>"
+                               "<member><name>faultString</name><value><string>Busy</string></value></member>"
+                               "</struct></value></fault></methodResponse>";
+    const std::string done = "<?xml version=\"1.0\"?><methodResponse><params><param><value><int>1</int></value>"
+                             "</param></params></methodResponse>";
+    Zarvoline::SPlayerStats onServer;
+    onServer.num_games = 10;
+    onServer.levels[2] = {40, 3};
+    onServer.levels[5] = {50, 1};
+    std::vector<CScore> sentProfiles;
+    // The host answers what is queued, the game handles the answers, and the
+    // host takes what that queued.
+    auto host = [&](const std::string& profileAnswer) {
+        auto answer = [&](const CServerRequest& request) {
+            if (request.getRemoteMethod() == CProtocol::ERM_SET_MINIGAME_PROFILE)
+                sentProfiles.push_back(zvtest::requestScore(request));
+            return request.getRemoteMethod() == CProtocol::ERM_GET_MINIGAME_PROFILE ? profileAnswer : done;
+        };
+        m_host.serve(answer);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(m_game.run(1));
+        testing::internal::GetCapturedStderr();
+        m_host.serve(answer);
+    };
+    // A win as the play screen records it.
+    auto win = [&](unsigned level, unsigned score) {
+        Zarvoline::SPlayerStats stats;
+        store().get<Zarvoline::SPlayerStats>("player_stats", stats);
+        Zarvoline::SGameStats game;
+        game.num_level = level;
+        game.score = score;
+        stats.updateFromGame(game, true);
+        ++stats.num_games;
+        store().set<Zarvoline::SPlayerStats>("player_stats", stats);
+        ASSERT_TRUE(Zarvoline::StatsRequests::sendGame(*m_link, game.toScore(), stats.toScore(level)));
+    };
+
+    Zarvoline::SPlayerStats shown;
+    player->getPlayerStats(shown);
+    host(failed);
+    win(5, 77);
+    host(failed);
+    EXPECT_TRUE(sentProfiles.empty());
+
+    // The next visit asks again and keeps the win.
+    player->getPlayerStats(shown);
+    EXPECT_EQ(1u, shown.levels[5].num_success);
+    EXPECT_TRUE(CGameStateManager::getInstance()->isWaiting());
+    host(profileText(onServer));
+    EXPECT_FALSE(CGameStateManager::getInstance()->isWaiting());
+    // The merged record went to the host: the server's progress and the win.
+    ASSERT_EQ(1u, sentProfiles.size());
+    const CScore& sent = sentProfiles[0];
+    EXPECT_EQ(84u, sent.size());
+    EXPECT_EQ(40, scoreInt(sent, "current_score_3"));
+    EXPECT_EQ(3, scoreInt(sent, "num_success_3"));
+    EXPECT_EQ(77, scoreInt(sent, "current_score_6"));
+    EXPECT_EQ(1, scoreInt(sent, "num_success_6"));
+    EXPECT_EQ(11, scoreInt(sent, "num_games"));
+    Zarvoline::SPlayerStats stored;
+    ASSERT_TRUE(store().get<Zarvoline::SPlayerStats>("player_stats", stored));
+    EXPECT_EQ(117u, stored.current_score);
+
+    // From now on each game sends its profile, and visits ask no more.
+    win(2, 45);
+    host(failed);
+    ASSERT_EQ(2u, sentProfiles.size());
+    EXPECT_EQ(45, scoreInt(sentProfiles[1], "current_score_3"));
+    EXPECT_EQ(4, scoreInt(sentProfiles[1], "num_success_3"));
+    player->getPlayerStats(shown);
+    EXPECT_FALSE(m_link->hasNextRequest());
+    EXPECT_EQ(4u, shown.levels[2].num_success);
 }
 
 TEST_F(KSCHosted, RankingAndOtherAnswers)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +181,39 @@ TEST(Standalone, APlayerFileNestedTooDeepForTinyXmlIsRefusedAndKept)
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_EQ(crafted, home.read(PLAIN));
     EXPECT_NE(std::string::npos, run.err.find(PLAIN + " did not load: it is kept unchanged")) << run.err;
+}
+
+// The ids of this process's children.
+std::vector<std::string> childIds()
+{
+    std::vector<std::string> ids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream children(task.path() / "children");
+        for (std::string id; children >> id;)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+TEST(Standalone, AFailedSaveOfThePlainOptionsIsSaidAndKeepsTheOldFile)
+{
+    zvtest::GameHome home;
+    writePlayerOptions(home, "plain", "");
+    const std::string before = home.read(PLAIN);
+    CGameProcess game(home, {});
+    ASSERT_TRUE(game.waitForMessage("cargando estado ->SPLASH"));
+    // A folder where the game's temporary goes makes the save fail.
+    const std::vector<std::string> children = childIds();
+    ASSERT_EQ(1u, children.size());
+    home.write(PLAIN + ".tmp" + children[0] + "/inside", "in the way");
+    const bool up = game.closeWhenUp();
+    SRun run = game.finish();
+    ASSERT_TRUE(up) << run.err;
+    EXPECT_EQ(0, run.status) << run.err;
+    const size_t said = run.err.find("installed_minigame.savePlayerOptions() => Can not save player options to ");
+    ASSERT_NE(std::string::npos, said) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find(PLAIN + "\n", said)) << run.err;
+    EXPECT_EQ(before, home.read(PLAIN));
 }
 
 TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)

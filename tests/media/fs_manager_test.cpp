@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 #include <physfs.h>
 #include <zlib.h>
@@ -58,6 +61,40 @@ TEST(FsManager, MissingFileReadsAsFalseWithAnErrorText)
     // Asking again after PhysicsFS has forgotten its error still gives a text.
     EXPECT_STRNE("", files->getError());
     EXPECT_EQ(nullptr, files->open(nullptr, 1));
+}
+
+TEST(FsManager, OnlyRegularFilesWithinTheirSizeAreRead)
+{
+    zvtest::TempHome home;
+    FsManager* files = FsManager::getInstance();
+    ASSERT_EQ(0, ::mkfifo(home.file("fifo.xml").c_str(), 0644));
+    ASSERT_EQ(0, ::symlink("/dev/zero", home.file("zero.xml").c_str()));
+    // A sparse file one byte past the limit takes no disk space.
+    ASSERT_EQ(
+        0, ::truncate((home.write("huge.xml", ""), home.file("huge.xml")).c_str(), FsManager::MAX_TEXT_FILE_SIZE + 1));
+    // As the runner mounts the folder of a solution reached through a symlink.
+    ASSERT_NE(0, files->addPath("/dev", 1, "devices"));
+    const std::pair<const char*, std::string> rows[] = {
+        {"fifo.xml", "fifo.xml is not a regular file"},
+        {"devices/zero", "devices/zero is not a regular file"},
+        {"huge.xml", "huge.xml is larger than " + std::to_string(FsManager::MAX_TEXT_FILE_SIZE) + " bytes"},
+    };
+    for (const auto& row : rows) {
+        std::string out = "stale";
+        EXPECT_FALSE(files->readString(row.first, out)) << row.first;
+        EXPECT_EQ("", out);
+        EXPECT_EQ(row.second, files->getError());
+    }
+    // PhysicsFS itself follows no symbolic link in the home.
+    std::string out;
+    EXPECT_FALSE(files->readString("zero.xml", out));
+    for (const char* name : {"fifo.xml", "zero.xml", "devices/zero"})
+        EXPECT_EQ(nullptr, files->open(name, 0)) << name;
+    // Media files may be larger.
+    SDL_RWops* huge = files->open("huge.xml", 1);
+    EXPECT_NE(nullptr, huge);
+    files->close(huge);
+    PHYSFS_unmount("/dev");
 }
 
 TEST(FsManager, OpenWithUnknownModeTouchesNothing)

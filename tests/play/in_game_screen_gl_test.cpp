@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -38,6 +39,7 @@
 #include "worldfiles/player_stats.h"
 #include "worldfiles/player_stats_file.h"
 #include "worldfiles/resource_loader.h"
+#include "worldfiles/stats_requests.h"
 
 using Zarvoline::CWorld;
 using Zarvoline::SPlayerStats;
@@ -58,14 +60,6 @@ std::string levelFile(unsigned index)
     char name[16];
     std::snprintf(name, sizeof name, "fase%03u.xml", index);
     return name;
-}
-
-// The values of a queued request's score.
-KSStatsClient::CScore requestScore(KSStatsClient::CServerRequest& request)
-{
-    KSStatsClient::CScore score;
-    score.fromXmlString(zvtest::wireText(KSStatsClient::XmlRpc::arrayItem(request.getParamList(), 1)));
-    return score;
 }
 
 std::string scoreText(const KSStatsClient::CScore& score, const std::string& name)
@@ -94,7 +88,8 @@ protected:
     {
         leave();
         zvtest::tearDownPlayScreen();
-        for (const char* key : {"volume_fx", "volume_music"})
+        for (const char* key : {"volume_fx", "volume_music", Zarvoline::PlayerStatsFile::UNSAVED_KEY,
+                                Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY})
             store().erase(key);
         sound.reset();
     }
@@ -389,6 +384,7 @@ TEST_F(InGameScreenTest, MedalsFollowTheCountedWinsOfTheLevelAndGoToTheHostWithT
                                          "zarvoline.xml", "", 1, "", "", 0);
     KSStatsClient::CMGServerIface link(nullptr, &minigame);
     store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", &link);
+    store().set<bool>(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY, true);
     const char* const medals[] = {"bronze", "silver", "gold", "none", "platinum", "none"};
     for (const char* medal : medals) {
         SCOPED_TRACE(medal);
@@ -400,10 +396,10 @@ TEST_F(InGameScreenTest, MedalsFollowTheCountedWinsOfTheLevelAndGoToTheHostWithT
         EXPECT_FALSE(link.hasNextRequest());
         EXPECT_EQ(KSStatsClient::CProtocol::ERM_ADD_MINIGAME_SCORE, game->getRemoteMethod());
         EXPECT_EQ(KSStatsClient::CProtocol::ERM_SET_MINIGAME_PROFILE, profile->getRemoteMethod());
-        const KSStatsClient::CScore gameScore = requestScore(*game);
+        const KSStatsClient::CScore gameScore = zvtest::requestScore(*game);
         EXPECT_EQ(13u, gameScore.size());
         EXPECT_EQ(medal, scoreText(gameScore, "medal"));
-        EXPECT_EQ(6u, requestScore(*profile).size());
+        EXPECT_EQ(6u, zvtest::requestScore(*profile).size());
     }
     EXPECT_EQ(6u, stats().levels[9].num_success);
     EXPECT_EQ("", home.read("stats.xml"));
@@ -416,7 +412,7 @@ TEST_F(InGameScreenTest, MedalsFollowTheCountedWinsOfTheLevelAndGoToTheHostWithT
     std::unique_ptr<KSStatsClient::CServerRequest> game(link.getNextRequest());
     link.getNextRequest();
     ASSERT_NE(nullptr, game);
-    EXPECT_EQ("", scoreText(requestScore(*game), "medal"));
+    EXPECT_EQ("", scoreText(zvtest::requestScore(*game), "medal"));
     EXPECT_EQ(6u, stats().levels[9].num_success);
     EXPECT_EQ(7u, stats().num_games);
 
@@ -428,8 +424,8 @@ TEST_F(InGameScreenTest, MedalsFollowTheCountedWinsOfTheLevelAndGoToTheHostWithT
     std::unique_ptr<KSStatsClient::CServerRequest> abandon(link.getNextRequest());
     std::unique_ptr<KSStatsClient::CServerRequest> overall(link.getNextRequest());
     ASSERT_NE(nullptr, overall);
-    EXPECT_EQ("none", scoreText(requestScore(*abandon), "medal"));
-    EXPECT_EQ(4u, requestScore(*overall).size());
+    EXPECT_EQ("none", scoreText(zvtest::requestScore(*abandon), "medal"));
+    EXPECT_EQ(4u, zvtest::requestScore(*overall).size());
     leave();
     store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", nullptr);
 }
@@ -455,6 +451,20 @@ TEST_F(InGameScreenTest, AHostWithoutMinigameRecordOrAFailedStatsWriteKeepsTheWi
     EXPECT_EQ(1u, stats().levels[5].num_success);
     EXPECT_EQ(2u, stats().num_games);
     EXPECT_TRUE(screen->run(16));
+    EXPECT_TRUE(Zarvoline::PlayerStatsFile::isUnsaved());
+
+    // The next change of the record, here an abandon, writes it after all.
+    std::filesystem::remove_all(home.file("stats.xml"));
+    screen->repeatBtn(event(finalPanel("dialogo_ganar")->getWidget("boton_repetir")));
+    screen->getWorldView()->setCountAttempts(true);
+    playAndEnd(false);
+    screen->goPlayer(event(finalPanel("dialogo_fail")->getWidget("boton_fail_salir")));
+    EXPECT_FALSE(screen->run(16));
+    SPlayerStats file;
+    ASSERT_TRUE(Zarvoline::PlayerStatsFile::fromText(home.read("stats.xml"), file));
+    EXPECT_EQ(1u, file.levels[5].num_success);
+    EXPECT_EQ(3u, file.num_games);
+    EXPECT_FALSE(Zarvoline::PlayerStatsFile::isUnsaved());
 }
 
 // A spawner's broken file: the level is refused as it opens, or, when the

@@ -6,6 +6,7 @@
 #include "screens/stats_screen.h"
 #include "states/game_state_manager.h"
 #include "worldfiles/player_stats.h"
+#include "worldfiles/stats_requests.h"
 
 namespace
 {
@@ -23,6 +24,9 @@ TEST(CPlayerScreen, AProfileReplacesTheRecordAndDropsTheOldOne)
     old.num_games = 9;
     store().set<Zarvoline::SPlayerStats>("player_stats", old);
     store().set<Zarvoline::SPlayerStats>("old_player_stats", old);
+    // A profile after the first of the run (the first one also takes in what
+    // was played before it came).
+    store().set<bool>(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY, true);
 
     // A partial profile: what is missing reads as 0.
     KSStatsClient::CScore profile;
@@ -49,4 +53,5 @@ TEST(CPlayerScreen, AProfileReplacesTheRecordAndDropsTheOldOne)
     ASSERT_TRUE(store().get<Zarvoline::SPlayerStats>("player_stats", stats));
     EXPECT_EQ(4u, stats.num_games);
     store().erase("player_stats");
+    store().erase(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY);
 }

@@ -7,6 +7,8 @@
 
 #include "platform/kscommon/binary_data.h"
 #include "platform/ksstatsclient/exception.h"
+#include "platform/ksstatsclient/score.h"
+#include "platform/ksstatsclient/server_request.h"
 #include "platform/ksstatsclient/xml_rpc_values.h"
 
 namespace zvtest
@@ -47,6 +49,14 @@ inline std::string wireText(const XmlRpcValue& value)
     std::string text;
     KSStatsClient::XmlRpc::serializeValue(value, text);
     return text;
+}
+
+// The score a statistics request carries after the minigame's hash.
+inline KSStatsClient::CScore requestScore(const KSStatsClient::CServerRequest& request)
+{
+    KSStatsClient::CScore score;
+    score.fromXmlString(wireText(KSStatsClient::XmlRpc::arrayItem(request.getParamList(), 1)));
+    return score;
 }
 
 // "code message" of the KSStatsClient::CException that action throws, or "no exception".

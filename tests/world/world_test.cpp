@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,19 @@ protected:
         return add(parms);
     }
     static int stepsTaken(const CEntity* counter) { return (100000 - counter->getLegTimer()) / 10; }
+
+    // Entity files for spawners: "xml/wall.xml" a static box, "xml/self.xml" a
+    // static box whose spawner spawns that file again every step.
+    static std::unique_ptr<SEntityParms> spawnedRecord(const std::string& path)
+    {
+        auto parms = std::make_unique<SEntityParms>(box(ET_ENTITY, b2Vec2(500, 500), 5, 5, 0));
+        if (path == "xml/self.xml") {
+            parms->spawnEnabled = true;
+            parms->spawnCycle = 0.0f;
+            parms->spawnFile = path;
+        }
+        return parms;
+    }
 };
 
 // Records the entities that run, and makes or destroys entities as it runs.
@@ -50,6 +64,49 @@ private:
 };
 
 } // namespace
+
+TEST_F(WorldStepTest, SpawnsPastTheEntityLimitsFailTheRunWithTheFilesName)
+{
+    struct Row {
+        const char* file;
+        unsigned spawners;
+    };
+    const Row rows[] = {
+        // One more entity every step, for ever.
+        {"xml/wall.xml", 1},
+        // Twice as many every step.
+        {"xml/self.xml", 1},
+        // More spawns in one step than the world takes.
+        {"xml/wall.xml", WORLD_MAX_SPAWNS_PER_STEP + 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.file) + " x" + std::to_string(row.spawners));
+        // Without gravity the cabin rests at the start for the whole run.
+        world = std::make_unique<CWorld>(params(0.0f));
+        world->setEntityParmsReader(spawnedRecord);
+        for (unsigned i = 0; i < row.spawners; ++i) {
+            SEntityParms spawner = box(ET_ENTITY, b2Vec2(300, 300), 5, 5, 0);
+            spawner.spawnEnabled = true;
+            spawner.spawnTimes = row.spawners == 1 ? -1 : 1;
+            spawner.spawnCycle = 0.0f;
+            spawner.spawnFile = row.file;
+            add(spawner);
+        }
+        startRun();
+        testing::internal::CaptureStderr();
+        unsigned steps = 0;
+        while (world->getState() == WS_RUNNING && steps < 2 * WORLD_MAX_ENTITIES) {
+            world->run(10);
+            ++steps;
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(WS_FAILED, world->getState());
+        EXPECT_LE(world->getEntities().size(), WORLD_MAX_ENTITIES);
+        EXPECT_TRUE(world->getSpawnQueue().empty());
+        EXPECT_NE(std::string::npos, log.find(std::string(row.file) + " spawns past")) << log;
+        EXPECT_NE(std::string::npos, log.find("the run fails")) << log;
+    }
+}
 
 TEST_F(WorldStepTest, TheAccumulatorTakesAtMostTwoStepsAndDropsTheBacklog)
 {

@@ -191,6 +191,13 @@ TEST_F(EntityFile, FilesWithoutAnEntityReadAsNull)
     EXPECT_EQ("-13 ResourceLoader::parseEntityWaypoints A waypoint needs a time above 0 in the element point of "
               "e/bad.xml \n",
               zvtest::thrownException([] { ResourceLoader::loadEntityParms(std::string("e/bad.xml")); }));
+    // So does one whose body the physics would refuse, before any world
+    // builds it: a spawner reads its file during a run.
+    home.write("e/heavy.xml", "<obstacle><position /><shapes><circle radius=\"2\" density=\"-3\" /></shapes>"
+                              "</obstacle>");
+    EXPECT_EQ("-13 ResourceLoader::loadEntityParms CPhysWorld::addCirclePiece density out of range in the element "
+              "obstacle of e/heavy.xml \n",
+              zvtest::thrownException([] { ResourceLoader::loadEntityParms(std::string("e/heavy.xml")); }));
 }
 
 TEST_F(EntityFile, LoadEntityHandsTheRecordToTheWorld)

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/ksstatsclient/score.h"
+#include "states/game_state_manager.h"
 #include "tests/support/temp_dir.h"
 #include "worldfiles/player_stats_file.h"
 
@@ -142,9 +146,48 @@ TEST(PlayerStatsFile, NothingIsReplacedWhenTheBadFileCannotBeKept)
 {
     zvtest::TempHome home;
     home.write("stats.xml", "garbage");
-    home.write("stats.xml.bad/inside", "a folder in the way");
+    // A folder where the kept file's temporary would go.
+    home.write("stats.xml.bad.tmp" + std::to_string(getpid()) + "/inside", "a folder in the way");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(PlayerStatsFile::write(progress()));
     EXPECT_NE("", testing::internal::GetCapturedStderr());
     EXPECT_EQ("garbage", home.read("stats.xml"));
+    EXPECT_FALSE(home.exists("stats.xml.bad"));
+}
+
+TEST(PlayerStatsFile, EveryUnreadableFileIsKeptUnderANameOfItsOwn)
+{
+    zvtest::TempHome home;
+    // Whatever stands under a bad name is never replaced, a folder included.
+    home.write("stats.xml.bad.2/inside", "in the way");
+    const char* const unreadable[] = {"first", "second", "third"};
+    testing::internal::CaptureStderr();
+    for (const char* text : unreadable) {
+        home.write("stats.xml", text);
+        ASSERT_TRUE(PlayerStatsFile::write(progress())) << text;
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ("first", home.read("stats.xml.bad"));
+    EXPECT_EQ("second", home.read("stats.xml.bad.1"));
+    EXPECT_EQ("in the way", home.read("stats.xml.bad.2/inside"));
+    EXPECT_EQ("third", home.read("stats.xml.bad.3"));
+    expectSame(progress(), PlayerStatsFile::read());
+}
+
+TEST(PlayerStatsFile, AFailedSaveMarksTheRecordUnsavedUntilASaveSucceeds)
+{
+    zvtest::TempHome home;
+    EXPECT_FALSE(PlayerStatsFile::isUnsaved());
+    // "stats.xml" cannot be written: a folder stands in its place.
+    home.write("stats.xml/inside", "in the way");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PlayerStatsFile::save(progress()));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(PlayerStatsFile::isUnsaved());
+
+    std::filesystem::remove_all(home.file("stats.xml"));
+    EXPECT_TRUE(PlayerStatsFile::save(progress()));
+    EXPECT_FALSE(PlayerStatsFile::isUnsaved());
+    expectSame(progress(), PlayerStatsFile::read());
+    CGameStateManager::getInstance()->m_dataStore.erase(PlayerStatsFile::UNSAVED_KEY);
 }

@@ -280,6 +280,23 @@ TEST_F(WorldFile, MalformedWorldsThrowTheirCodeAndText)
         {withEntity(poly + seventeen + polyEnd),
          refused("parseEntityShapes", "CPhysWorld::validatePolygon Invalid polygon: has 17 vertices, not 3 to 16",
                  "polygon")},
+        // Bodies and worlds the physics refuses name their element too.
+        {withEntity("<obstacle><position /><shapes><box w=\"5\" h=\"5\" density=\"-1\" /></shapes></obstacle>"),
+         refused("loadEntityParms", "CPhysWorld::addPolygonPieces density out of range", "obstacle")},
+        {withEntity("<entity><position /><shapes><circle radius=\"-5\" /></shapes></entity>"),
+         refused("loadEntityParms", "CPhysWorld::addCirclePiece radius out of range", "entity")},
+        {withEntity("<obstacle><position /><shapes><box w=\"0\" h=\"5\" /></shapes></obstacle>"),
+         refused("loadEntityParms", "CPhysWorld::validatePolygon Invalid polygon: has two vertices at the same point",
+                 "obstacle")},
+        {withEntity("<obstacle><position bodyscale=\"0\" /><shapes><box w=\"5\" h=\"5\" /></shapes></obstacle>"),
+         refused("loadEntityParms", "CPhysWorld::validatePolygon Invalid polygon: has two vertices at the same point",
+                 "obstacle")},
+        {withSimulation("<simulation time_factor=\"0\" />"),
+         refused("loadWorld", "CWorld::CWorld time factor out of range", "options")},
+        {zvtest::worldText(points, "",
+                           "<options><size w=\"0\" h=\"800\" /><gravity x=\"0\" y=\"10\" />"
+                           "<simulation time_factor=\"1\" /><name/><desc/></options>"),
+         refused("loadWorld", "CPhysWorld::CPhysWorld world box out of range", "options")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, failure(c.text)) << c.text;

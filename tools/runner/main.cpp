@@ -31,7 +31,10 @@
 #include <string>
 #include <vector>
 
+#include <tinyxml.h>
+
 #include "core/logger.h"
+#include "gui/resource_loader.h"
 #include "media/fs_manager.h"
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
@@ -140,8 +143,13 @@ bool parseOptions(int argc, char** argv, SOptions& options)
     }
     options.home = positional[0];
     options.world = positional[1];
-    if (positional.size() == 3)
+    if (positional.size() == 3) {
+        if (positional[2].empty()) {
+            std::fprintf(stderr, "zarvoline-runner: the solution path is empty\n%s", USAGE);
+            return false;
+        }
         options.solution = positional[2];
+    }
     return true;
 }
 
@@ -180,6 +188,14 @@ void loadSolution(const std::string& path, CWorld* world)
     if (!files->addPath(dir.c_str(), 0, SOLUTION_MOUNT))
         throw CException(-13, "zarvoline-runner: Could not load solution %s (%s) \n", path.c_str(), files->getError());
     const std::string mounted = std::string(SOLUTION_MOUNT) + "/" + file.substr(slash + 1);
+    // Any other XML would load as a drawing without tracks; a blank file is
+    // the solution of no tracks.
+    std::unique_ptr<TiXmlDocument> document(CResourceLoader::loadDocument("", mounted, false));
+    for (const TiXmlElement* e = document ? document->FirstChildElement() : nullptr; e != nullptr;
+         e = e->NextSiblingElement())
+        if (!ResourceLoader::isTrackRecord(e->ValueStr()))
+            throw CException(-13, "zarvoline-runner: %s is not a solution: its element %s is not a track \n",
+                             path.c_str(), e->Value());
     if (!ResourceLoader::loadWorldTracks(mounted, world))
         throw CException(-13, "zarvoline-runner: Could not load solution %s \n", path.c_str());
 }

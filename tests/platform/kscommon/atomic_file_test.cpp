@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/kscommon/atomic_file.h"
 #include "tests/support/temp_dir.h"
@@ -45,4 +49,28 @@ TEST(WriteFileAtomic, FailedReplaceKeepsPreviousAndRemovesTemporary)
     EXPECT_NE(std::string::npos, error.find("cannot replace"));
     EXPECT_EQ("kept", dir.read("target/inside"));
     EXPECT_EQ(1, countEntries(dir.path()));
+}
+
+TEST(WriteFileAtomic, RemovesTheTemporariesOfThatFileLeftByProcessesGone)
+{
+    // A process that has ended, as one killed between write and rename.
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        _exit(0);
+    ASSERT_EQ(gone, waitpid(gone, nullptr, 0));
+    const std::string dead = std::to_string(gone);
+    const std::string alive = std::to_string(getppid());
+
+    zvtest::TempDir dir;
+    for (const std::string& name : {"options.xml.tmp" + dead, "options.xml.tmp" + alive, "other.xml.tmp" + dead,
+                                    std::string("options.xml.tmpx1")})
+        dir.write(name, "left behind");
+    ASSERT_TRUE(KSCommon::writeFileAtomic(dir.file("options.xml"), "new", 3));
+    EXPECT_FALSE(dir.exists("options.xml.tmp" + dead));
+    // Another file's, and one whose process still runs, stay.
+    EXPECT_TRUE(dir.exists("other.xml.tmp" + dead));
+    EXPECT_TRUE(dir.exists("options.xml.tmp" + alive));
+    EXPECT_TRUE(dir.exists("options.xml.tmpx1"));
+    EXPECT_EQ("new", dir.read("options.xml"));
 }

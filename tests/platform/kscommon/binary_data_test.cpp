@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/kscommon/binary_data.h"
@@ -280,6 +281,36 @@ TEST(CBinaryData, ReadsAndWritesFilesByteExact)
     EXPECT_FALSE(read.readFile(dir.path()));
     EXPECT_TRUE(read.isEmpty());
     EXPECT_FALSE(CBinaryData(bytes, false).writeFile(dir.file("missing/data.bin")));
+}
+
+TEST(CBinaryData, ReadsOnlyRegularFilesUpToTheGivenSize)
+{
+    zvtest::TempDir dir;
+    ASSERT_EQ(0, ::mkfifo(dir.file("fifo").c_str(), 0644));
+    ASSERT_EQ(0, ::symlink("/dev/zero", dir.file("zero").c_str()));
+    dir.write("ten.bin", "0123456789");
+    struct Row {
+        std::string path;
+        uint64_t maxSize;
+        std::string error;
+    };
+    const Row rows[] = {
+        // Neither blocks nor reads without end.
+        {dir.file("fifo"), UINT32_MAX, " is not a regular file"},
+        {dir.file("zero"), UINT32_MAX, " is not a regular file"},
+        {dir.file("ten.bin"), 9, " is larger than 9 bytes"},
+        {dir.file("missing.bin"), UINT32_MAX, " cannot be opened: No such file or directory"},
+    };
+    for (const Row& row : rows) {
+        CBinaryData buffer(std::string("earlier"), true);
+        std::string error;
+        EXPECT_FALSE(buffer.readFile(row.path, row.maxSize, &error)) << row.path;
+        EXPECT_EQ(row.path + row.error, error);
+        EXPECT_TRUE(buffer.isEmpty());
+    }
+    CBinaryData ten;
+    ASSERT_TRUE(ten.readFile(dir.file("ten.bin"), 10));
+    EXPECT_EQ("0123456789", ten.toString());
 }
 
 TEST(CBinaryData, RefusesAFileLargerThanItsSizeField)

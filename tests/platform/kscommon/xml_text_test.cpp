@@ -132,4 +132,39 @@ TEST(XmlText, TooDeepTextsAreRefusedWithTheirPlaceAndOthersParse)
     EXPECT_STREQ("a", fine.RootElement()->Value());
 }
 
+// An element with n attributes a0="0" a1="1" ..., its tag left open when
+// closed is false.
+std::string attributes(int n, bool closed = true)
+{
+    std::string text = "<r>\n <e";
+    for (int i = 0; i < n; ++i)
+        text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return closed ? text + "/></r>" : text;
+}
+
+TEST(XmlText, ElementsWithMoreAttributesThanOurFilesNeedAreRefusedBeforeParsing)
+{
+    TiXmlDocument fine;
+    ASSERT_TRUE(KSCommon::parseXml(attributes(KSCommon::MAX_XML_ATTRIBUTES), fine));
+    EXPECT_STREQ(std::to_string(KSCommon::MAX_XML_ATTRIBUTES - 1).c_str(),
+                 fine.RootElement()->FirstChildElement("e")->Attribute(
+                     ("a" + std::to_string(KSCommon::MAX_XML_ATTRIBUTES - 1)).c_str()));
+
+    KSCommon::SXmlFailure failure;
+    // TinyXML would take quadratic time over the attributes of a tag even
+    // when it then gives up on it: such tags are refused too.
+    for (const std::string& text :
+         {attributes(KSCommon::MAX_XML_ATTRIBUTES + 1), attributes(40000), attributes(40000, false)}) {
+        TiXmlDocument many;
+        EXPECT_FALSE(KSCommon::parseXml(text, many, TIXML_DEFAULT_ENCODING, &failure)) << text.size();
+        EXPECT_EQ(nullptr, many.RootElement());
+        EXPECT_EQ(2, failure.row);
+        EXPECT_EQ(2, failure.column);
+        EXPECT_EQ("An element with more than " + std::to_string(KSCommon::MAX_XML_ATTRIBUTES) + " attributes",
+                  failure.description);
+    }
+    // The depth scan alone takes any number.
+    EXPECT_EQ(std::string::npos, KSCommon::findElementDeeperThan(attributes(40000), 2));
+}
+
 } // namespace

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <tinyxml.h>
 
@@ -195,6 +201,33 @@ TEST(OptionFiles, MissingFilesAndPathsGiveFalse)
     EXPECT_FALSE(installed.record._saveOptionsToXML(installed.home.file("missing/options.xml"), ""));
     EXPECT_FALSE(installed.record._saveOptionsToXML(installed.home.file("missing/options.xml"), "clave"));
     EXPECT_EQ(0, installed.entries());
+}
+
+TEST(OptionFiles, OnlyARegularFileWithinTheLimitIsReadAndTheRefusalIsSaid)
+{
+    struct Row {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const Row rows[] = {
+        {"a link to /dev/zero", [](const std::string& path) { ASSERT_EQ(0, ::symlink("/dev/zero", path.c_str())); }},
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(0, ::mkfifo(path.c_str(), 0644)); }},
+        {"a file of more than 1 MiB",
+         [](const std::string& path) { std::ofstream(path) << optionsXml(std::string(1 << 20, ' ')); }},
+    };
+    for (const Row& row : rows) {
+        for (const char* key : {"", "clave"}) {
+            SCOPED_TRACE(std::string(row.what) + " key " + key);
+            InstalledInTempHome installed;
+            const std::string path = installed.home.file("standalone_options.xml");
+            row.make(path);
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(installed.record.loadPlayerOptions(key));
+            const std::string log = testing::internal::GetCapturedStderr();
+            EXPECT_NE(std::string::npos, log.find(path + " is")) << log;
+            EXPECT_TRUE(installed.record.getOptionMap().empty());
+        }
+    }
 }
 
 TEST(OptionFiles, SavingReplacesTheWholeFile)

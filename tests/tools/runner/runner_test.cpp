@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -131,6 +132,12 @@ TEST(Runner, ARunEndsInSuccessFailureOrTimeoutWithItsExitStatus)
 
 TEST(Runner, WhatCannotBeLoadedExitsWithTwoAndTheExceptionOnStandardError)
 {
+    // Solutions that are no solution, or no regular file.
+    zvtest::TempDir odd;
+    odd.write("nested.save", "<world><track/></world>");
+    odd.write("tracks_then_world.save", "<track/><world/>");
+    ASSERT_EQ(0, ::mkfifo(odd.file("fifo.save").c_str(), 0644));
+    ASSERT_EQ(0, ::symlink("/dev/zero", odd.file("zero.save").c_str()));
     struct Row {
         std::string what;
         std::vector<std::string> args;
@@ -151,6 +158,16 @@ TEST(Runner, WhatCannotBeLoadedExitsWithTwoAndTheExceptionOnStandardError)
          "-13 CResourceLoader::queryChildElement name:deleted attr: val: falló \n"},
         {"no such solution", {LEVELS, WIN, solution("none.save")}, "-13 zarvoline-runner: Could not load solution"},
         {"a solution that is a folder", {LEVELS, WIN, LEVELS + "/solutions"}, "Could not load solution"},
+        {"a world file as the solution",
+         {LEVELS, WIN, LEVELS + "/" + WIN},
+         "-13 zarvoline-runner: " + LEVELS + "/" + WIN + " is not a solution: its element world is not a track \n"},
+        {"tracks inside another root", {LEVELS, WIN, odd.file("nested.save")}, "its element world is not a track"},
+        {"tracks and then another root",
+         {LEVELS, WIN, odd.file("tracks_then_world.save")},
+         "its element world is not a track"},
+        {"an empty solution path", {LEVELS, WIN, ""}, "zarvoline-runner: the solution path is empty\n"},
+        {"a FIFO as the solution", {LEVELS, WIN, odd.file("fifo.save")}, "Could not load solution"},
+        {"a link to /dev/zero as the solution", {LEVELS, WIN, odd.file("zero.save")}, "Could not load solution"},
         {"no such home", {LEVELS + "/none", WIN}, "-13 zarvoline-runner: Could not open home"},
     };
     for (const Row& row : rows) {
