@@ -203,6 +203,8 @@ public:
     static unsigned st_curWidgetId;
 
 protected:
+    // Truncation toward zero; values an int cannot hold give 0.
+    static int truncToInt(float v);
     // Sorts the children by ascending z (not stable).
     void sortWidgets();
     static bool cmpWidgets(const CWidget* a, const CWidget* b);
