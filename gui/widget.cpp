@@ -74,7 +74,7 @@ unsigned CWidget::getNumFrames() const
 
 bool CWidget::setCurrentFrame(unsigned f)
 {
-    m_frame = f;
+    setChanged(m_frame, f);
     return true;
 }
 
@@ -87,8 +87,8 @@ unsigned CWidget::shownFrame() const
 
 void CWidget::setPosicion(float x, float y)
 {
-    m_geom.x = x;
-    m_geom.y = y;
+    setChanged(m_geom.x, x);
+    setChanged(m_geom.y, y);
 }
 
 bool CWidget::getFlipX() const
@@ -103,12 +103,12 @@ bool CWidget::getFlipY() const
 
 void CWidget::setFlipX(bool flip)
 {
-    m_flipX = flip;
+    setChanged(m_flipX, flip);
 }
 
 void CWidget::setFlipY(bool flip)
 {
-    m_flipY = flip;
+    setChanged(m_flipY, flip);
 }
 
 void CWidget::setSpriteOwner(bool owner)
@@ -135,7 +135,7 @@ void CWidget::setAlpha(unsigned char a)
 {
     if (m_sprite == nullptr)
         return;
-    m_alpha = a;
+    setChanged(m_alpha, a);
     m_sprite->setAlpha(a);
 }
 
@@ -253,6 +253,7 @@ bool CWidget::addWidget(CWidget* child, std::string name)
     if (child == nullptr || child->m_parent != nullptr || m_childrenByName.count(name) != 0)
         return false;
     child->m_parent = this;
+    markChanged();
     m_childrenByName[name] = child;
     m_children.push_back(child);
     sortWidgets();
@@ -266,6 +267,7 @@ bool CWidget::removeWidget(std::string name)
         return false;
     CWidget* child = it->second;
     child->m_parent = nullptr;
+    markChanged();
     m_children.erase(std::remove(m_children.begin(), m_children.end(), child), m_children.end());
     m_childrenByName.erase(it);
     return true;
@@ -279,6 +281,7 @@ bool CWidget::removeWidget(CWidget* child)
     if (pos == m_children.end())
         return false;
     child->m_parent = nullptr;
+    markChanged();
     m_children.erase(pos);
     for (auto it = m_childrenByName.begin(); it != m_childrenByName.end(); ++it) {
         if (it->second == child) {
@@ -292,6 +295,8 @@ bool CWidget::removeWidget(CWidget* child)
 void CWidget::destroyAllWidgets()
 {
     // Detach first, so that the children's destructors find nothing to leave.
+    if (!m_childrenByName.empty())
+        markChanged();
     std::map<std::string, CWidget*> children;
     children.swap(m_childrenByName);
     m_children.clear();
@@ -346,7 +351,7 @@ std::vector<std::string> CWidget::getNames()
 
 void CWidget::setZ(int z)
 {
-    m_z = z;
+    setChanged(m_z, z);
     if (m_parent != nullptr)
         m_parent->sortWidgets();
 }
@@ -365,6 +370,11 @@ void CWidget::enableAnimations()
 void CWidget::disableAnimations()
 {
     CAnimManagerNG::getInstance()->clearAllWithTarget(this);
+}
+
+void CWidget::markChanged()
+{
+    m_screen->invalidate();
 }
 
 int CWidget::truncToInt(float v)

@@ -135,38 +135,52 @@ CCamera& CWorldView::camera() const
     return m_camera;
 }
 
+template <typename Move> void CWorldView::moveCamera(Move move)
+{
+    const b2Vec2 offset = m_camera.getOffset();
+    const b2Vec2 target = m_camera.getTargetScale();
+    move(camera());
+    if (m_camera.getOffset() != offset || m_camera.getTargetScale() != target)
+        markChanged();
+}
+
 void CWorldView::calcZoomLevels()
 {
-    camera().calcZoomLevels();
+    moveCamera([](CCamera& c) { c.calcZoomLevels(); });
 }
 
 bool CWorldView::zoomIn(const SEvent&)
 {
     if (m_zoomAllowed)
-        camera().zoomIn();
+        moveCamera([](CCamera& c) { c.zoomIn(); });
     return true;
 }
 
 bool CWorldView::zoomOut(const SEvent&)
 {
     if (m_zoomAllowed)
-        camera().zoomOut();
+        moveCamera([](CCamera& c) { c.zoomOut(); });
     return true;
 }
 
 void CWorldView::setWorldScale(float sx, float sy)
 {
-    camera().setTargetScale(sx, sy);
+    moveCamera([sx, sy](CCamera& c) { c.setTargetScale(sx, sy); });
 }
 
 void CWorldView::setWorldOffset(float x, float y)
 {
-    camera().setOffset(x, y);
+    moveCamera([x, y](CCamera& c) { c.setOffset(x, y); });
 }
 
 void CWorldView::lookAt(float x, float y, float scale)
 {
-    camera().lookAt(x, y, scale);
+    moveCamera([x, y, scale](CCamera& c) { c.lookAt(x, y, scale); });
+}
+
+bool CWorldView::isMoving() const
+{
+    return (m_world != nullptr && m_world->getState() == WS_RUNNING) || !m_camera.isAtRest();
 }
 
 b2AABB CWorldView::calcViewAABB() const
@@ -182,6 +196,8 @@ void CWorldView::adjustCamera()
 void CWorldView::animCamera(unsigned ms)
 {
     camera().ease(ms);
+    if (isMoving())
+        markChanged();
 }
 
 void CWorldView::repositionCamera()
@@ -192,7 +208,7 @@ void CWorldView::repositionCamera()
     if (start == nullptr || start->getBody() == nullptr)
         return;
     const b2Vec2 p = start->getBody()->GetPosition();
-    camera().lookAt(p.x, p.y, m_camera.currentZoomValue());
+    lookAt(p.x, p.y, m_camera.currentZoomValue());
 }
 
 void CWorldView::getWorldScale(float& sx, float& sy) const

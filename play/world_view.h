@@ -82,7 +82,10 @@ public:
     // Keeps the visible rectangle inside the world box; on an axis where the
     // world is smaller than the view, the world is centred.
     void adjustCamera();
+    // Eases the scale; while the world runs or the camera eases, what is
+    // shown changes every frame (the widget marks itself changed).
     void animCamera(unsigned ms);
+    bool isMoving() const;
     // Looks at the start point at the current zoom level.
     void repositionCamera();
     void getWorldScale(float& sx, float& sy) const;
@@ -167,6 +170,9 @@ private:
     void pan(const SEvent& e);
     // The camera over the widget's current size and the world's box.
     CCamera& camera() const;
+    // Applies move to the camera; marks the widget changed when the offset
+    // or the target scale moved.
+    template <typename Move> void moveCamera(Move move);
     void deleteLabels();
     void chooseCursor();
     // The camera centre's x, truncated: the parallax reference of the layers.

@@ -9,6 +9,7 @@
 #include "gui/mouse_state.h"
 #include "gui/resource_loader.h"
 #include "gui/widget_tree.h"
+#include "media/screen.h"
 #include "play/world_view.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/temp_dir.h"
@@ -106,6 +107,17 @@ protected:
         for (unsigned i = 0; i <= segments; ++i)
             parms.points.push_back(b2Vec2(100.0f + 100.0f * i, 500.0f));
         return dynamic_cast<Zarvoline::CTrack*>(add(parms));
+    }
+
+    // A start and a finish without bodies to hit, so that the world can run.
+    void addStartAndFinish()
+    {
+        Zarvoline::SEntityParms start = circle(Zarvoline::ET_START_POINT, b2Vec2(100.0f, 100.0f), 30.0f, 0.0f);
+        start.solid = false;
+        Zarvoline::SEntityParms finish = circle(Zarvoline::ET_FINISH_POINT, b2Vec2(900.0f, 100.0f), 30.0f, 0.0f);
+        finish.solid = false;
+        add(start);
+        add(finish);
     }
 
     zvtest::TempHome home;
@@ -478,12 +490,7 @@ TEST_F(WorldViewTest, PlayCountsAttemptsAndPauseOnlyTogglesARun)
     view->pause();
     view->play();
     view->setWorld(world.get());
-    Zarvoline::SEntityParms start = circle(Zarvoline::ET_START_POINT, b2Vec2(100.0f, 100.0f), 30.0f, 0.0f);
-    start.solid = false;
-    Zarvoline::SEntityParms finish = circle(Zarvoline::ET_FINISH_POINT, b2Vec2(900.0f, 100.0f), 30.0f, 0.0f);
-    finish.solid = false;
-    add(start);
-    add(finish);
+    addStartAndFinish();
 
     view->unPause();
     EXPECT_EQ(Zarvoline::WS_EDITING, world->getState());
@@ -773,3 +780,32 @@ TEST_F(WorldViewTest, FloatingLabelsAndFacesOutliveNoneOfTheirAnimations)
 }
 
 } // namespace
+
+TEST_F(WorldViewTest, TheViewMovesWhileTheWorldRunsOrTheCameraEases)
+{
+    view->setWorld(world.get());
+    settle();
+    EXPECT_FALSE(view->isMoving());
+    CScreen::getInstance()->flip();
+    view->animCamera(10);
+    EXPECT_FALSE(CScreen::getInstance()->isInvalid());
+
+    view->zoomIn(noEvent());
+    EXPECT_TRUE(CScreen::getInstance()->isInvalid());
+    EXPECT_TRUE(view->isMoving());
+    CScreen::getInstance()->flip();
+    view->animCamera(10);
+    EXPECT_TRUE(CScreen::getInstance()->isInvalid());
+    settle();
+    EXPECT_FALSE(view->isMoving());
+
+    addStartAndFinish();
+    view->play();
+    CScreen::getInstance()->flip();
+    view->animCamera(10);
+    EXPECT_TRUE(view->isMoving());
+    EXPECT_TRUE(CScreen::getInstance()->isInvalid());
+    view->pause();
+    EXPECT_FALSE(view->isMoving());
+    view->setWorld(nullptr);
+}
