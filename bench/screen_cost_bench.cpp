@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/bench_home.h"
+#include "bench/reference_window.h"
 #include "core/game_state_manager.h"
 #include "core/ksc.h"
 #include "media/screen.h"
@@ -48,7 +49,6 @@ const int HEIGHT = 768;
 // reference solution.
 const char* const RIDE_LEVEL = "fase107";
 const unsigned RIDE_LEVEL_INDEX = 6;
-const unsigned FRAME_MS = 16;
 // Starts the line of a child's figures among whatever the game logs.
 const char* const COST_MARK = "screen_cost:";
 
@@ -94,25 +94,7 @@ void report(double cpu, double wall, unsigned frames)
     std::fflush(stdout);
 }
 
-bool openWindow()
-{
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
-        return false;
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);
-    if (SDL_SetVideoMode(WIDTH, HEIGHT, 32, SDL_OPENGL) == nullptr)
-        return false;
-    glViewport(0, 0, WIDTH, HEIGHT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, WIDTH, HEIGHT, 0, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    return true;
-}
-
-// Frames of draw for the given seconds, at most one each FRAME_MS as the
-// game paces them; reports the cost.
+// Frames of draw for the given seconds, paced as the game's; reports the cost.
 template <typename Draw> int referenceLoop(double seconds, Draw draw)
 {
     const double cpu = cpuSeconds();
@@ -121,12 +103,8 @@ template <typename Draw> int referenceLoop(double seconds, Draw draw)
     Uint32 last = start;
     while (SDL_GetTicks() - start < seconds * 1000) {
         draw();
-        SDL_GL_SwapBuffers();
+        zvbench::swapPaced(last);
         ++frames;
-        const Uint32 since = SDL_GetTicks() - last;
-        if (since < FRAME_MS)
-            SDL_Delay(FRAME_MS - since);
-        last = SDL_GetTicks();
     }
     report(cpuSeconds() - cpu, (SDL_GetTicks() - start) / 1000.0, frames);
     return 0;
@@ -135,40 +113,17 @@ template <typename Draw> int referenceLoop(double seconds, Draw draw)
 // One opaque full-screen textured quad per frame, without blending.
 int quadReference(double seconds)
 {
-    if (!openWindow())
+    if (!zvbench::openReferenceWindow(WIDTH, HEIGHT))
         return 1;
-    std::vector<unsigned char> pixels(1024 * 1024 * 4);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = static_cast<unsigned char>((i * 7) ^ (i >> 12));
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    const float t = static_cast<float>(HEIGHT) / 1024.0f;
-    return referenceLoop(seconds, [t] {
-        glBegin(GL_TRIANGLE_STRIP);
-        glTexCoord2f(0, 0);
-        glVertex2f(0, 0);
-        glTexCoord2f(1, 0);
-        glVertex2f(WIDTH, 0);
-        glTexCoord2f(0, t);
-        glVertex2f(0, HEIGHT);
-        glTexCoord2f(1, t);
-        glVertex2f(WIDTH, HEIGHT);
-        glEnd();
-    });
+    zvbench::prepareReferenceQuad();
+    return referenceLoop(seconds, [] { zvbench::drawReferenceQuad(WIDTH, HEIGHT); });
 }
 
 // Clears and swaps.
 int bareWindow(double seconds)
 {
-    if (!openWindow())
+    if (!zvbench::openReferenceWindow(WIDTH, HEIGHT))
         return 1;
-    glClearColor(1, 1, 1, 1);
     return referenceLoop(seconds, [] { glClear(GL_COLOR_BUFFER_BIT); });
 }
 
