@@ -1,6 +1,6 @@
 // What the real game costs on its screens: the main menu, the level pages,
-// the play screen before play, the same screen left alone for a long time,
-// and a ride of a shipped level with its reference solution. Each is run in
+// the play screen before play, the same screen with its ambient animations
+// stopped (nothing moves) for 10 s, and a ride of a shipped level with its reference solution. Each is run in
 // a process of its own (the program runs itself with --child), in the
 // game's own frame loop for a fixed time, next to two reference processes:
 // a window that draws one opaque full-screen textured quad per frame at 60
@@ -32,6 +32,7 @@
 #include "bench/reference_window.h"
 #include "core/game_state_manager.h"
 #include "core/ksc.h"
+#include "gui/anim_manager.h"
 #include "media/screen.h"
 #include "platform/minigamelib/installed_minigame.h"
 #include "play/in_game_screen.h"
@@ -179,6 +180,10 @@ int gameScene(const SScene& scene)
         }
     }
     gameLoop(ksc, scene.settleSeconds);
+    // Every shipped screen has endless ambient animations (the vortices'
+    // rings, floating squares): without them the play screen is still.
+    if (name == "still_10s")
+        CAnimManagerNG::getInstance()->deleteAll();
     const double cpu = cpuSeconds();
     const Uint32 start = SDL_GetTicks();
     const unsigned frames = gameLoop(ksc, scene.measureSeconds);
