@@ -168,7 +168,8 @@ void CScreen::clear()
 {
     if (!m_useGL)
         return;
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Nothing tests depth: clearing it would be a second full-screen fill.
+    glClear(GL_COLOR_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     setEdgeClipPlanes();
