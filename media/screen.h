@@ -63,7 +63,7 @@ public:
     // steps, so the pace changes nothing else.
     static const unsigned int MIN_FLIP_INTERVAL_MS = 16;
     // How often waitFrame looks for input while it waits.
-    static const unsigned int INPUT_POLL_MS = 2;
+    static constexpr unsigned int INPUT_POLL_MS = 2;
 
     // Set by a program that never opens a window (the headless level
     // runner): without an OpenGL context no GUI file builds a widget tree,
