@@ -7,6 +7,7 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_home.h"
 #include "platform/kscommon/exception.h"
 #include "tests/support/gl_window.h"
 
@@ -31,6 +32,7 @@ template <class Draw> double timeFrame(Draw draw)
 // stderr, when no window opens.
 inline bool runInWindow(int* argc, char** argv)
 {
+    useSourceTree();
     setenv("SDL_VIDEODRIVER", "x11", 0);
     try {
         zvtest::GLWindow::open();

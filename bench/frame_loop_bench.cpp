@@ -1,8 +1,8 @@
-// The process CPU time per second of the game showing its splash in its
-// frame loop (CMiniGameBase::runFor, paced by CScreen::flip), next to a bare
-// SDL OpenGL window of the same size cleared and flipped in a loop of its
-// own, as a plain SDL program does, and the ratio of the two. The cores used
-// and the frames per second of both are printed too.
+// The process CPU time per second of the game in its frame loop
+// (CMiniGameBase::runFor, paced by CScreen), on its splash and on its main
+// menu, next to a window of the same size drawing one opaque full-screen
+// textured quad per frame at the same pace, and the ratios. The cores used
+// and the frames per second of each are printed too.
 
 #include <benchmark/benchmark.h>
 
@@ -16,10 +16,13 @@
 #include <GL/gl.h>
 #include <SDL/SDL.h>
 
+#include "bench/bench_home.h"
+#include "bench/reference_window.h"
 #include "game/ksc.h"
 #include "platform/kscommon/exception.h"
 #include "platform/minigamelib/installed_minigame.h"
 #include "screens/splash_screen.h"
+#include "states/game_state_manager.h"
 #include "tests/support/game_home.h"
 
 namespace
@@ -31,6 +34,8 @@ const unsigned int WARM_UP_MS = 100;
 const unsigned int SLICE_MS = 150;
 // Ten slices and the warm-up fit in the splash's own time.
 const int SLICES = 10;
+// The main menu's buttons slide in first.
+const unsigned int MENU_SETTLE_MS = 1500;
 static_assert(WARM_UP_MS + (SLICES + 1) * SLICE_MS < CSplashScreen::SHOW_MS, "the splash must outlast the slices");
 
 double cpuSeconds()
@@ -45,8 +50,9 @@ struct SLoad {
     std::vector<double> framesPerSecond;
 };
 
-SLoad bare;
-SLoad game;
+SLoad quad;
+SLoad splash;
+SLoad menu;
 
 double median(std::vector<double> v)
 {
@@ -54,14 +60,16 @@ double median(std::vector<double> v)
     return v.empty() ? -1 : v[v.size() / 2];
 }
 
-// Measures slices of frames; frames(ms, count) runs ms of frames and counts
-// them, false when the game ended.
+// Measures SLICES slices of frames after a warm-up; frames(ms, count) runs
+// ms of frames and counts those drawn, false when the game ended. The
+// benchmark's one iteration takes the slices' time.
 template <class Frames> bool measure(benchmark::State& state, SLoad& load, Frames frames)
 {
     unsigned int count = 0;
     if (!frames(WARM_UP_MS, count))
         return false;
-    for (auto _ : state) {
+    double total = 0;
+    for (int i = 0; i < SLICES; ++i) {
         double cpu = cpuSeconds();
         auto wall = std::chrono::steady_clock::now();
         if (!frames(SLICE_MS, count))
@@ -69,39 +77,35 @@ template <class Frames> bool measure(benchmark::State& state, SLoad& load, Frame
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
         load.cores.push_back((cpuSeconds() - cpu) / seconds);
         load.framesPerSecond.push_back(count / seconds);
-        state.SetIterationTime(seconds);
+        total += seconds;
     }
-    state.counters["cores"] = median(load.cores);
-    state.counters["frames_per_s"] = median(load.framesPerSecond);
+    state.SetIterationTime(total);
     return true;
 }
 
-void BM_BareWindow(benchmark::State& state)
+void BM_QuadWindow(benchmark::State& state)
 {
-    bool open = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (open) {
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);
-        open = SDL_SetVideoMode(WIDTH, HEIGHT, 32, SDL_OPENGL) != nullptr;
-    }
-    if (!open) {
+    if (!zvbench::openReferenceWindow(WIDTH, HEIGHT)) {
         state.SkipWithError(SDL_GetError());
         return;
     }
-    glClearColor(1, 1, 1, 1);
-    measure(state, bare, [](unsigned int ms, unsigned int& count) {
-        Uint32 start = SDL_GetTicks();
-        for (count = 0; SDL_GetTicks() - start < ms; ++count) {
-            glClear(GL_COLOR_BUFFER_BIT);
-            SDL_GL_SwapBuffers();
-        }
-        return true;
-    });
+    zvbench::prepareReferenceQuad();
+    for (auto _ : state)
+        measure(state, quad, [](unsigned int ms, unsigned int& count) {
+            Uint32 start = SDL_GetTicks();
+            Uint32 last = start;
+            for (count = 0; SDL_GetTicks() - start < ms; ++count) {
+                zvbench::drawReferenceQuad(WIDTH, HEIGHT);
+                zvbench::swapPaced(last);
+            }
+            return true;
+        });
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// Once per process: start-up registers singletons that stay.
-void BM_GameSplash(benchmark::State& state)
+// Once per process: start-up registers singletons that stay. The splash
+// first, then the main menu after the menu's opening animations.
+void BM_Game(benchmark::State& state)
 {
     zvtest::GameHome home;
     MiniGameLib::CInstalledMinigame installed;
@@ -114,30 +118,49 @@ void BM_GameSplash(benchmark::State& state)
         state.SkipWithError(e.obtenerDescripcion());
         return;
     }
-    if (!measure(state, game, [&ksc](unsigned int ms, unsigned int& count) { return ksc.runFor(ms, count, 0); }))
-        state.SkipWithError("the splash ended before the measure");
+    auto frames = [&ksc](unsigned int ms, unsigned int& count) { return ksc.runFor(ms, count, 0); };
+    for (auto _ : state) {
+        if (!measure(state, splash, frames)) {
+            state.SkipWithError("the splash ended before the measure");
+            break;
+        }
+        CGameStateManager::getInstance()->setCurrentState("MAIN_MENU");
+        unsigned int count = 0;
+        ksc.runFor(MENU_SETTLE_MS, count, 0);
+        if (!measure(state, menu, frames))
+            state.SkipWithError("the main menu ended before the measure");
+    }
     ksc.finalize();
     ksc.deInitVideo();
 }
 
-BENCHMARK(BM_BareWindow)->Iterations(SLICES)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GameSplash)->Iterations(SLICES)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Game)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// One line of a game screen against the quad reference.
+void print(const char* name, const SLoad& game)
+{
+    const double gameCores = median(game.cores);
+    const double quadCores = median(quad.cores);
+    std::printf("CPU per second: game %s %.3f (%.0f frames/s) / quad window %.3f (%.0f frames/s) = %.2f "
+                "(median slices; goal at most 1.2)\n",
+                name, gameCores, median(game.framesPerSecond), quadCores, median(quad.framesPerSecond),
+                gameCores / quadCores);
+}
 
 int main(int argc, char** argv)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_VIDEODRIVER", "x11", 0);
+    zvbench::useSourceTree();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (bare.cores.size() != static_cast<size_t>(SLICES) || game.cores.size() != static_cast<size_t>(SLICES))
+    const size_t slices = static_cast<size_t>(SLICES);
+    if (quad.cores.size() != slices || splash.cores.size() != slices || menu.cores.size() != slices)
         return 1;
-    double gameCores = median(game.cores);
-    double bareCores = median(bare.cores);
-    std::printf("CPU per second: game splash %.3f (%.0f frames/s) / bare SDL window %.3f (%.0f frames/s) = %.2f "
-                "(median slices; target at most 1.5)\n",
-                gameCores, median(game.framesPerSecond), bareCores, median(bare.framesPerSecond),
-                gameCores / bareCores);
+    print("splash", splash);
+    print("main menu", menu);
     return 0;
 }

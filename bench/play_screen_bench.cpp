@@ -1,7 +1,7 @@
 // The play screen running a level while the cabin rides a drawn valley
 // (the minigame object's run and paint, 1024 x 768 at scale 1), frame by
-// frame beside the same process clearing an empty screen; prints the median
-// frame times and their ratio.
+// frame in turn with one opaque textured quad over the same 1024 x 768
+// drawn in the same window; prints the median frame times and their ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 
 #include "bench/bench_timing.h"
 #include "bench/bench_window.h"
+#include "bench/reference_window.h"
 #include "game/ksc.h"
 #include "gui/resource_loader.h"
 #include "platform/minigamelib/installed_minigame.h"
@@ -77,25 +78,40 @@ void playFrame(Game& g)
 }
 
 double g_play = 0;
-double g_empty = 0;
+double g_quad = 0;
 
-void BM_PlayScreenOverEmpty(benchmark::State& state)
+// One opaque quad over the play screen's 1024 x 768, blending off as the
+// reference does and back on for the game.
+void quadFrame()
 {
-    Game& g = game();
-    std::vector<double> play, empty;
-    for (auto _ : state) {
-        const double a = zvbench::timeFrame([&g] { playFrame(g); });
-        const double b = zvbench::timeFrame([] { zvtest::GLWindow::clear(); });
-        play.push_back(a);
-        empty.push_back(b);
-        state.SetIterationTime(a);
+    static GLuint texture = 0;
+    if (texture == 0) {
+        std::vector<unsigned char> pixels(1024 * 1024 * 4, 255);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     }
-    g_play = zvbench::median(play);
-    g_empty = zvbench::median(empty);
-    state.counters["ratio"] = g_empty > 0 ? g_play / g_empty : 0.0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glDisable(GL_BLEND);
+    zvbench::drawReferenceQuad(1024, 768);
+    glEnable(GL_BLEND);
 }
 
-BENCHMARK(BM_PlayScreenOverEmpty)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+void BM_PlayScreenOverQuad(benchmark::State& state)
+{
+    Game& g = game();
+    std::vector<double> play, quad;
+    zvbench::timeInTurn(
+        state, [&g] { return zvbench::timeFrame([&g] { playFrame(g); }); },
+        [] { return zvbench::timeFrame([] { quadFrame(); }); }, play, quad);
+    g_play = zvbench::median(play);
+    g_quad = zvbench::median(quad);
+    state.counters["ratio"] = g_quad > 0 ? g_play / g_quad : 0.0;
+}
+
+BENCHMARK(BM_PlayScreenOverQuad)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 } // namespace
 
@@ -103,9 +119,9 @@ int main(int argc, char** argv)
 {
     if (!zvbench::runInWindow(&argc, argv))
         return 1;
-    std::printf("play screen, cabin riding, 1024 x 768: %.3f ms per frame (run and paint); empty screen %.3f ms; "
-                "ratio %.1f\n",
-                g_play * 1000.0, g_empty * 1000.0, g_empty > 0 ? g_play / g_empty : 0.0);
+    std::printf("play screen, cabin riding, 1024 x 768: %.3f ms per frame (run and paint); one opaque quad %.3f ms; "
+                "ratio %.2f (goal at most 1.5)\n",
+                g_play * 1000.0, g_quad * 1000.0, g_quad > 0 ? g_play / g_quad : 0.0);
     game().ksc.finalize();
     return 0;
 }

@@ -1,8 +1,9 @@
-// Draws N textured sprites through CSprite and the same N quads written
-// directly in immediate-mode OpenGL, and prints the ratio of the two.
+// Draws N textured sprites through CSprite and the same N quads the simplest
+// fast way (turned on the CPU, one batch), and prints the ratio of the two.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -62,31 +63,27 @@ void drawSprites(Scene& s)
         sprite->draw();
 }
 
-// The same quads without the sprite layer: per sprite bind, push, translate
-// and rotate, one quad, pop.
+// The same quads the simplest fast way: one bind, each quad turned about
+// its centre on the CPU, all of them in one batch.
 void drawDirect(Scene& s)
 {
-    GLuint texture = static_cast<GLuint>(s.image->getTexture());
-    float w = s.image->getWidth(), h = s.image->getHeight();
-    float s1 = s.image->getS1(), t1 = s.image->getT1();
+    const float hw = s.image->getWidth() / 2, hh = s.image->getHeight() / 2;
+    const float s1 = s.image->getS1(), t1 = s.image->getT1();
+    const float tex[4][2] = {{0, 0}, {s1, 0}, {0, t1}, {s1, t1}};
+    const float local[4][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(s.image->getTexture()));
     glColor4ub(255, 255, 255, 255);
+    glBegin(GL_TRIANGLES);
     for (const Placement& p : s.places) {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glPushMatrix();
-        glTranslatef(p.x + w / 2, p.y + h / 2, 0);
-        glRotatef(p.angle, 0, 0, -1);
-        glBegin(GL_TRIANGLE_STRIP);
-        glTexCoord2f(0, 0);
-        glVertex2f(-w / 2, -h / 2);
-        glTexCoord2f(s1, 0);
-        glVertex2f(w / 2, -h / 2);
-        glTexCoord2f(0, t1);
-        glVertex2f(-w / 2, h / 2);
-        glTexCoord2f(s1, t1);
-        glVertex2f(w / 2, h / 2);
-        glEnd();
-        glPopMatrix();
+        // Clockwise on screen, as glRotatef(angle, 0, 0, -1).
+        const float radians = p.angle * static_cast<float>(M_PI / 180.0);
+        const float c = std::cos(radians), sn = std::sin(radians);
+        for (int i : {0, 1, 2, 2, 1, 3}) {
+            glTexCoord2f(tex[i][0], tex[i][1]);
+            glVertex2f(p.x + hw + c * local[i][0] + sn * local[i][1], p.y + hh - sn * local[i][0] + c * local[i][1]);
+        }
     }
+    glEnd();
 }
 
 std::map<int, double> ratios;
@@ -132,7 +129,7 @@ int main(int argc, char** argv)
     if (!zvbench::runInWindow(&argc, argv))
         return 1;
     for (const auto& item : ratios)
-        std::printf("N = %d: CSprite / direct OpenGL = %.3f (median frames; target at most 1.3 for N = 1000)\n",
+        std::printf("N = %d: CSprite / batched OpenGL = %.3f (median frames; goal at most 1.3 for N = 1000)\n",
                     item.first, item.second);
     return 0;
 }

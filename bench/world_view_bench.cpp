@@ -1,10 +1,12 @@
 // Draws a world of 2000 track segments and 50 entities through the world view
-// at 1024 x 768, and the same segments and entities as bare immediate-mode
-// quads, frame by frame in turn; prints the median frame times and their ratio.
+// at 1024 x 768, and the same segments and entities as quads moved on the CPU
+// and sent in one batch per texture, frame by frame in turn; prints the median
+// frame times and their ratio.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -78,23 +80,31 @@ Scene& scene()
     return *s;
 }
 
-void quad(float x0, float y0, float x1, float y1, float s1, float t1)
+// A quad of the given corners (top-left, top-right, bottom-left, bottom-right)
+// as two triangles, inside a batch.
+void emit(const b2Vec2 corners[4], float s1, float t1)
 {
-    glBegin(GL_TRIANGLE_STRIP);
-    glTexCoord2f(0, 0);
-    glVertex2f(x0, y0);
-    glTexCoord2f(s1, 0);
-    glVertex2f(x1, y0);
-    glTexCoord2f(0, t1);
-    glVertex2f(x0, y1);
-    glTexCoord2f(s1, t1);
-    glVertex2f(x1, y1);
-    glEnd();
+    const float tex[4][2] = {{0, 0}, {s1, 0}, {0, t1}, {s1, t1}};
+    for (int i : {0, 1, 2, 2, 1, 3}) {
+        glTexCoord2f(tex[i][0], tex[i][1]);
+        glVertex2f(corners[i].x, corners[i].y);
+    }
 }
 
-// The same picture without the view, the entities and the widgets: the
-// camera transform, then per segment and per entity bind, push, translate,
-// rotate, one quad, pop.
+// A w x h quad centred on the origin, turned by angle and moved to at.
+void emitTurned(const b2Vec2& at, float angle, float halfW, float halfH, float s1, float t1)
+{
+    const b2Rot r(angle);
+    const b2Vec2 local[4] = {b2Vec2(-halfW, -halfH), b2Vec2(halfW, -halfH), b2Vec2(-halfW, halfH),
+                             b2Vec2(halfW, halfH)};
+    b2Vec2 corners[4];
+    for (int i = 0; i < 4; ++i)
+        corners[i] = at + b2Mul(r, local[i]);
+    emit(corners, s1, t1);
+}
+
+// The same picture the simplest fast way: the camera transform, then every
+// quad moved on the CPU and sent in one batch per texture.
 void drawDirect(Scene& s)
 {
     float sx = 0, sy = 0, ox = 0, oy = 0;
@@ -105,29 +115,26 @@ void drawDirect(Scene& s)
     glPushMatrix();
     glTranslatef(512.0f - ox * sx, 384.0f - oy * sy, 0.0f);
     glScalef(sx, sy, 1.0f);
-    for (const auto& entry : s.world->getEntities()) {
-        Zarvoline::CEntity* entity = entry.second.get();
-        COGLImage* image = entity->getSprite()->getSprite()->getImage();
-        const b2Vec2 p = entity->getBody()->GetPosition();
+    std::map<COGLImage*, std::vector<Zarvoline::CEntity*>> byTexture;
+    for (const auto& entry : s.world->getEntities())
+        byTexture[entry.second->getSprite()->getSprite()->getImage()].push_back(entry.second.get());
+    for (const auto& batch : byTexture) {
+        COGLImage* image = batch.first;
+        const float s1 = image->getS1();
+        const float t1 = image->getT1();
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(image->getTexture()));
-        auto* track = dynamic_cast<Zarvoline::CTrack*>(entity);
-        if (track == nullptr) {
-            glPushMatrix();
-            glTranslatef(p.x, p.y, 0.0f);
-            glRotatef(entity->getBody()->GetAngle() * Zarvoline::DEGREES_PER_RADIAN, 0.0f, 0.0f, 1.0f);
-            quad(-16.0f, -16.0f, 16.0f, 16.0f, image->getS1(), image->getT1());
-            glPopMatrix();
-            continue;
+        glBegin(GL_TRIANGLES);
+        for (Zarvoline::CEntity* entity : batch.second) {
+            const b2Vec2 p = entity->getBody()->GetPosition();
+            auto* track = dynamic_cast<Zarvoline::CTrack*>(entity);
+            if (track == nullptr) {
+                emitTurned(p, entity->getBody()->GetAngle(), 16.0f, 16.0f, s1, t1);
+                continue;
+            }
+            for (const Zarvoline::CTrack::SSegmentInfo& segment : track->getSegments())
+                emitTurned(p + b2Vec2(segment.x, segment.y), segment.angle, segment.halfLength + 2.0f, 8.0f, s1, t1);
         }
-        for (const Zarvoline::CTrack::SSegmentInfo& segment : track->getSegments()) {
-            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(image->getTexture()));
-            glPushMatrix();
-            glTranslatef(p.x + segment.x, p.y + segment.y, 0.0f);
-            glRotatef(segment.angle * Zarvoline::DEGREES_PER_RADIAN, 0.0f, 0.0f, 1.0f);
-            const float reach = segment.halfLength + 2.0f;
-            quad(-reach, -8.0f, reach, 8.0f, image->getS1(), image->getT1());
-            glPopMatrix();
-        }
+        glEnd();
     }
     glPopMatrix();
 }
@@ -160,8 +167,8 @@ int main(int argc, char** argv)
     for (const auto& entry : s.world->getEntities())
         if (auto* track = dynamic_cast<Zarvoline::CTrack*>(entry.second.get()))
             segments += track->getTotalSegments();
-    std::printf("%u segments, %d entities, 1024 x 768: world view %.3f ms per frame, bare quads %.3f ms, "
-                "ratio %.3f (target at most 1.5)\n",
+    std::printf("%u segments, %d entities, 1024 x 768: world view %.3f ms per frame, batched quads %.3f ms, "
+                "ratio %.3f (goal at most 1.3)\n",
                 segments, ENTITIES, g_view * 1000.0, g_direct * 1000.0, g_direct > 0 ? g_view / g_direct : 0.0);
     return 0;
 }

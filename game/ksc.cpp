@@ -236,6 +236,9 @@ void CKSC::paint(SDL_Surface*)
 {
     if (m_stateManager == nullptr)
         return;
+    // Nothing shown changed since the last frame: it stays on screen.
+    if (getScreen() != nullptr && !getScreen()->isInvalid())
+        return;
     if (IGameState* current = m_stateManager->getCurrentState())
         current->paint(nullptr);
     if (CWidget* cursor = m_stateManager->getCursor())

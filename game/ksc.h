@@ -25,7 +25,8 @@ public:
     // nothing for the caller: failures propagate, nothing is undone.
     void init(MiniGameLib::CInstalledMinigame* installed, KSStatsClient::CMGServerIface* server) override;
     // The current state, the cursor and, while waiting, the waiting state on
-    // top; the states receive a null surface.
+    // top; the states receive a null surface. Nothing while the open screen
+    // is not invalid (nothing shown has changed).
     void paint(SDL_Surface* surface) override;
     // One frame: first every response the host queued, in order, then the
     // game-state manager; false once the game has ended.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "gui/animation.h"
+#include "media/screen.h"
 
 CAnimManagerNG* CAnimManagerNG::m_instance = nullptr;
 
@@ -42,6 +43,8 @@ bool CAnimManagerNG::run(int ticks)
 {
     if (m_inPass || m_animations.empty())
         return false;
+    // A running animation changes what is shown.
+    CScreen::getInstance()->invalidate();
     // Ends the pass, also when a handler throws, and frees what it cancelled.
     struct SPass {
         explicit SPass(CAnimManagerNG& manager) : m(manager) { m.m_inPass = true; }

@@ -27,6 +27,7 @@ public:
     // Runs every animation with ticks, then ends and deletes the finished ones
     // in list order. False when there was no animation. Animations added
     // during the pass are run in it too. A call from inside a pass does nothing.
+    // A pass invalidates the screen.
     bool run(int ticks);
 
     // The animation at a 0-based position, null out of range.

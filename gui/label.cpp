@@ -63,6 +63,7 @@ void CLabel::updateLabel()
     // The new rendering keeps what was set on the old one: the widget's alpha
     // and the text's rotation.
     const float rotation = m_sprite != nullptr ? m_sprite->getRotation() : 0.0f;
+    markChanged();
     delete m_sprite;
     m_sprite = nullptr;
 

@@ -24,6 +24,7 @@ void CProgressBar::setProgress(float p)
     if (p == m_progress)
         return;
     m_progress = p;
+    markChanged();
     updateSprite();
 }
 

@@ -90,6 +90,7 @@ void CText::clearImages()
 
 void CText::parseText()
 {
+    markChanged();
     clearImages();
     clearText();
     if (m_text.empty())

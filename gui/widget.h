@@ -130,32 +130,32 @@ public:
     // The geometry with every ancestor's position added (angles and scales ignored).
     QVX::CRect getAbsGeom() const;
     bool isVisible() const { return m_visible; }
-    void setVisible(bool visible) { m_visible = visible; }
+    void setVisible(bool visible) { setChanged(m_visible, visible); }
     bool getEventBubbling() const { return m_eventBubbling; }
     void setEventBubbling(bool bubbling) { m_eventBubbling = bubbling; }
     bool getFocus() const { return m_focus; }
     bool isDraggable() const { return m_draggable; }
     void setDraggable(bool draggable) { m_draggable = draggable; }
     bool getClipping() const { return m_clipping; }
-    void setClipping(bool clipping) { m_clipping = clipping; }
+    void setClipping(bool clipping) { setChanged(m_clipping, clipping); }
     bool isAlwaysActive() const { return m_alwaysActive; }
     void setAlwaysActive(bool always) { m_alwaysActive = always; }
     int getDrawMode() const { return m_drawMode; }
-    void setDrawMode(int mode) { m_drawMode = mode; }
+    void setDrawMode(int mode) { setChanged(m_drawMode, mode); }
     float getAngle() const { return m_angle; }
-    void setAngle(float degrees) { m_angle = degrees; }
+    void setAngle(float degrees) { setChanged(m_angle, degrees); }
     float getScaleX() const { return m_scaleX; }
     float getScaleY() const { return m_scaleY; }
     void setScale(float sx, float sy)
     {
-        m_scaleX = sx;
-        m_scaleY = sy;
+        setChanged(m_scaleX, sx);
+        setChanged(m_scaleY, sy);
     }
     // The stored size (getGeom may report the frame's instead).
     void setSize(float w, float h)
     {
-        m_geom.w = w;
-        m_geom.h = h;
+        setChanged(m_geom.w, w);
+        setChanged(m_geom.h, h);
     }
     const std::string& getName() const { return m_name; }
     void setName(const std::string& name) { m_name = name; }
@@ -203,6 +203,17 @@ public:
     static unsigned st_curWidgetId;
 
 protected:
+    // Truncation toward zero; values an int cannot hold give 0.
+    static int truncToInt(float v);
+    // What is shown changed: the screen is invalidated (see CScreen::invalidate).
+    // Every setter of a drawn property goes through one of these.
+    void markChanged();
+    template <typename T> void setChanged(T& member, const T& value)
+    {
+        if (member != value)
+            markChanged();
+        member = value;
+    }
     // Sorts the children by ascending z (not stable).
     void sortWidgets();
     static bool cmpWidgets(const CWidget* a, const CWidget* b);

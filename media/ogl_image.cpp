@@ -1,5 +1,6 @@
 #include "media/ogl_image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -198,6 +199,15 @@ void COGLImage::emitQuad(const float corners[4][2], const STexCoords& c)
     }
     const float tex[4][2] = {{c.s0, c.t0}, {c.s1, c.t0}, {c.s0, c.t1}, {c.s1, c.t1}};
     const int order[6] = {0, 1, 2, 2, 1, 3};
+    float moved[4][2];
+    if (m_transformed) {
+        const float* m = m_affine;
+        for (int i = 0; i < 4; ++i) {
+            moved[i][0] = m[0] * corners[i][0] + m[2] * corners[i][1] + m[4];
+            moved[i][1] = m[1] * corners[i][0] + m[3] * corners[i][1] + m[5];
+        }
+        corners = moved;
+    }
     glColor4ub(255, 255, 255, m_alpha);
     for (int i : order) {
         glTexCoord2f(tex[i][0], tex[i][1]);
@@ -214,6 +224,13 @@ void COGLImage::beginBatch()
     bind();
     glBegin(GL_TRIANGLES);
     m_batching = true;
+}
+
+void COGLImage::setTransform(const float* affine)
+{
+    m_transformed = affine != nullptr;
+    if (m_transformed)
+        std::copy(affine, affine + 6, m_affine);
 }
 
 void COGLImage::endBatch()

@@ -48,6 +48,11 @@ public:
     // beginBatch throws CException -13 when there is no texture.
     void beginBatch();
     void endBatch();
+    // An affine transform the draws above apply to their corners on the CPU,
+    // below the GL matrix: (x, y) becomes (a x + c y + e, b x + d y + f) for
+    // affine = {a, b, c, d, e, f}; null for none. Quads of different
+    // transforms then share one batch, which no GL matrix change may split.
+    void setTransform(const float* affine);
 
     // The display size; the texture is untouched.
     void setDimensions(int w, int h);
@@ -101,4 +106,6 @@ private:
     float m_width;
     float m_height;
     bool m_batching = false;
+    bool m_transformed = false;
+    float m_affine[6] = {1, 0, 0, 1, 0, 0};
 };

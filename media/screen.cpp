@@ -1,5 +1,7 @@
 #include "media/screen.h"
 
+#include <algorithm>
+
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 
@@ -45,6 +47,8 @@ void CScreen::init(int w, int h, int bpp, bool fullscreen, bool useGL)
     m_useGL = useGL;
     m_screen = nullptr;
     m_lastFlip = 0;
+    m_lastFrame = 0;
+    m_invalid = true;
     m_alphaZeroInvisible = false;
 
     if (SDL_WasInit(SDL_INIT_VIDEO))
@@ -164,7 +168,8 @@ void CScreen::clear()
 {
     if (!m_useGL)
         return;
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Nothing tests depth: clearing it would be a second full-screen fill.
+    glClear(GL_COLOR_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     setEdgeClipPlanes();
@@ -181,6 +186,32 @@ void CScreen::flip()
     if (m_lastFlip != 0 && since < MIN_FLIP_INTERVAL_MS)
         SDL_Delay(MIN_FLIP_INTERVAL_MS - since);
     m_lastFlip = SDL_GetTicks();
+    m_lastFrame = m_lastFlip;
+    m_invalid = false;
+}
+
+void CScreen::waitFrame()
+{
+    const Uint32 due = m_lastFrame + MIN_FLIP_INTERVAL_MS;
+    for (;;) {
+        const Uint32 now = SDL_GetTicks();
+        // Signed: the ticks wrap after 49 days.
+        if (m_lastFrame == 0 || static_cast<Sint32>(due - now) <= 0) {
+            m_lastFrame = now;
+            return;
+        }
+        if (hasPendingInput())
+            return;
+        SDL_Delay(std::min<Uint32>(due - now, INPUT_POLL_MS));
+    }
+}
+
+bool CScreen::hasPendingInput()
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return false;
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_ALLEVENTS & ~SDL_EVENTMASK(SDL_USEREVENT)) > 0;
 }
 
 void CScreen::setClearColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a)

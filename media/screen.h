@@ -22,8 +22,23 @@ public:
     // planes, and applies the scale, so the frame is drawn in logical units.
     void clear();
     // Shows the frame; returns no sooner than MIN_FLIP_INTERVAL_MS after the
-    // previous flip returned.
+    // previous flip returned. The frame shown is then up to date.
     void flip();
+
+    // Redrawing only what changed: whatever changes what the screen shows
+    // (a widget, an animation, the world, input, a new state) calls
+    // invalidate, and the frame loop draws and flips only while the screen
+    // is invalid; otherwise it calls waitFrame. Invalid from init until the
+    // next flip.
+    void invalidate() { m_invalid = true; }
+    bool isInvalid() const { return m_invalid; }
+    // Instead of a frame that would show nothing new: returns at the next
+    // frame time (MIN_FLIP_INTERVAL_MS after the previous frame), or sooner
+    // once an input event is queued.
+    void waitFrame();
+    // Whether an event other than a user event (the widgets' periodic event)
+    // is queued; pumps the events first. False without video.
+    static bool hasPendingInput();
     // GL mode only.
     void setClearColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
     void setBlending(unsigned src, unsigned dst);
@@ -41,12 +56,14 @@ public:
     float getScaleX() const { return m_scaleX; }
     float getScaleY() const { return m_scaleY; }
 
-    // 1/120 s, rounded down to SDL's millisecond ticks. Vertical sync is
-    // asked for, but a driver without it (Mesa's software renderer) would
-    // redraw a still screen a thousand times a second on several cores; a
-    // display synchronised at up to 120 Hz is never held back. Game timers
-    // count the milliseconds handed to run, so the pace changes nothing else.
-    static const unsigned int MIN_FLIP_INTERVAL_MS = 8;
+    // At most 60 frames a second, rounded to SDL's millisecond ticks.
+    // Vertical sync is asked for, but a driver without it (Mesa's software
+    // renderer) would draw as fast as it can on several cores. Game timers
+    // count the milliseconds handed to run, and the world steps in fixed
+    // steps, so the pace changes nothing else.
+    static const unsigned int MIN_FLIP_INTERVAL_MS = 16;
+    // How often waitFrame looks for input while it waits.
+    static constexpr unsigned int INPUT_POLL_MS = 2;
 
     // Set by a program that never opens a window (the headless level
     // runner): without an OpenGL context no GUI file builds a widget tree,
@@ -70,5 +87,8 @@ private:
     float m_scaleY;
     // SDL ticks when the previous flip returned; 0 before the first.
     unsigned int m_lastFlip;
+    // SDL ticks when the previous frame (flipped or waited out) ended.
+    unsigned int m_lastFrame = 0;
+    bool m_invalid = true;
     bool m_alphaZeroInvisible = false;
 };

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
 #include <map>
-
-#include <GL/glew.h>
 
 #include "gui/alpha_anim.h"
 #include "gui/anim_manager.h"
@@ -14,17 +11,13 @@
 #include "gui/mouse_state.h"
 #include "gui/pos_anim.h"
 #include "gui/resource_loader.h"
-#include "world/accel_track.h"
-#include "world/draw_utils.h"
 #include "world/entity.h"
-#include "world/entity_parms.h"
-#include "world/track.h"
 #include "world/world.h"
 
 namespace Zarvoline
 {
 
-const float CWorldView::maxZoom = 3.0f;
+const float CWorldView::maxZoom = CCamera::MAX_ZOOM;
 const unsigned CWorldView::toolCursorIndexes[8] = {2, 3, 4, 5, 6, 0, 0, 0};
 
 namespace
@@ -32,10 +25,6 @@ namespace
 
 const char* const EDIT_OVERLAY_FILE = "imagenes/editOverlay.xml";
 const char* const FACES_FILE = "imagenes/pasajeros/pasajeros.xml";
-const unsigned PARALLAX_LAYERS = 5;
-const unsigned FOREGROUND_LAYERS = 10;
-// Foreground layers below this index move with the parallax.
-const unsigned FOREGROUND_PARALLAX_LAYERS = 5;
 const unsigned FLOATING_SLOTS = 4;
 
 // Floating labels and faces: where they rise from and to over the cabin.
@@ -48,17 +37,6 @@ const unsigned FACE_RISE_MS = 2000;
 const unsigned FACE_HOLD_MS = 1000;
 const unsigned FACE_FADE_MS = 1000;
 
-const SDL_Color PEN_COLOUR = {0, 255, 0, 255};
-const SDL_Color ACCEL_COLOUR = {255, 0, 0, 255};
-const SDL_Color DECEL_COLOUR = {0, 0, 255, 255};
-
-const float DECEL_FACTOR = 0.999f;
-
-bool isDrawingTool(CWorldView::ETool tool)
-{
-    return tool == CWorldView::TOOL_PEN || tool == CWorldView::TOOL_ACCEL || tool == CWorldView::TOOL_DECEL;
-}
-
 bool isEditing(const CWorld* world)
 {
     return world != nullptr && world->getState() == WS_EDITING;
@@ -67,14 +45,6 @@ bool isEditing(const CWorld* world)
 void deleteTree(CWidget* w)
 {
     SWidgetTreeDeleter()(w);
-}
-
-// Truncation toward zero; values an int cannot hold give 0.
-int truncToInt(float v)
-{
-    if (!(v > -2147483648.0f && v < 2147483648.0f))
-        return 0;
-    return static_cast<int>(v);
 }
 
 // The candidate of least distance; the first one wins ties.
@@ -97,8 +67,7 @@ template <typename T, typename Distance> T* nearest(const std::vector<T*>& candi
 CWorldView::CWorldView(const QVX::CRect& geom, CFrameSprite* sprite, int z, CWorld* world)
     : CWidget(geom, sprite, z), m_world(world)
 {
-    for (unsigned i = 0; i < ZOOM_LEVELS; ++i)
-        m_zoomLevels[i] = static_cast<float>(i + 1) / static_cast<float>(ZOOM_LEVELS) * maxZoom;
+    m_editor.setWorld(world);
     setDraggable(true);
     setClipping(true);
     subscribeEvent(EV_WHEEL_UP, MakeEventWrapper(&CWorldView::zoomIn, this, nullptr));
@@ -121,6 +90,7 @@ CWorldView::~CWorldView()
 void CWorldView::setWorld(CWorld* world)
 {
     m_world = world;
+    m_editor.setWorld(world);
     if (m_world == nullptr)
         return;
     calcZoomLevels();
@@ -128,7 +98,7 @@ void CWorldView::setWorld(CWorld* world)
     setBackground(m_world->getParams().background);
     const int32_t initialZoom = m_world->getParams().initialZoom;
     if (initialZoom >= 0) {
-        m_zoomLevel = std::min<unsigned>(static_cast<unsigned>(initialZoom), ZOOM_LEVELS - 1);
+        m_camera.setZoomLevel(static_cast<unsigned>(initialZoom));
         repositionCamera();
     }
 }
@@ -165,112 +135,79 @@ b2Vec2 CWorldView::worldSize() const
 
 // Camera
 
+CCamera& CWorldView::camera() const
+{
+    m_camera.setView(m_geom.w, m_geom.h);
+    if (m_world != nullptr)
+        m_camera.setBox(worldSize());
+    else
+        m_camera.clearBox();
+    return m_camera;
+}
+
+template <typename Move> void CWorldView::moveCamera(Move move)
+{
+    const b2Vec2 offset = m_camera.getOffset();
+    const b2Vec2 target = m_camera.getTargetScale();
+    move(camera());
+    if (m_camera.getOffset() != offset || m_camera.getTargetScale() != target)
+        markChanged();
+}
+
 void CWorldView::calcZoomLevels()
 {
-    if (m_world == nullptr)
-        return;
-    const b2Vec2 size = worldSize();
-    // A world without extent on an axis fits on it at any scale.
-    const float fitX = size.x > 0.0f ? std::min(m_geom.w / size.x, 1.0f) : 1.0f;
-    const float fitY = size.y > 0.0f ? std::min(m_geom.h / size.y, 1.0f) : 1.0f;
-    const float fit = std::max(fitX, fitY);
-    for (unsigned i = 0; i < ZOOM_LEVELS; ++i)
-        m_zoomLevels[i] = fit + static_cast<float>(i) * ((maxZoom - fit) / static_cast<float>(ZOOM_LEVELS));
-    m_zoomLevel = 0;
-    setWorldScale(m_zoomLevels[0], m_zoomLevels[0]);
+    moveCamera([](CCamera& c) { c.calcZoomLevels(); });
 }
 
 bool CWorldView::zoomIn(const SEvent&)
 {
-    if (m_zoomLevel >= ZOOM_LEVELS - 1 || !m_zoomAllowed)
-        return true;
-    ++m_zoomLevel;
-    setWorldScale(m_zoomLevels[m_zoomLevel], m_zoomLevels[m_zoomLevel]);
+    if (m_zoomAllowed)
+        moveCamera([](CCamera& c) { c.zoomIn(); });
     return true;
 }
 
 bool CWorldView::zoomOut(const SEvent&)
 {
-    if (m_zoomLevel == 0 || !m_zoomAllowed)
-        return true;
-    --m_zoomLevel;
-    setWorldScale(m_zoomLevels[m_zoomLevel], m_zoomLevels[m_zoomLevel]);
+    if (m_zoomAllowed)
+        moveCamera([](CCamera& c) { c.zoomOut(); });
     return true;
 }
 
 void CWorldView::setWorldScale(float sx, float sy)
 {
-    m_targetScale.Set(sx, sy);
-    adjustCamera();
+    moveCamera([sx, sy](CCamera& c) { c.setTargetScale(sx, sy); });
 }
 
 void CWorldView::setWorldOffset(float x, float y)
 {
-    m_offset.Set(x, y);
-    adjustCamera();
+    moveCamera([x, y](CCamera& c) { c.setOffset(x, y); });
 }
 
 void CWorldView::lookAt(float x, float y, float scale)
 {
-    setWorldOffset(x, y);
-    setWorldScale(scale, scale);
+    moveCamera([x, y, scale](CCamera& c) { c.lookAt(x, y, scale); });
+}
+
+bool CWorldView::isMoving() const
+{
+    return (m_world != nullptr && m_world->getState() == WS_RUNNING) || !m_camera.isAtRest();
 }
 
 b2AABB CWorldView::calcViewAABB() const
 {
-    b2AABB box;
-    const float halfW = 0.5f * m_geom.w / m_scale.x;
-    const float halfH = 0.5f * m_geom.h / m_scale.y;
-    box.lowerBound.Set(m_offset.x - halfW, m_offset.y - halfH);
-    box.upperBound.Set(m_offset.x + halfW, m_offset.y + halfH);
-    return box;
+    return camera().viewAABB();
 }
-
-namespace
-{
-
-// The offset on one axis that keeps the visible span [lower, upper] inside
-// [0, size]. Both corrections cannot hold when the view is wider than the
-// world: they would flip the offset from side to side on every call, so the
-// world is centred instead.
-float keepInside(float offset, float lower, float upper, float size)
-{
-    if (upper - lower > size)
-        return 0.5f * size;
-    if (size - upper < 0.0f)
-        offset += size - upper;
-    if (lower < 0.0f)
-        offset -= lower;
-    return offset;
-}
-
-float easeToward(float value, float target, float step)
-{
-    if (value < target)
-        return std::min(value + step, target);
-    if (value > target)
-        return std::max(value - step, target);
-    return value;
-}
-
-} // namespace
 
 void CWorldView::adjustCamera()
 {
-    if (m_world == nullptr)
-        return;
-    const b2Vec2 size = worldSize();
-    const b2AABB view = calcViewAABB();
-    m_offset.x = keepInside(m_offset.x, view.lowerBound.x, view.upperBound.x, size.x);
-    m_offset.y = keepInside(m_offset.y, view.lowerBound.y, view.upperBound.y, size.y);
+    camera().keepInside();
 }
 
 void CWorldView::animCamera(unsigned ms)
 {
-    const float step = static_cast<float>(ms) / 1000.0f * SCALE_EASING_PER_SECOND;
-    m_scale.x = easeToward(m_scale.x, m_targetScale.x, step);
-    m_scale.y = easeToward(m_scale.y, m_targetScale.y, step);
-    adjustCamera();
+    camera().ease(ms);
+    if (isMoving())
+        markChanged();
 }
 
 void CWorldView::repositionCamera()
@@ -281,31 +218,38 @@ void CWorldView::repositionCamera()
     if (start == nullptr || start->getBody() == nullptr)
         return;
     const b2Vec2 p = start->getBody()->GetPosition();
-    lookAt(p.x, p.y, m_zoomLevels[m_zoomLevel]);
+    lookAt(p.x, p.y, m_camera.currentZoomValue());
 }
 
 void CWorldView::getWorldScale(float& sx, float& sy) const
 {
-    sx = m_scale.x;
-    sy = m_scale.y;
+    sx = m_camera.getScale().x;
+    sy = m_camera.getScale().y;
 }
 
 void CWorldView::getWorldOffset(float& x, float& y) const
 {
-    x = m_offset.x;
-    y = m_offset.y;
+    x = m_camera.getOffset().x;
+    y = m_camera.getOffset().y;
 }
 
 void CWorldView::getCameraCenter(float& x, float& y) const
 {
-    x = m_geom.w / 2.0f + m_offset.x;
-    y = m_geom.h / 2.0f + m_offset.y;
+    const b2Vec2 c = camera().center();
+    x = c.x;
+    y = c.y;
+}
+
+int CWorldView::parallaxCentre() const
+{
+    return truncToInt(camera().center().x);
 }
 
 void CWorldView::getScreenCoords(float wx, float wy, float& sx, float& sy) const
 {
-    sx = (wx - m_offset.x) * m_scale.x + m_geom.w / 2.0f;
-    sy = (wy - m_offset.y) * m_scale.y + m_geom.h / 2.0f;
+    const b2Vec2 p = camera().toView(b2Vec2(wx, wy));
+    sx = p.x;
+    sy = p.y;
 }
 
 void CWorldView::getWorldCoords(int x, int y, float& wx, float& wy) const
@@ -313,8 +257,9 @@ void CWorldView::getWorldCoords(int x, int y, float& wx, float& wy) const
     const QVX::CRect abs = getAbsGeom();
     const int lx = truncToInt(static_cast<float>(x) - abs.x);
     const int ly = truncToInt(static_cast<float>(y) - abs.y);
-    wx = (static_cast<float>(lx) - m_geom.w / 2.0f) / m_scale.x + m_offset.x;
-    wy = (static_cast<float>(ly) - m_geom.h / 2.0f) / m_scale.y + m_offset.y;
+    const b2Vec2 p = camera().toWorld(b2Vec2(static_cast<float>(lx), static_cast<float>(ly)));
+    wx = p.x;
+    wy = p.y;
 }
 
 // Picking
@@ -377,9 +322,9 @@ void CWorldView::play()
         return;
     // A stroke still being drawn rides too; its drag's end then finds the
     // world running and adds nothing.
-    if (isDrawingTool(m_tool))
-        commitStroke();
-    m_points.clear();
+    if (CTrackEditor::isDrawingTool(getTool()) && m_editor.commitStroke(m_downPos))
+        m_countAttempts = true;
+    m_editor.clearStroke();
     deleteLabels();
     m_world->reset();
     m_world->play();
@@ -435,7 +380,7 @@ bool CWorldView::mouseDown(const SEvent& e)
         m_rightErasing = true;
         return true;
     default:
-        if (m_tool == TOOL_ERASER)
+        if (getTool() == TOOL_ERASER)
             eraseAt(m_downPos.x, m_downPos.y);
         return true;
     }
@@ -456,15 +401,11 @@ bool CWorldView::dragStart(const SEvent& e)
     m_dragPos = eventWorldPoint(e);
     if (m_panning || m_rightErasing)
         return true;
-    if (isDrawingTool(m_tool)) {
-        if (isEditing(m_world)) {
-            m_points.clear();
-            m_points.push_back(m_downPos);
-            m_points.push_back(m_dragPos);
-        }
+    if (CTrackEditor::isDrawingTool(getTool())) {
+        m_editor.beginStroke(m_downPos, m_dragPos);
         return true;
     }
-    return m_tool == TOOL_ERASER || m_tool == TOOL_HAND;
+    return getTool() == TOOL_ERASER || getTool() == TOOL_HAND;
 }
 
 bool CWorldView::dragMove(const SEvent& e)
@@ -478,16 +419,11 @@ bool CWorldView::dragMove(const SEvent& e)
         eraseAt(m_dragPos.x, m_dragPos.y);
         return true;
     }
-    switch (m_tool) {
+    switch (getTool()) {
     case TOOL_PEN:
-        // A stroke exists only when its drag started while editing.
-        if (isEditing(m_world) && !m_points.empty())
-            m_points.push_back(m_dragPos);
-        return true;
     case TOOL_ACCEL:
     case TOOL_DECEL:
-        if (isEditing(m_world) && m_points.size() >= 2)
-            m_points[1] = m_dragPos;
+        m_editor.moveStroke(m_dragPos);
         return true;
     case TOOL_ERASER:
         eraseAt(m_dragPos.x, m_dragPos.y);
@@ -504,8 +440,10 @@ void CWorldView::pan(const SEvent& e)
 {
     if (e.event.type != SDL_MOUSEMOTION)
         return;
-    setWorldOffset(m_offset.x - static_cast<float>(e.event.motion.xrel) / m_scale.x,
-                   m_offset.y - static_cast<float>(e.event.motion.yrel) / m_scale.y);
+    const b2Vec2 offset = m_camera.getOffset();
+    const b2Vec2 scale = m_camera.getScale();
+    setWorldOffset(offset.x - static_cast<float>(e.event.motion.xrel) / scale.x,
+                   offset.y - static_cast<float>(e.event.motion.yrel) / scale.y);
 }
 
 bool CWorldView::dragFail(const SEvent&)
@@ -513,45 +451,12 @@ bool CWorldView::dragFail(const SEvent&)
     if (m_panning || m_rightErasing) {
         m_panning = false;
         m_rightErasing = false;
-    } else if (isDrawingTool(m_tool)) {
-        commitStroke();
+    } else if (CTrackEditor::isDrawingTool(getTool()) && m_editor.commitStroke(m_downPos)) {
+        m_countAttempts = true;
     }
     CWidget::st_dragOrigin = nullptr;
-    m_points.clear();
+    m_editor.clearStroke();
     return true;
-}
-
-void CWorldView::commitStroke()
-{
-    // An empty or one-point stroke (a drag begun outside editing, Escape with
-    // no drag) is no track.
-    if (!isEditing(m_world) || m_points.size() < 2)
-        return;
-    CEntity* track = nullptr;
-    int type = CMD_DRAW_TRACK;
-    if (m_tool == TOOL_PEN) {
-        STrackParms parms;
-        parms.spriteFile = "imagenes/track.xml";
-        parms.bodyDef.position = m_downPos;
-        parms.bodyDef.allowSleep = true;
-        parms.points = m_points;
-        track = m_world->createEntity(&parms);
-    } else {
-        SAccelTrackParms parms;
-        parms.spriteFile = m_tool == TOOL_ACCEL ? "imagenes/trackA.xml" : "imagenes/trackD.xml";
-        parms.bodyDef.position = m_downPos;
-        parms.bodyDef.allowSleep = true;
-        parms.points = m_points;
-        if (m_tool == TOOL_DECEL)
-            parms.factor = DECEL_FACTOR;
-        type = m_tool == TOOL_ACCEL ? CMD_DRAW_ACCEL : CMD_DRAW_DECEL;
-        track = m_world->createEntity(&parms);
-    }
-    Command command;
-    command.type = type;
-    command.data.set<unsigned>("id", track->getUid());
-    m_commands.push_front(command);
-    m_countAttempts = true;
 }
 
 // Editing
@@ -560,85 +465,15 @@ void CWorldView::eraseAt(float x, float y)
 {
     if (!isEditing(m_world))
         return;
-    b2Fixture* shape = getShapeAt(x, y);
-    auto* track = dynamic_cast<CTrack*>(CEntity::fromShape(shape));
-    const CTrack::SSegmentInfo* segment = CTrack::segmentOf(shape);
-    if (track == nullptr || segment == nullptr)
-        return;
-    const unsigned index = static_cast<unsigned>(segment - track->getSegments().data());
-    track->setDeletedSegment(index, true);
-    Command command;
-    command.type = CMD_DELETE;
-    command.data.set<unsigned>("id", track->getUid());
-    command.data.set<unsigned>("segment", index);
-    // A track without segments is removed by the world at its next step:
-    // keep what re-creates it.
-    if (!track->isAlive()) {
-        if (auto* accel = dynamic_cast<CAccelTrack*>(track))
-            command.data.set<SAccelTrackParms>("accel_parms", accel->getAccelParms());
-        else
-            command.data.set<STrackParms>("track_parms", track->getTrackParms());
-    }
-    m_countAttempts = true;
-    m_commands.push_front(command);
-}
-
-void CWorldView::undoDelete(const Command& command)
-{
-    unsigned id = 0;
-    unsigned segment = 0;
-    if (!command.data.get<unsigned>("id", id) || !command.data.get<unsigned>("segment", segment))
-        throw CException(-1, "CWorldView::undo DELETE Command data invalid\n");
-    if (CEntity* entity = m_world->getEntity(id)) {
-        auto* track = dynamic_cast<CTrack*>(entity);
-        if (track == nullptr)
-            throw CException(-1, "CWorldView::undo DELETE Entity %d not a track\n", id);
-        track->setDeletedSegment(segment, false);
-        return;
-    }
-    CEntity* created = nullptr;
-    STrackParms trackParms;
-    SAccelTrackParms accelParms;
-    if (command.data.get<STrackParms>("track_parms", trackParms))
-        created = m_world->createEntity(&trackParms);
-    else if (command.data.get<SAccelTrackParms>("accel_parms", accelParms))
-        created = m_world->createEntity(&accelParms);
-    auto* track = dynamic_cast<CTrack*>(created);
-    if (track == nullptr)
-        return;
-    // The other segments come back as the older records of this track are undone.
-    track->setDeletedAllSegments(true);
-    track->setDeletedSegment(segment, false);
-    for (Command& older : m_commands) {
-        unsigned olderId = 0;
-        if (older.data.get<unsigned>("id", olderId) && olderId == id)
-            older.data.set<unsigned>("id", track->getUid());
-    }
+    if (m_editor.erase(getShapeAt(x, y)))
+        m_countAttempts = true;
 }
 
 bool CWorldView::undo()
 {
-    if (m_commands.empty() || m_world == nullptr)
+    if (!m_editor.undo())
         return false;
-    Command& command = m_commands.front();
-    switch (command.type) {
-    case CMD_DRAW_TRACK:
-    case CMD_DRAW_ACCEL:
-    case CMD_DRAW_DECEL: {
-        unsigned id = 0;
-        if (!command.data.get<unsigned>("id", id))
-            throw CException(-1, "CWorldView::undo DRAW Command data invalid \n");
-        m_world->destroyEntity(id);
-        break;
-    }
-    case CMD_DELETE:
-        undoDelete(command);
-        break;
-    default:
-        break;
-    }
     m_countAttempts = true;
-    m_commands.pop_front();
     return true;
 }
 
@@ -700,136 +535,6 @@ void CWorldView::launchFloatingLabels(const b2Vec2& cabin)
                 anims->addAnimation(CAlphaAnim(copy, 255, 0, FACE_FADE_MS));
             }
         }
-    }
-}
-
-// Drawing
-
-void CWorldView::chooseCursor()
-{
-    if (m_world->getState() != WS_EDITING) {
-        setCursor(CURSOR_RUNNING);
-        return;
-    }
-    unsigned k = static_cast<unsigned>(m_tool);
-    if (m_panning)
-        k = TOOL_HAND;
-    else if (m_rightErasing)
-        k = TOOL_ERASER;
-    setCursor(k < 8 ? toolCursorIndexes[k] : 0);
-}
-
-void CWorldView::draw()
-{
-    if (!m_visible)
-        return;
-    // Checked before anything is pushed, so that a throw leaves the GL state alone.
-    if (m_world != nullptr && (m_world->getState() < WS_EDITING || m_world->getState() > WS_SUCCESS))
-        throw CException(-1, "CWorldView::draw Unknow world state !\n");
-    preDraw();
-    drawBackground();
-    if (m_world != nullptr) {
-        chooseCursor();
-        if (m_world->getState() == WS_RUNNING && m_followCamera) {
-            const b2Vec2 cabin = m_world->getTriskelionPos();
-            lookAt(cabin.x, cabin.y, m_zoomLevels[m_zoomLevel]);
-        }
-        drawPhysWorld();
-    }
-    drawSubWidgets();
-    postDraw();
-}
-
-void CWorldView::drawLayer(CWidget* layer, int shift)
-{
-    if (layer == nullptr)
-        return;
-    const QVX::CRect geom = layer->getGeom();
-    layer->setVisible(true);
-    layer->setPosicion(geom.x - static_cast<float>(shift), geom.y);
-    layer->draw();
-    layer->setPosicion(geom.x, geom.y);
-    layer->setVisible(false);
-}
-
-void CWorldView::drawPhysWorld()
-{
-    if (m_world == nullptr)
-        return;
-    const EWorldState state = m_world->getState();
-    const b2Vec2 size = worldSize();
-    float cx = 0.0f;
-    float cy = 0.0f;
-    getCameraCenter(cx, cy);
-    const int centre = truncToInt(cx);
-
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glTranslatef(m_geom.w / 2.0f - m_offset.x * m_scale.x, m_geom.h / 2.0f - m_offset.y * m_scale.y, 0.0f);
-    glScalef(m_scale.x, m_scale.y, 1.0f);
-
-    if (m_background != nullptr) {
-        m_background->setPosicion(0.0f, 0.0f);
-        m_background->setSize(size.x, size.y);
-        m_background->draw();
-        for (unsigned k = PARALLAX_LAYERS; k >= 1; --k) {
-            CWidget* layer = m_background->getWidgetRecursive("layer" + std::to_string(k));
-            drawLayer(layer, k == PARALLAX_LAYERS ? 0 : centre / static_cast<int>(k + 1));
-        }
-    }
-
-    if (state == WS_EDITING && m_editOverlay != nullptr) {
-        m_editOverlay->setPosicion(0.0f, 0.0f);
-        m_editOverlay->setSize(size.x, size.y);
-        m_editOverlay->draw();
-    }
-
-    std::vector<CEntity*> entities;
-    entities.reserve(m_world->getEntities().size());
-    for (const auto& entry : m_world->getEntities())
-        entities.push_back(entry.second.get());
-    const float t = static_cast<float>(m_world->getStepAccumulator()) / 1000.0f;
-    for (CEntity* entity : entities)
-        entity->draw(t);
-
-    for (CWidget* label : m_labels)
-        label->draw();
-
-    launchFloatingLabels(m_world->getTriskelionPos());
-
-    if (m_background != nullptr) {
-        m_background->setPosicion(0.0f, 0.0f);
-        m_background->setSize(size.x, size.y);
-        for (unsigned k = 0; k < FOREGROUND_LAYERS; ++k) {
-            CWidget* layer = m_background->getWidgetRecursive("overlayer" + std::to_string(k));
-            drawLayer(layer, k < FOREGROUND_PARALLAX_LAYERS ? centre / static_cast<int>(k + 1) : 0);
-        }
-    }
-
-    drawStroke();
-
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
-
-void CWorldView::drawStroke()
-{
-    if (m_panning || m_rightErasing || !isDrawingTool(m_tool) || m_points.size() < 2)
-        return;
-    const SDL_Color colour = m_tool == TOOL_PEN ? PEN_COLOUR : m_tool == TOOL_ACCEL ? ACCEL_COLOUR : DECEL_COLOUR;
-    for (size_t i = 0; i + 1 < m_points.size(); ++i) {
-        const b2Vec2 from = m_points[i];
-        b2Vec2 to = m_points[i + 1];
-        if (m_tool != TOOL_PEN) {
-            b2Vec2 d = to - from;
-            const float length = d.Length();
-            if (length > ACCEL_PREVIEW_LENGTH) {
-                if (length >= FLT_EPSILON)
-                    d *= 1.0f / length;
-                to = from + ACCEL_PREVIEW_LENGTH * d;
-            }
-        }
-        DrawUtils::drawVec(from, to, colour);
     }
 }
 

@@ -9,6 +9,8 @@
 #include "core/data_store.h"
 #include "gui/widget.h"
 #include "gui/widget_tree.h"
+#include "play/camera.h"
+#include "play/track_editor.h"
 
 namespace Zarvoline
 {
@@ -20,46 +22,39 @@ class CWorld;
 // and centre in world units over a ladder of zoom levels) kept inside the
 // world box, picking, the drawing tools with their undo history, running the
 // world, and the world's drawing. The world is not owned; without one every
-// world-dependent operation does nothing.
+// world-dependent operation does nothing. The camera is a CCamera over the
+// widget's size and the world box, the tools a CTrackEditor; the drawing is
+// in world_view_draw.cpp.
 //
 // Camera: a world point (wx, wy) is drawn at widget-local
 // ((wx - offset.x) * scale.x + w / 2, (wy - offset.y) * scale.y + h / 2).
 class CWorldView : public CWidget
 {
 public:
-    enum ETool {
-        TOOL_PEN = 0,    // free-hand plain track
-        TOOL_ACCEL = 1,  // straight accelerating track
-        TOOL_DECEL = 2,  // straight decelerating track
-        TOOL_ERASER = 3, // erases the segment under the mouse
-        TOOL_HAND = 4,   // pans by dragging
-        TOOL_NONE = 7,   // the left button does nothing
-    };
+    // The editing tools and undo records, as the track editor names them.
+    typedef CTrackEditor::ETool ETool;
+    static constexpr ETool TOOL_PEN = CTrackEditor::TOOL_PEN;
+    static constexpr ETool TOOL_ACCEL = CTrackEditor::TOOL_ACCEL;
+    static constexpr ETool TOOL_DECEL = CTrackEditor::TOOL_DECEL;
+    static constexpr ETool TOOL_ERASER = CTrackEditor::TOOL_ERASER;
+    static constexpr ETool TOOL_HAND = CTrackEditor::TOOL_HAND;
+    static constexpr ETool TOOL_NONE = CTrackEditor::TOOL_NONE;
+    typedef CTrackEditor::ECommandType ECommandType;
+    static constexpr ECommandType CMD_DRAW_TRACK = CTrackEditor::CMD_DRAW_TRACK;
+    static constexpr ECommandType CMD_DRAW_ACCEL = CTrackEditor::CMD_DRAW_ACCEL;
+    static constexpr ECommandType CMD_DRAW_DECEL = CTrackEditor::CMD_DRAW_DECEL;
+    static constexpr ECommandType CMD_DELETE = CTrackEditor::CMD_DELETE;
+    typedef CTrackEditor::Command Command;
 
-    enum ECommandType {
-        CMD_DRAW_TRACK = 0, // "id"
-        CMD_DRAW_ACCEL = 1, // "id"
-        CMD_DRAW_DECEL = 2, // "id"
-        CMD_DELETE = 3,     // "id", "segment", and "track_parms" or "accel_parms" when the track lost its last segment
-    };
-
-    // One undo record.
-    struct Command {
-        int type = -1;
-        CDataStore data;
-    };
-
-    static constexpr unsigned ZOOM_LEVELS = 30;
+    static constexpr unsigned ZOOM_LEVELS = CCamera::ZOOM_LEVELS;
     // The top of the zoom ladder, screen units per world unit.
     static const float maxZoom;
     // Cursor frame per tool value while editing; CURSOR_RUNNING in any other state.
     static const unsigned toolCursorIndexes[8];
     static constexpr unsigned CURSOR_RUNNING = 7;
     // Screen units per world unit per second at which the scale eases.
-    static constexpr float SCALE_EASING_PER_SECOND = 1.0f;
-    // Longest accelerating or decelerating stroke previewed, world units (the
-    // track's own segment cap).
-    static constexpr float ACCEL_PREVIEW_LENGTH = 350.0f;
+    static constexpr float SCALE_EASING_PER_SECOND = CCamera::SCALE_EASING_PER_SECOND;
+    static constexpr float ACCEL_PREVIEW_LENGTH = CTrackEditor::ACCEL_PREVIEW_LENGTH;
 
     // Draggable and clipping; the world is not owned and may be null. Loads
     // "imagenes/editOverlay.xml".
@@ -87,7 +82,10 @@ public:
     // Keeps the visible rectangle inside the world box; on an axis where the
     // world is smaller than the view, the world is centred.
     void adjustCamera();
+    // Eases the scale; while the world runs or the camera eases, what is
+    // shown changes every frame (the widget marks itself changed).
     void animCamera(unsigned ms);
+    bool isMoving() const;
     // Looks at the start point at the current zoom level.
     void repositionCamera();
     void getWorldScale(float& sx, float& sy) const;
@@ -135,8 +133,8 @@ public:
     void launchFloatingLabels(const b2Vec2& cabin);
 
     // Settings the play screen and the toolbar change.
-    ETool getTool() const { return m_tool; }
-    void setTool(ETool tool) { m_tool = tool; }
+    ETool getTool() const { return m_editor.getTool(); }
+    void setTool(ETool tool) { m_editor.setTool(tool); }
     void setPanAllowed(bool allowed) { m_panAllowed = allowed; }
     void setRightEraseAllowed(bool allowed) { m_rightEraseAllowed = allowed; }
     void setZoomAllowed(bool allowed) { m_zoomAllowed = allowed; }
@@ -150,17 +148,17 @@ public:
     bool getFollowCamera() const { return m_followCamera; }
     void setFollowCamera(bool follow) { m_followCamera = follow; }
     // Empties the undo history (a loaded solution starts a new one).
-    void clearCommands() { m_commands.clear(); }
+    void clearCommands() { m_editor.clearCommands(); }
 
     // State, for the screens and tests.
     bool isPanning() const { return m_panning; }
     bool isRightErasing() const { return m_rightErasing; }
-    const std::vector<b2Vec2>& getPoints() const { return m_points; }
-    const std::deque<Command>& getCommands() const { return m_commands; }
+    const std::vector<b2Vec2>& getPoints() const { return m_editor.getPoints(); }
+    const std::deque<Command>& getCommands() const { return m_editor.getCommands(); }
     const std::vector<CWidget*>& getLabels() const { return m_labels; }
-    unsigned getZoomLevel() const { return m_zoomLevel; }
-    float getZoomLevelValue(unsigned i) const { return i < ZOOM_LEVELS ? m_zoomLevels[i] : 0.0f; }
-    b2Vec2 getTargetScale() const { return m_targetScale; }
+    unsigned getZoomLevel() const { return m_camera.getZoomLevel(); }
+    float getZoomLevelValue(unsigned i) const { return m_camera.getZoomLevelValue(i); }
+    b2Vec2 getTargetScale() const { return m_camera.getTargetScale(); }
     b2Vec2 getDownPos() const { return m_downPos; }
     b2Vec2 getDragPos() const { return m_dragPos; }
     CWidget* getBackground() const { return m_background.get(); }
@@ -170,18 +168,26 @@ private:
     // The world point of a mouse event.
     b2Vec2 eventWorldPoint(const SEvent& e) const;
     void pan(const SEvent& e);
-    void commitStroke();
-    // Restores an erased segment, re-creating its track when the world removed it.
-    void undoDelete(const Command& command);
+    // The camera over the widget's current size and the world's box.
+    CCamera& camera() const;
+    // Applies move to the camera; marks the widget changed when the offset
+    // or the target scale moved.
+    template <typename Move> void moveCamera(Move move);
     void deleteLabels();
     void chooseCursor();
+    // The camera centre's x, truncated: the parallax reference of the layers.
+    int parallaxCentre() const;
     // Draws a layer of the background shifted left by shift, visible only for it.
     void drawLayer(CWidget* layer, int shift);
     void drawStroke();
     // W and H: the world box's upper corner.
     b2Vec2 worldSize() const;
 
-    ETool m_tool = TOOL_PEN;
+    // Background layers "layer1".."layer5" behind the world and "overlayer0"..
+    // "overlayer9" in front of it.
+    static constexpr unsigned PARALLAX_LAYERS = 5;
+    static constexpr unsigned FOREGROUND_LAYERS = 10;
+
     bool m_panAllowed = true;
     bool m_rightEraseAllowed = true;
     bool m_zoomAllowed = true;
@@ -193,16 +199,11 @@ private:
     bool m_followCamera = true;
     b2Vec2 m_downPos = b2Vec2(0.0f, 0.0f);
     b2Vec2 m_dragPos = b2Vec2(0.0f, 0.0f);
-    std::vector<b2Vec2> m_points;
-    b2Vec2 m_scale = b2Vec2(1.0f, 1.0f);
-    b2Vec2 m_offset = b2Vec2(0.0f, 0.0f);
-    b2Vec2 m_targetScale = b2Vec2(1.0f, 1.0f);
+    // Mutable: the widget's size and the world box are set on it before use.
+    mutable CCamera m_camera;
+    CTrackEditor m_editor;
     WidgetTreePtr m_background;
     WidgetTreePtr m_editOverlay;
-    float m_zoomLevels[ZOOM_LEVELS];
-    unsigned m_zoomLevel = 0;
-    // Newest first.
-    std::deque<Command> m_commands;
     // Owned; each deleted by cleanLabel or when a run starts.
     std::vector<CWidget*> m_labels;
 };

@@ -7,6 +7,7 @@
 #include "core/logger.h"
 #include "gui/resource_loader.h"
 #include "gui/widget.h"
+#include "media/screen.h"
 #include "platform/kscommon/exception.h"
 
 namespace
@@ -80,6 +81,7 @@ void CGameStateManager::setCurrentState(std::string name)
         CWidget::st_dragOrigin = nullptr;
     }
     m_currentState = next;
+    CScreen::getInstance()->invalidate();
     changeStates(old, next);
     next->start();
 }
@@ -102,6 +104,7 @@ void CGameStateManager::setWaiting(bool on)
     if (m_waitingState == nullptr || m_waiting == on)
         return;
     m_waiting = on;
+    CScreen::getInstance()->invalidate();
     if (on)
         m_waitingState->start();
     else
@@ -166,6 +169,9 @@ bool CGameStateManager::run(unsigned int ms)
     }
     if (!m_running)
         return false;
+    // Input may change anything shown: the frame is drawn.
+    if (CScreen::hasPendingInput())
+        CScreen::getInstance()->invalidate();
     updateCursor();
 
     m_periodicAccumulator += ms;

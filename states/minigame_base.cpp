@@ -32,14 +32,18 @@ void CMiniGameBase::deInitVideo()
 
 void CMiniGameBase::clearVideo()
 {
-    if (m_screen != nullptr)
+    if (m_screen != nullptr && m_screen->isInvalid())
         m_screen->clear();
 }
 
 void CMiniGameBase::paintVideo()
 {
-    if (m_screen != nullptr)
+    if (m_screen == nullptr)
+        return;
+    if (m_screen->isInvalid())
         m_screen->flip();
+    else
+        m_screen->waitFrame();
 }
 
 bool CMiniGameBase::runFor(unsigned int ms, unsigned int& frames, unsigned int firstMs)
@@ -58,10 +62,12 @@ bool CMiniGameBase::runFor(unsigned int ms, unsigned int& frames, unsigned int f
         previous = now;
         elapsed += step;
         keep = run(step);
+        const bool drawn = m_screen == nullptr || m_screen->isInvalid();
         clearVideo();
         paint(surface);
         paintVideo();
-        ++frames;
+        if (drawn)
+            ++frames;
     } while (elapsed < ms && keep);
     return keep;
 }

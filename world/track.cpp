@@ -10,6 +10,7 @@
 #include "gui/anim_manager.h"
 #include "gui/widget.h"
 #include "media/frame_sprite.h"
+#include "media/ogl_image.h"
 #include "platform/kscommon/exception.h"
 #include "world/angles.h"
 #include "world/draw_utils.h"
@@ -273,11 +274,104 @@ unsigned CTrack::getRemainingSegments() const
     return getTotalSegments() - m_touchedCount;
 }
 
+bool CTrack::st_batchedDrawing = true;
+
+namespace
+{
+
+// The affine transform {a, b, c, d, e, f} of glTranslatef(x, y, 0) followed
+// by glRotatef(degrees, 0, 0, 1), in the order and precision OpenGL
+// composes them, so that corners moved on the CPU land where the matrices put them.
+void translateRotate(float x, float y, float degrees, float affine[6])
+{
+    const double radians = degrees * M_PI / 180.0;
+    const float s = static_cast<float>(std::sin(radians));
+    const float c = static_cast<float>(std::cos(radians));
+    affine[0] = c;
+    affine[1] = s;
+    affine[2] = -s;
+    affine[3] = c;
+    affine[4] = x;
+    affine[5] = y;
+}
+
+// affine times glTranslatef(x, y, 0) glScalef(sx, sy, 1).
+void translateScale(float affine[6], float x, float y, float sx, float sy)
+{
+    affine[4] = affine[0] * x + affine[2] * y + affine[4];
+    affine[5] = affine[1] * x + affine[3] * y + affine[5];
+    affine[0] *= sx;
+    affine[1] *= sx;
+    affine[2] *= sy;
+    affine[3] *= sy;
+}
+
+} // namespace
+
+bool CTrack::drawBatched()
+{
+    CWidget* widget = m_sprite.get();
+    CFrameSprite* sprite = widget->getSprite();
+    COGLImage* image = sprite->getImage();
+    const int mode = widget->getDrawMode();
+    // What the widget's own drawing would do beyond a plain stretch or tiling
+    // along x is left to it.
+    if (!widget->isVisible() || widget->getClipping() || widget->getAngle() != 0.0f || widget->getScaleX() != 1.0f ||
+        widget->getScaleY() != 1.0f || widget->getNumWidgets() != 0 || sprite->getRotation() != 0.0f ||
+        (mode != CWidget::EDM_STRETCH && mode != CWidget::EDM_XREPEAT))
+        return false;
+    sprite->setCurrentFrame(widget->getCurrentFrame());
+    sprite->setFlipX(widget->getFlipX());
+    sprite->setFlipY(widget->getFlipY());
+    const QVX::CRect geom = widget->getGeom();
+    const QVX::CRect frame = sprite->getFrame(sprite->getCurrentFrame());
+    const float fw = frame.w;
+    const float fh = frame.h;
+    if (static_cast<int>(fw) <= 0 || static_cast<int>(fh) <= 0)
+        return true;
+    const float sx = sprite->getX();
+    const float sy = sprite->getY();
+    image->beginBatch();
+    for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext()) {
+        const SSegmentInfo* segment = segmentOf(f);
+        if (!segment)
+            continue;
+        const float reach = segment->halfLength + SEGMENT_IMAGE_OVERHANG;
+        const float width = 2.0f * reach;
+        float affine[6];
+        translateRotate(segment->x, segment->y, segment->angle * DEGREES_PER_RADIAN, affine);
+        if (mode == CWidget::EDM_STRETCH) {
+            translateScale(affine, -reach, geom.y, width / fw, geom.h / fh);
+            image->setTransform(affine);
+            sprite->setPosicion(0, 0);
+            sprite->draw();
+        } else {
+            translateScale(affine, -reach, geom.y, 1.0f, 1.0f);
+            image->setTransform(affine);
+            const QVX::CRect clip(0, 0, width, geom.h);
+            for (int i = 0; i * fw < width; ++i) {
+                sprite->setPosicion(i * fw, sy);
+                sprite->drawClipped(clip);
+            }
+        }
+    }
+    image->setTransform(nullptr);
+    image->endBatch();
+    sprite->setPosicion(sx, sy);
+    return true;
+}
+
+// Every segment's quads go to OpenGL in one batch, moved on the CPU; a
+// sprite the batch cannot draw is drawn segment by segment under matrices.
 void CTrack::draw(float t)
 {
     if (!m_sprite || !m_sprite->getSprite() || !m_sprite->getSprite()->getImage() || !m_body)
         return;
     preDraw(t);
+    if (st_batchedDrawing && drawBatched()) {
+        postDraw();
+        return;
+    }
     const QVX::CRect geom = m_sprite->getGeom();
     for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext()) {
         const SSegmentInfo* segment = segmentOf(f);

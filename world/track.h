@@ -61,6 +61,9 @@ public:
     bool postRun(unsigned ms) override;
     int getType() const override { return ET_TRACK; }
     void draw(float t) override;
+    // Whether draw sends the segments in one batch (on by default); off,
+    // each segment is drawn under its own matrices, as a reference.
+    static bool st_batchedDrawing;
     void debugDraw() override;
     // Body rebuilt, a box for every segment not deleted; alive while it has
     // a box.
@@ -89,6 +92,8 @@ public:
     static const SSegmentInfo* segmentOf(const b2Fixture* shape);
 
 private:
+    // draw's one batch; false (nothing drawn) for a sprite it cannot draw so.
+    bool drawBatched();
     void buildSegments();
     void breakSegment(const SSegmentInfo& segment);
     b2Fixture* fixtureOf(const SSegmentInfo& segment) const;

@@ -47,15 +47,17 @@ public:
     virtual void initVideo(int nativeWidth, int nativeHeight, int width, int height, int bpp, bool fullscreen,
                            bool opengl);
     virtual void deInitVideo();
-    // Without an open screen these two do nothing.
+    // Without an open screen these two do nothing. A frame that would show
+    // nothing new (the screen is not invalid) is neither cleared nor
+    // flipped: paintVideo then waits for the next frame time instead.
     void clearVideo();
     void paintVideo();
 
     // Calls run(firstMs) without painting; then, unless ms is 0 or that run
     // returned false, runs, clears, paints and flips frame after frame with
     // the ticks elapsed since the previous frame, until ms have elapsed or a
-    // run returned false. frames receives the number of painted frames; the
-    // result is the last run's.
+    // run returned false. frames receives the number of frames drawn (not
+    // those skipped as unchanged); the result is the last run's.
     virtual bool runFor(unsigned int ms, unsigned int& frames, unsigned int firstMs);
 
     // Null until initVideo and after deInitVideo; the singleton is not owned.

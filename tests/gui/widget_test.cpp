@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,8 +8,10 @@
 #include "gui/anim_manager.h"
 #include "gui/animation.h"
 #include "gui/button.h"
+#include "gui/pos_anim.h"
 #include "gui/widget.h"
 #include "gui/widget_tree.h"
+#include "media/screen.h"
 
 namespace
 {
@@ -295,6 +298,60 @@ TEST(WidgetAnimations, AnimationNameOfAnotherTypeThrowsOnEnableButNotOnDelete)
         EXPECT_EQ(e.obtenerCodigo(), -1);
     }
     delete w;
+}
+
+// Each drawn property invalidates the screen when it changes, and only then:
+// a still screen is not redrawn.
+TEST(WidgetChanges, DrawnPropertiesInvalidateTheScreenOnlyWhenTheyChange)
+{
+    CScreen* screen = CScreen::getInstance();
+    WidgetTreePtr root(makeWidget(0, 0, 100, 100));
+    CWidget* w = makeWidget(0, 0, 10, 10);
+    CWidget* other = makeWidget(0, 0, 10, 10);
+    ASSERT_TRUE(root->addWidget(w, "w"));
+    struct Case {
+        const char* name;
+        std::function<void()> same;
+        std::function<void()> change;
+    } cases[] = {
+        {"visible", [&] { w->setVisible(true); }, [&] { w->setVisible(false); }},
+        {"position", [&] { w->setPosicion(0, 0); }, [&] { w->setPosicion(1, 0); }},
+        {"frame", [&] { w->setCurrentFrame(0); }, [&] { w->setCurrentFrame(2); }},
+        {"size", [&] { w->setSize(10, 10); }, [&] { w->setSize(10, 11); }},
+        {"angle", [&] { w->setAngle(0); }, [&] { w->setAngle(45); }},
+        {"scale", [&] { w->setScale(1, 1); }, [&] { w->setScale(1, 2); }},
+        {"z", [&] { w->setZ(0); }, [&] { w->setZ(3); }},
+        {"clipping", [&] { w->setClipping(false); }, [&] { w->setClipping(true); }},
+        {"draw mode", [&] { w->setDrawMode(CWidget::EDM_FIXED); }, [&] { w->setDrawMode(CWidget::EDM_STRETCH); }},
+        {"flip", [&] { w->setFlipX(false); }, [&] { w->setFlipX(true); }},
+        {"child added", [] {}, [&] { root->addWidget(other, "other"); }},
+        {"child removed", [&] { root->removeWidget("none"); }, [&] { root->removeWidget(other); }},
+    };
+    for (const Case& c : cases) {
+        screen->flip();
+        c.same();
+        EXPECT_FALSE(screen->isInvalid()) << c.name;
+        c.change();
+        EXPECT_TRUE(screen->isInvalid()) << c.name;
+    }
+    delete other;
+}
+
+TEST(WidgetChanges, RunningAnimationsInvalidateTheScreen)
+{
+    CScreen* screen = CScreen::getInstance();
+    CAnimManagerNG* anims = CAnimManagerNG::getInstance();
+    anims->deleteAll();
+    screen->flip();
+    anims->run(10);
+    EXPECT_FALSE(screen->isInvalid());
+
+    WidgetTreePtr w(makeWidget(0, 0, 10, 10));
+    anims->addAnimation(CPosAnim(w.get(), 0, 0, 0, 0, 100, false));
+    screen->flip();
+    anims->run(10);
+    EXPECT_TRUE(screen->isInvalid());
+    anims->deleteAll();
 }
 
 } // namespace

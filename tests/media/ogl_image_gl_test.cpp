@@ -273,13 +273,6 @@ TEST_F(Texture, AnImageTooLargeToStageIsRefusedNotDrawnAsTextureZero)
 namespace
 {
 
-std::vector<GLubyte> frame()
-{
-    std::vector<GLubyte> pixels(static_cast<size_t>(GLWindow::WIDTH) * GLWindow::HEIGHT * 4);
-    glReadPixels(0, 0, GLWindow::WIDTH, GLWindow::HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
 // Tiles of sub-rectangles, turned, flipped and faded, some with alpha 0.
 void drawTiles(COGLImage& image)
 {
@@ -301,13 +294,13 @@ TEST_F(Texture, ABatchDrawsTheSamePixelsAsSeparateDraws)
     image.setDimensions(64, 64);
     GLWindow::clear();
     drawTiles(image);
-    std::vector<GLubyte> separate = frame();
+    std::vector<GLubyte> separate = GLWindow::readFrame();
 
     GLWindow::clear();
     image.beginBatch();
     drawTiles(image);
     image.endBatch();
-    EXPECT_TRUE(separate == frame());
+    EXPECT_TRUE(separate == GLWindow::readFrame());
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
 }
 

@@ -9,6 +9,7 @@
 #include "gui/mouse_state.h"
 #include "gui/resource_loader.h"
 #include "gui/widget_tree.h"
+#include "media/screen.h"
 #include "play/world_view.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/temp_dir.h"
@@ -803,3 +804,32 @@ TEST_F(WorldViewTest, FloatingLabelsAndFacesOutliveNoneOfTheirAnimations)
 }
 
 } // namespace
+
+TEST_F(WorldViewTest, TheViewMovesWhileTheWorldRunsOrTheCameraEases)
+{
+    view->setWorld(world.get());
+    settle();
+    EXPECT_FALSE(view->isMoving());
+    CScreen::getInstance()->flip();
+    view->animCamera(10);
+    EXPECT_FALSE(CScreen::getInstance()->isInvalid());
+
+    view->zoomIn(noEvent());
+    EXPECT_TRUE(CScreen::getInstance()->isInvalid());
+    EXPECT_TRUE(view->isMoving());
+    CScreen::getInstance()->flip();
+    view->animCamera(10);
+    EXPECT_TRUE(CScreen::getInstance()->isInvalid());
+    settle();
+    EXPECT_FALSE(view->isMoving());
+
+    addStartAndFinish();
+    view->play();
+    CScreen::getInstance()->flip();
+    view->animCamera(10);
+    EXPECT_TRUE(view->isMoving());
+    EXPECT_TRUE(CScreen::getInstance()->isInvalid());
+    view->pause();
+    EXPECT_FALSE(view->isMoving());
+    view->setWorld(nullptr);
+}

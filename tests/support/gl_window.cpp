@@ -35,6 +35,14 @@ Rgba GLWindow::readPixel(int x, int y)
     return Rgba{p[0], p[1], p[2], p[3]};
 }
 
+std::vector<unsigned char> GLWindow::readFrame()
+{
+    glFinish();
+    std::vector<unsigned char> pixels(static_cast<size_t>(WIDTH) * HEIGHT * 4);
+    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
 void GLTest::SetUp()
 {
     GLWindow::open();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/test_images.h"
@@ -24,6 +26,8 @@ public:
     static void clear();
     // The window pixel at (x, y), top-left origin, from the frame being drawn.
     static Rgba readPixel(int x, int y);
+    // Every pixel of the frame being drawn, RGBA rows bottom up.
+    static std::vector<unsigned char> readFrame();
 };
 
 // Opens the window, sets scale 1 and clears the frame before each test.

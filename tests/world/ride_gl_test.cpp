@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <GL/gl.h>
+
 #include "gui/anim_manager.h"
 #include "gui/resource_loader.h"
 #include "media/fs_manager.h"
@@ -60,6 +64,49 @@ protected:
     std::unique_ptr<CWorld> world;
     zvtest::TempHome home;
 };
+
+// Quads moved on the CPU and sent in one batch land on the pixels the
+// matrices of each segment gave: plain, accelerating and decelerating
+// tracks at many angles, under zooms and offsets the world view uses.
+TEST_F(RideGL, BatchedTracksDrawTheSamePixelsAsSegmentBySegment)
+{
+    STrackParms wave;
+    wave.spriteFile = "imagenes/track.xml";
+    for (float a = 0; a <= 12.6f; a += 0.15f)
+        wave.points.push_back(b2Vec2(640 + 300 * std::cos(a) * (1 - a / 14), 500 + 380 * std::sin(a) * (1 - a / 14)));
+    world->createEntity(&wave);
+    const char* straights[] = {"imagenes/trackA.xml", "imagenes/trackD.xml"};
+    for (int i = 0; i < 6; ++i) {
+        SAccelTrackParms straight;
+        straight.spriteFile = straights[i % 2];
+        const b2Vec2 from(100.0f + 37.0f * i, 120.0f + 131.0f * i);
+        straight.bodyDef.position = from;
+        straight.points = {from, from + b2Vec2(233.0f * std::cos(1.1f * i), -97.0f * i)};
+        world->createEntity(&straight);
+    }
+    struct View {
+        float x, y, scale;
+    } views[] = {{0, 0, 1}, {13.3f, -7.7f, 0.63f}, {-211.5f, -140.25f, 1.71f}, {3.5f, 2.25f, 2.97f}};
+    for (const View& v : views) {
+        std::vector<unsigned char> frames[2];
+        for (int batched = 0; batched < 2; ++batched) {
+            CTrack::st_batchedDrawing = batched == 1;
+            GLWindow::clear();
+            glPushMatrix();
+            glTranslatef(v.x, v.y, 0);
+            glScalef(v.scale, v.scale, 1);
+            for (const auto& entry : world->getEntities())
+                entry.second->draw(0.0f);
+            glPopMatrix();
+            frames[batched] = GLWindow::readFrame();
+        }
+        size_t differing = 0;
+        for (size_t i = 0; i < frames[0].size(); ++i)
+            differing += frames[0][i] != frames[1][i] ? 1 : 0;
+        EXPECT_EQ(0u, differing) << "scale " << v.scale;
+    }
+    CTrack::st_batchedDrawing = true;
+}
 
 } // namespace
 
