@@ -115,6 +115,7 @@ void CTrack::reset()
     // Set here too: a body outside the world box is left without it.
     m_body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
     int boxes = 0;
+    m_boxesMissing = false;
     for (SSegmentInfo& segment : m_segments) {
         if (segment.deleted)
             continue;
@@ -127,8 +128,10 @@ void CTrack::reset()
             // as the proxy limit leaves boxes out.
             continue;
         }
-        if (physics->createFixtures(m_body, pieces, SFixtureFlags(), PHYS_MAX_TRACK_PROXIES) == 0)
+        if (physics->createFixtures(m_body, pieces, SFixtureFlags(), PHYS_MAX_TRACK_PROXIES) == 0) {
+            m_boxesMissing = true;
             continue;
+        }
         // Box2D puts a new fixture at the head of the body's list.
         m_body->GetFixtureList()->GetUserData().pointer = reinterpret_cast<uintptr_t>(&segment);
         ++boxes;
@@ -245,7 +248,29 @@ void CTrack::setDeletedSegment(unsigned index, bool deleted)
 {
     if (index < m_segments.size())
         m_segments[index].deleted = deleted;
+    // An erase while editing takes one box away; the boxes that stand keep
+    // the order a rebuild gives them. A box left out at the proxy limit may
+    // fit once a box has gone: that takes the rebuild.
+    if (deleted && m_body && !m_boxesMissing && m_world->getState() == WS_EDITING) {
+        if (b2Fixture* fixture = index < m_segments.size() ? fixtureOf(m_segments[index]) : nullptr)
+            m_world->getPhysWorld()->destroyFixture(fixture);
+        m_alive = m_body->GetFixtureList() != nullptr;
+        return;
+    }
     reset();
+}
+
+void CTrack::setDeletedSegments(const std::vector<unsigned>& indices, bool deleted)
+{
+    bool changed = false;
+    for (unsigned index : indices) {
+        if (index >= m_segments.size() || m_segments[index].deleted == deleted)
+            continue;
+        m_segments[index].deleted = deleted;
+        changed = true;
+    }
+    if (changed)
+        reset();
 }
 
 void CTrack::setDeletedAllSegments(bool deleted)
