@@ -327,6 +327,7 @@ void CPhysWorld::makeStatic(b2Body* body)
 void CPhysWorld::destroyBody(b2Body* body)
 {
     m_refiltered.erase(std::remove(m_refiltered.begin(), m_refiltered.end(), body), m_refiltered.end());
+    m_falling.erase(std::remove(m_falling.begin(), m_falling.end(), body), m_falling.end());
     m_destroying = true;
     m_world.DestroyBody(body);
     m_destroying = false;
@@ -448,6 +449,7 @@ void CPhysWorld::step(float dt, float timeFactor)
         m_world.Step(h, PHYS_ITERATIONS, PHYS_ITERATIONS);
         // After the first sub-step: where Box2D's pair update ends it.
         findRefilteredPairs();
+        moveFalling(h);
         limitSpeeds();
         freezeOutside();
     }
@@ -493,7 +495,48 @@ b2AABB CPhysWorld::exactBounds(const b2Fixture* fixture)
 
 bool CPhysWorld::isFrozen(const b2Body* body)
 {
-    return !body->IsEnabled();
+    if (body->IsEnabled())
+        return false;
+    // A body let fall is out of Box2D too, but moves.
+    const std::vector<b2Body*>& falling = ownerOf(const_cast<b2Body*>(body))->m_falling;
+    return std::find(falling.begin(), falling.end(), body) == falling.end();
+}
+
+void CPhysWorld::letFall(b2Body* body)
+{
+    if (body->GetType() != b2_dynamicBody || !body->IsEnabled())
+        return;
+    // Out of the broad phase, its contacts ended.
+    m_destroying = true;
+    body->SetEnabled(false);
+    m_destroying = false;
+    m_falling.push_back(body);
+}
+
+void CPhysWorld::moveFalling(float h)
+{
+    const b2Vec2 gravity = m_world.GetGravity();
+    for (b2Body* b : m_falling) {
+        // b2Island::Solve for a body alone in its island, in its order.
+        b2Vec2 v = b->GetLinearVelocity();
+        float w = b->GetAngularVelocity();
+        const float inverseMass = 1.0f / b->GetMass();
+        v += h * inverseMass * (b->GetGravityScale() * b->GetMass() * gravity);
+        v *= 1.0f / (1.0f + h * b->GetLinearDamping());
+        w *= 1.0f / (1.0f + h * b->GetAngularDamping());
+        const b2Vec2 translation = h * v;
+        if (b2Dot(translation, translation) > b2_maxTranslationSquared)
+            v *= b2_maxTranslation / translation.Length();
+        const float rotation = h * w;
+        if (rotation * rotation > b2_maxRotationSquared)
+            w *= b2_maxRotation / b2Abs(rotation);
+        const b2Vec2 center = b->GetWorldCenter() + h * v;
+        const float angle = b->GetAngle() + h * w;
+        b->SetLinearVelocity(v);
+        b->SetAngularVelocity(w);
+        // It has no proxy: Box2D's new-pair flag this sets finds nothing to do.
+        b->SetTransform(center - b2Mul(b2Rot(angle), b->GetLocalCenter()), angle);
+    }
 }
 
 void CPhysWorld::freezeOutside()
@@ -513,12 +556,29 @@ void CPhysWorld::freezeOutside()
         }
         if (!outside)
             continue;
-        b->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-        b->SetAngularVelocity(0.0f);
-        b->SetEnabled(false);
-        if (m_listener)
-            m_listener->Violation(b);
+        freeze(b);
     }
+    for (size_t i = 0; i < m_falling.size();) {
+        b2Body* b = m_falling[i];
+        bool outside = true;
+        for (b2Fixture* f = b->GetFixtureList(); f && outside; f = f->GetNext())
+            outside = !b2TestOverlap(exactBounds(f), m_worldBox);
+        if (!outside) {
+            ++i;
+            continue;
+        }
+        m_falling.erase(m_falling.begin() + static_cast<std::ptrdiff_t>(i));
+        freeze(b);
+    }
+}
+
+void CPhysWorld::freeze(b2Body* body)
+{
+    body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+    body->SetAngularVelocity(0.0f);
+    body->SetEnabled(false);
+    if (m_listener)
+        m_listener->Violation(body);
 }
 
 void CPhysWorld::query(const b2AABB& box, std::vector<b2Fixture*>& out, size_t max)

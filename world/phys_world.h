@@ -26,6 +26,11 @@
 // - The world box: after each sub-step, a dynamic body whose exact shape
 //   bounds lie wholly outside the box is frozen (velocities zeroed, disabled)
 //   and the listener's Violation is called.
+// - A body let fall (letFall) leaves Box2D's broad phase and solver: the
+//   adapter moves it as Box2D moves a body that touches nothing. Falling
+//   debris otherwise costs a re-insertion in the broad phase every few
+//   sub-steps and an island of its own, with Box2D's step timers, every
+//   sub-step.
 // - Contacts: BeginContact and EndContact become Add and Remove, one per
 //   contact, keyed by a serial number of ours (Box2D's feature key is 0 for
 //   every circle contact). Sensor contacts have no manifold: their point is
@@ -188,6 +193,10 @@ public:
     // when a fixture was made or a body moved by the program since the last
     // step, else after the first sub-step).
     void refilter(b2Body* body);
+    // From now on the dynamic body falls under gravity, its damping and the
+    // speed limits, turning at its angular speed, in no contact and found by
+    // no query, until it is frozen for leaving the world box or destroyed.
+    void letFall(b2Body* body);
     // One world step of dt seconds at the time factor (see above).
     void step(float dt, float timeFactor);
     // Sub-steps of one world step at that time factor.
@@ -198,7 +207,7 @@ public:
     void query(const b2AABB& box, std::vector<b2Fixture*>& out, size_t max);
     // The exact bounds of a fixture's shape at its body's transform.
     static b2AABB exactBounds(const b2Fixture* fixture);
-    // A body frozen for leaving the world box.
+    // A body frozen for leaving the world box (not one let fall).
     static bool isFrozen(const b2Body* body);
 
     b2World& world() { return m_world; }
@@ -226,8 +235,10 @@ private:
     void findRefilteredPairs();
     SContactPoint makePoint(b2Contact* contact, uint32_t serial) const;
     void reportResult(b2Contact* contact, SContactRecord& record);
+    void moveFalling(float h);
     void limitSpeeds();
     void freezeOutside();
+    void freeze(b2Body* body);
 
     b2World m_world;
     b2AABB m_worldBox;
@@ -236,6 +247,8 @@ private:
     std::vector<b2Contact*> m_pending;
     uint32_t m_serial = 0;
     bool m_destroying = false;
+    // Bodies let fall, in the order let.
+    std::vector<b2Body*> m_falling;
     // Bodies to refilter in the next step, in the order asked.
     std::vector<b2Body*> m_refiltered;
     // Box2D looks for new pairs as the next step starts.

@@ -228,6 +228,9 @@ void CTrack::breakSegment(const SSegmentInfo& segment)
     if (getType() == ET_ACCEL_TRACK)
         debris.spriteOffsetX = SEGMENT_IMAGE_OVERHANG - segment.halfLength;
     CEntity* piece = m_world->createEntity(&debris);
+    // It touches nothing that it could change: it falls outside Box2D.
+    if (piece->getBody())
+        m_world->getPhysWorld()->letFall(piece->getBody());
     if (getType() == ET_TRACK && piece->getBody()) {
         // The game's one generator (seeded as the run starts): the same
         // drawing breaks the same way.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -244,7 +245,7 @@ public:
     {
         note("result", result->shape1, result->shape2, result->id, result->normalImpulse);
     }
-    void Violation(b2Body*) override {}
+    void Violation(b2Body*) override { log.push_back(std::to_string(step) + " violation"); }
 
 private:
     void note(const char* what, b2Fixture* a, b2Fixture* b, uint32_t id, float value)
@@ -325,4 +326,64 @@ TEST(PhysWorld, RefilteringABodyMakesAndEndsTheContactsBox2DsRefilteringWould)
     ASSERT_EQ(box2d.size(), ours.size());
     for (size_t i = 0; i < ours.size(); ++i)
         ASSERT_EQ(box2d[i], ours[i]) << "line " << i;
+}
+
+TEST(PhysWorld, ABodyLetFallMovesAsBox2DWouldMoveItButTouchesNothing)
+{
+    // The same spinning, damped sensor box thrown up past a static box, in a
+    // world that lets it fall and in one where Box2D moves it.
+    struct SThrow {
+        CRecorder recorder;
+        std::unique_ptr<CPhysWorld> physics;
+        b2Body* body = nullptr;
+    };
+    auto makeThrow = [](SThrow& t) {
+        b2AABB box;
+        box.lowerBound.Set(0.0f, 0.0f);
+        box.upperBound.Set(1000.0f, 1000.0f);
+        t.physics = std::make_unique<CPhysWorld>(box, b2Vec2(0.0f, 100.0f), &t.recorder);
+        std::vector<SShapePiece> wall, debris;
+        CPhysWorld::addBoxPiece(20.0f, 200.0f, b2Vec2(0.0f, 0.0f), 0.0f, 0.0f, 0.5f, 0.0f, wall);
+        addBody(*t.physics, b2Vec2(560.0f, 300.0f), false, wall, 1);
+        CPhysWorld::addBoxPiece(25.0f, 3.0f, b2Vec2(0.0f, 0.0f), 0.0f, 3.0f, 0.5f, 0.0f, debris);
+        SBodyDef def;
+        def.position.Set(500.0f, 400.0f);
+        def.angle = 0.3f;
+        def.linearDamping = 0.1f;
+        def.angularDamping = 0.2f;
+        t.body = t.physics->createBody(def, true, nullptr);
+        SFixtureFlags sensor;
+        sensor.sensor = true;
+        t.physics->createFixtures(t.body, debris, sensor, PHYS_MAX_PROXIES);
+        t.body->GetFixtureList()->GetUserData().pointer = 100;
+        CPhysWorld::setMassFromShapes(t.body);
+        CPhysWorld::setVelocity(t.body, b2Vec2(120.0f, -300.0f), 0.7f);
+    };
+    SThrow falling, simulated;
+    makeThrow(falling);
+    makeThrow(simulated);
+    falling.physics->letFall(falling.body);
+    EXPECT_FALSE(CPhysWorld::isFrozen(falling.body));
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    int steps = 0;
+    for (; steps < 1000 && simulated.body->IsEnabled(); ++steps) {
+        falling.recorder.step = simulated.recorder.step = steps;
+        falling.physics->step(0.01f, 1.0f);
+        simulated.physics->step(0.01f, 1.0f);
+        const b2Body* a = falling.body;
+        const b2Body* b = simulated.body;
+        ASSERT_TRUE(same(a->GetPosition().x, b->GetPosition().x) && same(a->GetPosition().y, b->GetPosition().y) &&
+                    same(a->GetAngle(), b->GetAngle()) && same(a->GetAngularVelocity(), b->GetAngularVelocity()) &&
+                    same(a->GetLinearVelocity().y, b->GetLinearVelocity().y))
+            << "step " << steps << ": " << a->GetPosition().y << " against " << b->GetPosition().y;
+    }
+    // It rose, fell past the wall and out of the box, and froze there.
+    ASSERT_LT(steps, 1000);
+    EXPECT_TRUE(CPhysWorld::isFrozen(falling.body));
+    EXPECT_EQ(0.0f, falling.body->GetLinearVelocity().y);
+    const std::string frozen = std::to_string(steps - 1) + " violation";
+    EXPECT_EQ(frozen, simulated.recorder.log.back());
+    EXPECT_EQ(std::vector<std::string>{frozen}, falling.recorder.log);
+    // Only the body Box2D moved was in a (sensor) contact with the wall.
+    EXPECT_NE(std::string::npos, simulated.recorder.log.front().find(" add 1-100 ")) << simulated.recorder.log.front();
 }
