@@ -1,13 +1,17 @@
 // A world of 2000 track segments, the cabin and 50 small bodies stepped
 // through CWorld::run, next to raw Box2D stepping the same bodies with the
 // same sub-steps, in one process, and the ratio of the two. Then a whole
-// ride: the cabin down a drawn track of 300 segments to the finish, and the
-// simulated seconds it rides per second of wall time.
+// ride: the cabin down a drawn track of 1000 segments to the finish, every
+// segment breaking behind it, and the simulated seconds it rides per second
+// of wall time. Last, the cabin dropped on 1000 segments drawn back and forth
+// over one spot against the cabin riding 1000 segments drawn down a slope,
+// each touching and breaking every segment.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "world/entity_parms.h"
 #include "world/phys_world.h"
 #include "world/physics_settings.h"
+#include "world/track.h"
 #include "world/world.h"
 
 namespace
@@ -162,14 +167,40 @@ std::unique_ptr<b2World> buildRaw()
     return world;
 }
 
-// The ride: a track of RIDE_SEGMENTS segments going down to the right, the start point over its first segment, the
-// finish point riding height over its last.
-const int RIDE_SEGMENTS = 300;
+// The rides: RIDE_SEGMENTS segments of RIDE_SEGMENT_LENGTH across, dropping
+// RIDE_DROP each, in a world box that holds them all. Every segment the cabin
+// touches breaks RIDE_BREAK_MS later into debris that falls to the bottom of
+// the box.
+const int RIDE_SEGMENTS = 1000;
 const float RIDE_SEGMENT_LENGTH = 50.0f;
 // Steep enough that the cabin leaves each segment before it breaks.
 const float RIDE_DROP = 30.0f;
+const b2Vec2 RIDE_ORIGIN(100.0f, 300.0f);
+// A pile: the same number of segments drawn back and forth over one spot.
+const b2Vec2 PILE_LEFT(400.0f, 500.0f);
+const float PILE_WIDTH = 60.0f;
+const int PILE_STEPS = 500;
 
-std::unique_ptr<CWorld> buildRide()
+// The points of the slope down to the right.
+std::vector<b2Vec2> slopePoints()
+{
+    std::vector<b2Vec2> points;
+    for (int i = 0; i <= RIDE_SEGMENTS; ++i)
+        points.push_back(RIDE_ORIGIN + b2Vec2(RIDE_SEGMENT_LENGTH * i, RIDE_DROP * i));
+    return points;
+}
+
+// The points of the pile: left, right, left, ...
+std::vector<b2Vec2> pilePoints()
+{
+    std::vector<b2Vec2> points;
+    for (int i = 0; i <= RIDE_SEGMENTS; ++i)
+        points.push_back(PILE_LEFT + b2Vec2(i % 2 ? PILE_WIDTH : 0.0f, 0.0f));
+    return points;
+}
+
+// A running world with the track and the start and finish points.
+std::unique_ptr<CWorld> buildRide(const std::vector<b2Vec2>& points, b2Vec2 start, b2Vec2 finish)
 {
     SWorldParams params;
     params.gravity.Set(0.0f, 100.0f);
@@ -177,15 +208,13 @@ std::unique_ptr<CWorld> buildRide()
     params.worldBox.upperBound.Set(RIDE_SEGMENTS * RIDE_SEGMENT_LENGTH + 400.0f, RIDE_SEGMENTS * RIDE_DROP + 1000.0f);
     auto world = std::make_unique<CWorld>(params);
     STrackParms track;
-    for (int i = 0; i <= RIDE_SEGMENTS; ++i)
-        track.points.push_back(b2Vec2(100.0f + RIDE_SEGMENT_LENGTH * i, 300.0f + RIDE_DROP * i));
+    track.points = points;
     world->createEntity(&track);
     for (int kind : {ET_START_POINT, ET_FINISH_POINT}) {
         SEntityParms point;
         point.type = static_cast<EEntityType>(kind);
         point.solid = false;
-        const b2Vec2 last = track.points[RIDE_SEGMENTS - 2];
-        point.bodyDef.position = kind == ET_START_POINT ? b2Vec2(120.0f, 250.0f) : last - b2Vec2(0.0f, 28.0f);
+        point.bodyDef.position = kind == ET_START_POINT ? start : finish;
         SCircleDef circle;
         circle.radius = 30.0f;
         point.circles.push_back(circle);
@@ -195,9 +224,37 @@ std::unique_ptr<CWorld> buildRide()
     return world;
 }
 
+// The whole slope: the finish point riding height over its second last point.
+std::unique_ptr<CWorld> buildSlopeRide()
+{
+    const std::vector<b2Vec2> points = slopePoints();
+    return buildRide(points, b2Vec2(120.0f, 250.0f), points[RIDE_SEGMENTS - 2] - b2Vec2(0.0f, 28.0f));
+}
+
+// The segments of the world's track the cabin touched.
+unsigned touchedSegments(const CWorld& world)
+{
+    unsigned touched = 0;
+    for (const auto& entry : world.getEntities())
+        if (const auto* track = dynamic_cast<const CTrack*>(entry.second.get()))
+            touched += track->getTouchedCount();
+    return touched;
+}
+
+// Seconds of CPU time this thread has used.
+double threadSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
 std::vector<double> worldTimes;
 std::vector<double> rawTimes;
 std::vector<double> rideRates;
+std::vector<double> rideCpuRates;
+std::vector<double> pileTimes;
+std::vector<double> slopeTimes;
 
 void BM_RawBox2D(benchmark::State& state)
 {
@@ -232,26 +289,68 @@ void BM_World(benchmark::State& state)
     }
 }
 
+// Steps the world until the run ends; false unless it was won with at
+// least minTouched segments touched.
+bool rideToTheEnd(CWorld& world, unsigned minTouched, int& steps)
+{
+    steps = 0;
+    while (world.getState() == WS_RUNNING && steps < 100000) {
+        world.run(WORLD_STEP_MS);
+        ++steps;
+    }
+    return world.getState() == WS_SUCCESS && touchedSegments(world) >= minTouched;
+}
+
 void BM_Ride(benchmark::State& state)
 {
     for (auto _ : state) {
-        std::unique_ptr<CWorld> world = buildRide();
+        std::unique_ptr<CWorld> world = buildSlopeRide();
         int steps = 0;
-        double taken = timed([&] {
-            while (world->getState() == WS_RUNNING && steps < 100000) {
-                world->run(WORLD_STEP_MS);
-                ++steps;
-            }
-        });
-        if (world->getState() != WS_SUCCESS) {
-            state.SkipWithError("the cabin did not reach the finish");
+        bool won = false;
+        const double cpuStart = threadSeconds();
+        double taken = timed([&] { won = rideToTheEnd(*world, RIDE_SEGMENTS * 9 / 10, steps); });
+        const double cpu = threadSeconds() - cpuStart;
+        if (!won) {
+            state.SkipWithError("the cabin did not ride the track to the finish");
             return;
         }
         const double simulated = steps * WORLD_STEP_MS / 1000.0;
         rideRates.push_back(simulated / taken);
+        rideCpuRates.push_back(simulated / cpu);
         state.counters["simulated_s"] = simulated;
         state.SetIterationTime(taken);
     }
+}
+
+// The cabin dropped on the pile for PILE_STEPS steps, touching every segment,
+// which all break and fall; against the whole ride down the slope of as many
+// segments, touching and breaking them all too. In turn, as many times each.
+void BM_PileAgainstSlope(benchmark::State& state)
+{
+    bool failed = false;
+    zvbench::timeInTurn(
+        state,
+        [&] {
+            std::unique_ptr<CWorld> world =
+                buildRide(pilePoints(), PILE_LEFT + b2Vec2(PILE_WIDTH / 2, -200.0f), b2Vec2(5000, 300));
+            const double taken = timed([&] {
+                for (int i = 0; i < PILE_STEPS; ++i)
+                    world->run(WORLD_STEP_MS);
+            });
+            failed = failed || touchedSegments(*world) < RIDE_SEGMENTS;
+            return taken;
+        },
+        [&] {
+            std::unique_ptr<CWorld> world = buildSlopeRide();
+            int steps = 0;
+            bool won = false;
+            const double taken = timed([&] { won = rideToTheEnd(*world, RIDE_SEGMENTS * 9 / 10, steps); });
+            failed = failed || !won;
+            return taken;
+        },
+        pileTimes, slopeTimes);
+    if (failed)
+        state.SkipWithError("the cabin did not touch every segment of the pile or ride the slope");
 }
 
 // Interleaved, so that both see the same machine load.
@@ -259,7 +358,8 @@ BENCHMARK(BM_RawBox2D)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_World)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawBox2D)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_World)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ride)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ride)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PileAgainstSlope)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -269,11 +369,17 @@ int main(int argc, char** argv)
     CLogger::currentLogLevel = -1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (worldTimes.empty() || rawTimes.empty() || rideRates.empty())
+    if (worldTimes.empty() || rawTimes.empty() || rideRates.empty() || pileTimes.empty())
         return 1;
     double world = median(worldTimes), raw = median(rawTimes);
     std::printf("world %.2f ms / raw Box2D %.2f ms per %d steps (median) = %.2f (target at most 1.2)\n", world * 1000,
                 raw * 1000, STEPS, world / raw);
-    std::printf("ride: %.0f simulated seconds per wall second (median; target at least 50)\n", median(rideRates));
+    std::printf("ride of %d breaking segments: %.0f simulated seconds per wall second, %.0f per CPU second (median; "
+                "target at least 50)\n",
+                RIDE_SEGMENTS, median(rideRates), median(rideCpuRates));
+    double pile = median(pileTimes), slope = median(slopeTimes);
+    std::printf("%d segments touched and broken: drawn over one spot %.0f ms / down a slope %.0f ms (median) = %.2f "
+                "(target at most 1.5)\n",
+                RIDE_SEGMENTS, pile * 1000, slope * 1000, pile / slope);
     return 0;
 }

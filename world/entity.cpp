@@ -136,10 +136,8 @@ void CEntity::clearContacts()
 
 void CEntity::refilterShapes()
 {
-    if (!m_body)
-        return;
-    for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext())
-        f->Refilter();
+    if (m_body)
+        m_world->getPhysWorld()->refilter(m_body);
 }
 
 void CEntity::preRun(unsigned ms)

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "platform/kscommon/exception.h"
 #include "world/physics_settings.h"
@@ -59,6 +61,47 @@ void addPieces(const std::vector<b2Vec2>& vertices, float density, float frictio
         out.push_back(shape);
         first = last;
     }
+}
+
+// Whether Box2D lets two bodies collide at all (b2Body::ShouldCollide, there
+// being no joints): at least one of them is dynamic.
+bool bodiesMayCollide(const b2Body* a, const b2Body* b)
+{
+    return a->GetType() == b2_dynamicBody || b->GetType() == b2_dynamicBody;
+}
+
+// The record of a fixture's broad-phase proxy: Box2D keeps the proxy's box as
+// the first member of the record, which holds the proxy id, and offers no
+// other way to it. The body must be enabled (it has proxies).
+const b2FixtureProxy* proxyOf(const b2Fixture* fixture, int32 child)
+{
+    return reinterpret_cast<const b2FixtureProxy*>(&fixture->GetAABB(child));
+}
+
+// The pairs of one touched proxy, in the order Box2D's pair update finds them.
+struct SPairQuery {
+    int32 proxyId;
+    std::vector<b2Pair> pairs;
+    bool QueryCallback(int32 found)
+    {
+        if (found != proxyId)
+            pairs.push_back(b2Pair{std::min(found, proxyId), std::max(found, proxyId)});
+        return true;
+    }
+};
+
+// Flags a contact for filtering (Box2D's contact update asks the filter about
+// it again), as b2Fixture::Refilter does; Box2D gives no other way to it.
+struct SContactFlagger : b2Contact {
+    static void flag(b2Contact* contact) { (contact->*&SContactFlagger::FlagForFiltering)(); }
+};
+
+// A pair of a refiltered body: its shape and child, the other shape and child.
+typedef std::tuple<const b2Fixture*, int32, const b2Fixture*, int32> SPairKey;
+
+SPairKey pairKey(const b2Body* body, const b2Fixture* a, int32 childA, const b2Fixture* b, int32 childB)
+{
+    return a->GetBody() == body ? SPairKey(a, childA, b, childB) : SPairKey(b, childB, a, childA);
 }
 
 } // namespace
@@ -230,6 +273,9 @@ int CPhysWorld::createFixtures(b2Body* body, const std::vector<SShapePiece>& pie
         fixture->SetDensity(flags.massless ? 0.0f : piece.density);
         ++created;
     }
+    // Box2D looks for the new fixtures' pairs as the next step starts.
+    if (created > 0)
+        m_pairsAtStart = true;
     return created;
 }
 
@@ -280,6 +326,8 @@ void CPhysWorld::makeStatic(b2Body* body)
 
 void CPhysWorld::destroyBody(b2Body* body)
 {
+    m_refiltered.erase(std::remove(m_refiltered.begin(), m_refiltered.end(), body), m_refiltered.end());
+    m_falling.erase(std::remove(m_falling.begin(), m_falling.end(), body), m_falling.end());
     m_destroying = true;
     m_world.DestroyBody(body);
     m_destroying = false;
@@ -306,8 +354,70 @@ void CPhysWorld::applyImpulse(b2Body* body, const b2Vec2& impulse)
 
 void CPhysWorld::setTransform(b2Body* body, const b2Vec2& position, float angle)
 {
-    if (inRange(position) && std::isfinite(angle))
-        body->SetTransform(position, angle);
+    if (!inRange(position) || !std::isfinite(angle))
+        return;
+    body->SetTransform(position, angle);
+    // Box2D looks for the moved body's pairs as the next step starts.
+    ownerOf(body)->m_pairsAtStart = true;
+}
+
+CPhysWorld* CPhysWorld::ownerOf(b2Body* body)
+{
+    return static_cast<CPhysWorld*>(body->GetWorld()->GetContactManager().m_contactListener);
+}
+
+b2ContactManager& CPhysWorld::contactManager()
+{
+    // b2World hands its contact manager out read-only; making pairs takes it whole.
+    return const_cast<b2ContactManager&>(m_world.GetContactManager());
+}
+
+void CPhysWorld::refilter(b2Body* body)
+{
+    if (std::find(m_refiltered.begin(), m_refiltered.end(), body) == m_refiltered.end())
+        m_refiltered.push_back(body);
+}
+
+void CPhysWorld::flagRefilteredContacts()
+{
+    for (b2Body* body : m_refiltered)
+        for (b2ContactEdge* edge = body->GetContactList(); edge; edge = edge->next)
+            SContactFlagger::flag(edge->contact);
+}
+
+void CPhysWorld::findRefilteredPairs()
+{
+    std::vector<b2Body*> bodies;
+    bodies.swap(m_refiltered);
+    b2ContactManager& manager = contactManager();
+    b2BroadPhase& broadPhase = manager.m_broadPhase;
+    for (b2Body* body : bodies) {
+        if (!body->IsEnabled())
+            continue;
+        // Pairs already decided: those with a contact, then each one asked.
+        std::set<SPairKey> decided;
+        for (b2ContactEdge* edge = body->GetContactList(); edge; edge = edge->next) {
+            b2Contact* c = edge->contact;
+            decided.insert(pairKey(body, c->GetFixtureA(), c->GetChildIndexA(), c->GetFixtureB(), c->GetChildIndexB()));
+        }
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+            for (int32 child = 0; child < fixture->GetShape()->GetChildCount(); ++child) {
+                SPairQuery query{proxyOf(fixture, child)->proxyId, {}};
+                broadPhase.Query(&query, broadPhase.GetFatAABB(query.proxyId));
+                for (const b2Pair& pair : query.pairs) {
+                    auto* a = static_cast<b2FixtureProxy*>(broadPhase.GetUserData(pair.proxyIdA));
+                    auto* b = static_cast<b2FixtureProxy*>(broadPhase.GetUserData(pair.proxyIdB));
+                    if (a->fixture->GetBody() == b->fixture->GetBody() ||
+                        !bodiesMayCollide(a->fixture->GetBody(), b->fixture->GetBody()) ||
+                        !decided.insert(pairKey(body, a->fixture, a->childIndex, b->fixture, b->childIndex)).second)
+                        continue;
+                    // Box2D's own: it looks for a contact once more and asks the
+                    // filter again (the same answer), then makes the contact.
+                    if (ShouldCollide(a->fixture, b->fixture))
+                        manager.AddPair(a, b);
+                }
+            }
+    }
 }
 
 void CPhysWorld::setVelocity(b2Body* body, const b2Vec2& linear, float angular)
@@ -330,11 +440,20 @@ void CPhysWorld::step(float dt, float timeFactor)
 {
     const int n = subSteps(timeFactor);
     const float h = dt * timeFactor / static_cast<float>(n);
+    flagRefilteredContacts();
+    if (m_pairsAtStart) {
+        contactManager().FindNewContacts();
+        findRefilteredPairs();
+    }
     for (int i = 0; i < n; ++i) {
         m_world.Step(h, PHYS_ITERATIONS, PHYS_ITERATIONS);
+        // After the first sub-step: where Box2D's pair update ends it.
+        findRefilteredPairs();
+        moveFalling(h);
         limitSpeeds();
         freezeOutside();
     }
+    m_pairsAtStart = false;
     // Each contact reports its impulses once per step.
     std::vector<b2Contact*> pending;
     pending.swap(m_pending);
@@ -376,7 +495,48 @@ b2AABB CPhysWorld::exactBounds(const b2Fixture* fixture)
 
 bool CPhysWorld::isFrozen(const b2Body* body)
 {
-    return !body->IsEnabled();
+    if (body->IsEnabled())
+        return false;
+    // A body let fall is out of Box2D too, but moves.
+    const std::vector<b2Body*>& falling = ownerOf(const_cast<b2Body*>(body))->m_falling;
+    return std::find(falling.begin(), falling.end(), body) == falling.end();
+}
+
+void CPhysWorld::letFall(b2Body* body)
+{
+    if (body->GetType() != b2_dynamicBody || !body->IsEnabled())
+        return;
+    // Out of the broad phase, its contacts ended.
+    m_destroying = true;
+    body->SetEnabled(false);
+    m_destroying = false;
+    m_falling.push_back(body);
+}
+
+void CPhysWorld::moveFalling(float h)
+{
+    const b2Vec2 gravity = m_world.GetGravity();
+    for (b2Body* b : m_falling) {
+        // b2Island::Solve for a body alone in its island, in its order.
+        b2Vec2 v = b->GetLinearVelocity();
+        float w = b->GetAngularVelocity();
+        const float inverseMass = 1.0f / b->GetMass();
+        v += h * inverseMass * (b->GetGravityScale() * b->GetMass() * gravity);
+        v *= 1.0f / (1.0f + h * b->GetLinearDamping());
+        w *= 1.0f / (1.0f + h * b->GetAngularDamping());
+        const b2Vec2 translation = h * v;
+        if (b2Dot(translation, translation) > b2_maxTranslationSquared)
+            v *= b2_maxTranslation / translation.Length();
+        const float rotation = h * w;
+        if (rotation * rotation > b2_maxRotationSquared)
+            w *= b2_maxRotation / b2Abs(rotation);
+        const b2Vec2 center = b->GetWorldCenter() + h * v;
+        const float angle = b->GetAngle() + h * w;
+        b->SetLinearVelocity(v);
+        b->SetAngularVelocity(w);
+        // It has no proxy: Box2D's new-pair flag this sets finds nothing to do.
+        b->SetTransform(center - b2Mul(b2Rot(angle), b->GetLocalCenter()), angle);
+    }
 }
 
 void CPhysWorld::freezeOutside()
@@ -396,12 +556,29 @@ void CPhysWorld::freezeOutside()
         }
         if (!outside)
             continue;
-        b->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-        b->SetAngularVelocity(0.0f);
-        b->SetEnabled(false);
-        if (m_listener)
-            m_listener->Violation(b);
+        freeze(b);
     }
+    for (size_t i = 0; i < m_falling.size();) {
+        b2Body* b = m_falling[i];
+        bool outside = true;
+        for (b2Fixture* f = b->GetFixtureList(); f && outside; f = f->GetNext())
+            outside = !b2TestOverlap(exactBounds(f), m_worldBox);
+        if (!outside) {
+            ++i;
+            continue;
+        }
+        m_falling.erase(m_falling.begin() + static_cast<std::ptrdiff_t>(i));
+        freeze(b);
+    }
+}
+
+void CPhysWorld::freeze(b2Body* body)
+{
+    body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+    body->SetAngularVelocity(0.0f);
+    body->SetEnabled(false);
+    if (m_listener)
+        m_listener->Violation(body);
 }
 
 void CPhysWorld::query(const b2AABB& box, std::vector<b2Fixture*>& out, size_t max)

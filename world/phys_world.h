@@ -26,12 +26,22 @@
 // - The world box: after each sub-step, a dynamic body whose exact shape
 //   bounds lie wholly outside the box is frozen (velocities zeroed, disabled)
 //   and the listener's Violation is called.
+// - A body let fall (letFall) leaves Box2D's broad phase and solver: the
+//   adapter moves it as Box2D moves a body that touches nothing. Falling
+//   debris otherwise costs a re-insertion in the broad phase every few
+//   sub-steps and an island of its own, with Box2D's step timers, every
+//   sub-step.
 // - Contacts: BeginContact and EndContact become Add and Remove, one per
 //   contact, keyed by a serial number of ours (Box2D's feature key is 0 for
 //   every circle contact). Sensor contacts have no manifold: their point is
 //   made from the two bodies. PostSolve impulses are summed per contact point
 //   over the sub-steps and reported once per step as Result.
-// - ShouldCollide is the listener's; refilter a fixture to have it asked again.
+// - ShouldCollide is the listener's; refilter a body to have it asked again
+//   for every pair the body is in or may be in. Box2D's own refiltering makes
+//   its pair update walk the body's contact list once per pair found, which
+//   costs the square of the contacts on a body touching hundreds of shapes;
+//   refilter does the same work with one lookup per pair, at the same points
+//   of the step as Box2D.
 //
 // Every value handed to Box2D through here is checked first (Box2D 2.4 aborts
 // on bad input): what fails throws CException -13.
@@ -176,6 +186,17 @@ public:
     // for a static body or when the new velocity would be out of range.
     static void applyImpulse(b2Body* body, const b2Vec2& impulse);
 
+    // The body's contacts and the pairs it may be in are filtered again in
+    // the next step, as b2Fixture::Refilter on each of its fixtures would have
+    // them: its contacts are flagged for Box2D's contact update; new pairs
+    // are made where Box2D makes those of a touched proxy (as the step starts
+    // when a fixture was made or a body moved by the program since the last
+    // step, else after the first sub-step).
+    void refilter(b2Body* body);
+    // From now on the dynamic body falls under gravity, its damping and the
+    // speed limits, turning at its angular speed, in no contact and found by
+    // no query, until it is frozen for leaving the world box or destroyed.
+    void letFall(b2Body* body);
     // One world step of dt seconds at the time factor (see above).
     void step(float dt, float timeFactor);
     // Sub-steps of one world step at that time factor.
@@ -186,7 +207,7 @@ public:
     void query(const b2AABB& box, std::vector<b2Fixture*>& out, size_t max);
     // The exact bounds of a fixture's shape at its body's transform.
     static b2AABB exactBounds(const b2Fixture* fixture);
-    // A body frozen for leaving the world box.
+    // A body frozen for leaving the world box (not one let fall).
     static bool isFrozen(const b2Body* body);
 
     b2World& world() { return m_world; }
@@ -206,10 +227,18 @@ private:
     void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
     bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
 
+    // The world whose body it is: every b2World here is a CPhysWorld's, its
+    // contact listener.
+    static CPhysWorld* ownerOf(b2Body* body);
+    b2ContactManager& contactManager();
+    void flagRefilteredContacts();
+    void findRefilteredPairs();
     SContactPoint makePoint(b2Contact* contact, uint32_t serial) const;
     void reportResult(b2Contact* contact, SContactRecord& record);
+    void moveFalling(float h);
     void limitSpeeds();
     void freezeOutside();
+    void freeze(b2Body* body);
 
     b2World m_world;
     b2AABB m_worldBox;
@@ -218,6 +247,12 @@ private:
     std::vector<b2Contact*> m_pending;
     uint32_t m_serial = 0;
     bool m_destroying = false;
+    // Bodies let fall, in the order let.
+    std::vector<b2Body*> m_falling;
+    // Bodies to refilter in the next step, in the order asked.
+    std::vector<b2Body*> m_refiltered;
+    // Box2D looks for new pairs as the next step starts.
+    bool m_pairsAtStart = false;
 };
 
 } // namespace Zarvoline

@@ -116,6 +116,7 @@ void CTrack::reset()
     // Set here too: a body outside the world box is left without it.
     m_body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
     int boxes = 0;
+    m_boxesMissing = false;
     for (SSegmentInfo& segment : m_segments) {
         if (segment.deleted)
             continue;
@@ -128,8 +129,10 @@ void CTrack::reset()
             // as the proxy limit leaves boxes out.
             continue;
         }
-        if (physics->createFixtures(m_body, pieces, SFixtureFlags(), PHYS_MAX_TRACK_PROXIES) == 0)
+        if (physics->createFixtures(m_body, pieces, SFixtureFlags(), PHYS_MAX_TRACK_PROXIES) == 0) {
+            m_boxesMissing = true;
             continue;
+        }
         // Box2D puts a new fixture at the head of the body's list.
         m_body->GetFixtureList()->GetUserData().pointer = reinterpret_cast<uintptr_t>(&segment);
         ++boxes;
@@ -226,6 +229,9 @@ void CTrack::breakSegment(const SSegmentInfo& segment)
     if (getType() == ET_ACCEL_TRACK)
         debris.spriteOffsetX = SEGMENT_IMAGE_OVERHANG - segment.halfLength;
     CEntity* piece = m_world->createEntity(&debris);
+    // It touches nothing that it could change: it falls outside Box2D.
+    if (piece->getBody())
+        m_world->getPhysWorld()->letFall(piece->getBody());
     if (getType() == ET_TRACK && piece->getBody()) {
         // The game's one generator (seeded as the run starts): the same
         // drawing breaks the same way.
@@ -246,7 +252,29 @@ void CTrack::setDeletedSegment(unsigned index, bool deleted)
 {
     if (index < m_segments.size())
         m_segments[index].deleted = deleted;
+    // An erase while editing takes one box away; the boxes that stand keep
+    // the order a rebuild gives them. A box left out at the proxy limit may
+    // fit once a box has gone: that takes the rebuild.
+    if (deleted && m_body && !m_boxesMissing && m_world->getState() == WS_EDITING) {
+        if (b2Fixture* fixture = index < m_segments.size() ? fixtureOf(m_segments[index]) : nullptr)
+            m_world->getPhysWorld()->destroyFixture(fixture);
+        m_alive = m_body->GetFixtureList() != nullptr;
+        return;
+    }
     reset();
+}
+
+void CTrack::setDeletedSegments(const std::vector<unsigned>& indices, bool deleted)
+{
+    bool changed = false;
+    for (unsigned index : indices) {
+        if (index >= m_segments.size() || m_segments[index].deleted == deleted)
+            continue;
+        m_segments[index].deleted = deleted;
+        changed = true;
+    }
+    if (changed)
+        reset();
 }
 
 void CTrack::setDeletedAllSegments(bool deleted)

@@ -73,8 +73,12 @@ public:
     // segment of this track, moving into its riding side.
     bool shouldCollide(CTriskelion* cabin, b2Fixture* shape);
 
-    // Marks a segment (ignored out of range), then rebuilds the boxes.
+    // Marks a segment (ignored out of range). Erasing while editing takes
+    // away only that segment's box; otherwise the boxes are rebuilt.
     void setDeletedSegment(unsigned index, bool deleted);
+    // Marks the listed segments (those out of range ignored), then rebuilds
+    // the boxes once.
+    void setDeletedSegments(const std::vector<unsigned>& indices, bool deleted);
     void setDeletedAllSegments(bool deleted);
     // False out of range.
     bool getDeletedSegment(unsigned index) const;
@@ -107,6 +111,8 @@ private:
     uint32_t m_breakage = 0;
     uint32_t m_touchedCount = 0;
     bool m_flipped = false;
+    // Some segment not deleted was left without a box at the last rebuild.
+    bool m_boxesMissing = false;
 };
 
 } // namespace Zarvoline

@@ -1,9 +1,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <tinyxml.h>
 
@@ -143,13 +143,13 @@ void ResourceLoader::setDeletedList(CTrack* track, TiXmlElement* element)
 {
     if (track == nullptr || element == nullptr)
         return;
-    // Each change rebuilds the boxes: each segment once, and none out of range.
-    std::set<unsigned> indices;
+    // All marked, then the boxes rebuilt once; the track ignores indices out
+    // of range.
+    std::vector<unsigned> indices;
     for (int index : readDeletedList(element))
-        if (index >= 0 && static_cast<size_t>(index) < track->getSegments().size())
-            indices.insert(static_cast<unsigned>(index));
-    for (unsigned index : indices)
-        track->setDeletedSegment(index, true);
+        if (index >= 0)
+            indices.push_back(static_cast<unsigned>(index));
+    track->setDeletedSegments(indices, true);
 }
 
 bool ResourceLoader::loadWorldTracks(std::string path, CWorld* world)

@@ -20,4 +20,14 @@ inline std::vector<std::vector<b2Vec2>> trackPoints(Zarvoline::CWorld& world)
     return out;
 }
 
+// The segment index of each of the track's boxes, in the body's shape order.
+inline std::vector<unsigned> boxOrder(const Zarvoline::CTrack& track)
+{
+    std::vector<unsigned> out;
+    for (const b2Fixture* f = track.getBody()->GetFixtureList(); f; f = f->GetNext())
+        if (const Zarvoline::CTrack::SSegmentInfo* segment = Zarvoline::CTrack::segmentOf(f))
+            out.push_back(static_cast<unsigned>(segment - track.getSegments().data()));
+    return out;
+}
+
 } // namespace zvtest

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/support/thrown_text.h"
 #include "tests/support/world_fixture.h"
 #include "world/phys_world.h"
+#include "world/physics_settings.h"
 
 using namespace Zarvoline;
 
@@ -214,4 +218,172 @@ TEST_F(PhysWorldTest, ABodyFreezesOnlyWhenItsExactShapeLeavesTheBox)
     EXPECT_TRUE(CPhysWorld::isFrozen(body)) << body->GetPosition().x;
     EXPECT_EQ(0.0f, body->GetLinearVelocity().x);
     EXPECT_TRUE(entity->isAlive());
+}
+
+namespace
+{
+
+// What a physics world tells its listener, step by step, under a filter whose
+// answers change with the moving body's speed, as the tracks' one-way rule
+// does, and every few steps. Shapes are told apart by their user data.
+class CRecorder : public IPhysicsListener
+{
+public:
+    int step = 0;
+    std::vector<std::string> log;
+
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override
+    {
+        const b2Body* moving = a->GetBody()->GetType() == b2_dynamicBody ? a->GetBody() : b->GetBody();
+        const float down = moving->GetLinearVelocity().y;
+        const uintptr_t tags = a->GetUserData().pointer + b->GetUserData().pointer;
+        return (tags + static_cast<uintptr_t>(step / 2)) % 3 != 0 && (tags % 2 == 0 ? down > -1.0f : down < 1.0f);
+    }
+    void Add(const SContactPoint* point) override { note("add", point->shape1, point->shape2, point->id, 0.0f); }
+    void Remove(const SContactPoint* point) override { note("remove", point->shape1, point->shape2, point->id, 0.0f); }
+    void Result(const SContactResult* result) override
+    {
+        note("result", result->shape1, result->shape2, result->id, result->normalImpulse);
+    }
+    void Violation(b2Body*) override { log.push_back(std::to_string(step) + " violation"); }
+
+private:
+    void note(const char* what, b2Fixture* a, b2Fixture* b, uint32_t id, float value)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        log.push_back(std::to_string(step) + " " + what + " " + std::to_string(a->GetUserData().pointer) + "-" +
+                      std::to_string(b->GetUserData().pointer) + " #" + std::to_string(id) + " " +
+                      std::to_string(bits));
+    }
+};
+
+b2Body* addBody(CPhysWorld& physics, b2Vec2 at, bool dynamic, const std::vector<SShapePiece>& pieces, uintptr_t tag)
+{
+    SBodyDef def;
+    def.position = at;
+    b2Body* body = physics.createBody(def, dynamic, nullptr);
+    physics.createFixtures(body, pieces, SFixtureFlags(), PHYS_MAX_PROXIES);
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+        f->GetUserData().pointer = tag++;
+    CPhysWorld::setMassFromShapes(body);
+    return body;
+}
+
+// A ball dropped on 40 boxes drawn over one spot, its pairs refiltered before
+// every step by the given means, a box moved by the program every fourth
+// step: the listener's log, with the ball's position after each step.
+template <typename Refilter> std::vector<std::string> dropOnPile(Refilter refilter)
+{
+    CRecorder recorder;
+    b2AABB box;
+    box.lowerBound.Set(0.0f, 0.0f);
+    box.upperBound.Set(1000.0f, 1000.0f);
+    CPhysWorld physics(box, b2Vec2(0.0f, 100.0f), &recorder);
+    std::vector<SShapePiece> boxes;
+    for (int i = 0; i < 40; ++i)
+        CPhysWorld::addBoxPiece(30.0f, 3.0f, b2Vec2(5.0f * (i % 2), 1.0f * (i % 5)), 0.05f * (i % 3), 0.0f, 0.5f, 0.0f,
+                                boxes);
+    addBody(physics, b2Vec2(500.0f, 500.0f), false, boxes, 1);
+    std::vector<SShapePiece> ball, block;
+    SCircleDef circle;
+    circle.radius = 25.0f;
+    circle.density = 1.0f;
+    CPhysWorld::addCirclePiece(circle, 1.0f, ball);
+    CPhysWorld::addBoxPiece(10.0f, 10.0f, b2Vec2(0.0f, 0.0f), 0.0f, 1.0f, 0.5f, 0.0f, block);
+    b2Body* dropped = addBody(physics, b2Vec2(505.0f, 430.0f), true, ball, 100);
+    b2Body* moved = addBody(physics, b2Vec2(560.0f, 480.0f), true, block, 200);
+    for (recorder.step = 0; recorder.step < 150; ++recorder.step) {
+        if (recorder.step % 4 == 0)
+            CPhysWorld::setTransform(moved, b2Vec2(560.0f, 470.0f + recorder.step % 8), 0.0f);
+        refilter(physics, dropped);
+        physics.step(0.01f, 1.0f);
+        float position[2] = {dropped->GetPosition().x, dropped->GetPosition().y};
+        uint32_t bits[2];
+        std::memcpy(bits, position, sizeof bits);
+        recorder.log.push_back("at " + std::to_string(bits[0]) + " " + std::to_string(bits[1]));
+    }
+    return recorder.log;
+}
+
+} // namespace
+
+TEST(PhysWorld, RefilteringABodyMakesAndEndsTheContactsBox2DsRefilteringWould)
+{
+    const std::vector<std::string> ours = dropOnPile([](CPhysWorld& physics, b2Body* body) { physics.refilter(body); });
+    const std::vector<std::string> box2d = dropOnPile([](CPhysWorld&, b2Body* body) {
+        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+            f->Refilter();
+    });
+    auto count = [&](const char* what) {
+        return std::count_if(ours.begin(), ours.end(),
+                             [&](const std::string& line) { return line.find(what) != std::string::npos; });
+    };
+    // The ball lands on the pile, and the filter keeps making and ending its contacts.
+    EXPECT_GT(count(" add "), 20);
+    EXPECT_GT(count(" remove "), 20);
+    EXPECT_GT(count(" result "), 40);
+    ASSERT_EQ(box2d.size(), ours.size());
+    for (size_t i = 0; i < ours.size(); ++i)
+        ASSERT_EQ(box2d[i], ours[i]) << "line " << i;
+}
+
+TEST(PhysWorld, ABodyLetFallMovesAsBox2DWouldMoveItButTouchesNothing)
+{
+    // The same spinning, damped sensor box thrown up past a static box, in a
+    // world that lets it fall and in one where Box2D moves it.
+    struct SThrow {
+        CRecorder recorder;
+        std::unique_ptr<CPhysWorld> physics;
+        b2Body* body = nullptr;
+    };
+    auto makeThrow = [](SThrow& t) {
+        b2AABB box;
+        box.lowerBound.Set(0.0f, 0.0f);
+        box.upperBound.Set(1000.0f, 1000.0f);
+        t.physics = std::make_unique<CPhysWorld>(box, b2Vec2(0.0f, 100.0f), &t.recorder);
+        std::vector<SShapePiece> wall, debris;
+        CPhysWorld::addBoxPiece(20.0f, 200.0f, b2Vec2(0.0f, 0.0f), 0.0f, 0.0f, 0.5f, 0.0f, wall);
+        addBody(*t.physics, b2Vec2(560.0f, 300.0f), false, wall, 1);
+        CPhysWorld::addBoxPiece(25.0f, 3.0f, b2Vec2(0.0f, 0.0f), 0.0f, 3.0f, 0.5f, 0.0f, debris);
+        SBodyDef def;
+        def.position.Set(500.0f, 400.0f);
+        def.angle = 0.3f;
+        def.linearDamping = 0.1f;
+        def.angularDamping = 0.2f;
+        t.body = t.physics->createBody(def, true, nullptr);
+        SFixtureFlags sensor;
+        sensor.sensor = true;
+        t.physics->createFixtures(t.body, debris, sensor, PHYS_MAX_PROXIES);
+        t.body->GetFixtureList()->GetUserData().pointer = 100;
+        CPhysWorld::setMassFromShapes(t.body);
+        CPhysWorld::setVelocity(t.body, b2Vec2(120.0f, -300.0f), 0.7f);
+    };
+    SThrow falling, simulated;
+    makeThrow(falling);
+    makeThrow(simulated);
+    falling.physics->letFall(falling.body);
+    EXPECT_FALSE(CPhysWorld::isFrozen(falling.body));
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    int steps = 0;
+    for (; steps < 1000 && simulated.body->IsEnabled(); ++steps) {
+        falling.recorder.step = simulated.recorder.step = steps;
+        falling.physics->step(0.01f, 1.0f);
+        simulated.physics->step(0.01f, 1.0f);
+        const b2Body* a = falling.body;
+        const b2Body* b = simulated.body;
+        ASSERT_TRUE(same(a->GetPosition().x, b->GetPosition().x) && same(a->GetPosition().y, b->GetPosition().y) &&
+                    same(a->GetAngle(), b->GetAngle()) && same(a->GetAngularVelocity(), b->GetAngularVelocity()) &&
+                    same(a->GetLinearVelocity().y, b->GetLinearVelocity().y))
+            << "step " << steps << ": " << a->GetPosition().y << " against " << b->GetPosition().y;
+    }
+    // It rose, fell past the wall and out of the box, and froze there.
+    ASSERT_LT(steps, 1000);
+    EXPECT_TRUE(CPhysWorld::isFrozen(falling.body));
+    EXPECT_EQ(0.0f, falling.body->GetLinearVelocity().y);
+    const std::string frozen = std::to_string(steps - 1) + " violation";
+    EXPECT_EQ(frozen, simulated.recorder.log.back());
+    EXPECT_EQ(std::vector<std::string>{frozen}, falling.recorder.log);
+    // Only the body Box2D moved was in a (sensor) contact with the wall.
+    EXPECT_NE(std::string::npos, simulated.recorder.log.front().find(" add 1-100 ")) << simulated.recorder.log.front();
 }

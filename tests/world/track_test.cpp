@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "tests/support/track_points.h"
 #include "tests/support/world_fixture.h"
 #include "world/accel_track.h"
 #include "world/track.h"
@@ -254,6 +256,49 @@ TEST_F(TrackTest, ErasedSegmentsHaveNoBoxUntilRestored)
     // The boxes that stand are the segments not erased.
     for (b2Fixture* f = t->getBody()->GetFixtureList(); f; f = f->GetNext())
         EXPECT_NE(&t->getSegments()[0], CTrack::segmentOf(f));
+}
+
+TEST_F(TrackTest, ErasingOneByOneOrAllAtOnceLeavesTheSameBoxes)
+{
+    struct Row {
+        unsigned segments;
+        std::vector<unsigned> erased;
+    };
+    std::vector<unsigned> everyOther;
+    for (unsigned i = 0; i < 40; i += 2)
+        everyOther.push_back(i);
+    // 2050 segments: the last two have no box until two boxes are erased.
+    const Row rows[] = {{40, everyOther}, {40, {}}, {3, {0, 1, 2}}, {3, {1, 1, 99}}, {2050, {0, 7}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.segments << " segments, " << row.erased.size() << " erased");
+        std::vector<b2Vec2> points;
+        for (unsigned i = 0; i <= row.segments; ++i)
+            points.push_back(b2Vec2(10.0f + 50.0f * (i % 19), 100.0f + 10.0f * static_cast<float>(i / 19)));
+        world = std::make_unique<CWorld>(params(100.0f, 5000.0f));
+        CTrack* byHand = addTrack(track(points));
+        ASSERT_EQ(row.segments, byHand->getSegments().size());
+        for (unsigned index : row.erased)
+            byHand->setDeletedSegment(index, true);
+        const std::vector<unsigned> handOrder = zvtest::boxOrder(*byHand);
+        const bool handAlive = byHand->isAlive();
+        const unsigned handTotal = byHand->getTotalSegments();
+
+        world = std::make_unique<CWorld>(params(100.0f, 5000.0f));
+        CTrack* atOnce = addTrack(track(points));
+        atOnce->setDeletedSegments(row.erased, true);
+        EXPECT_EQ(handOrder, zvtest::boxOrder(*atOnce));
+        EXPECT_EQ(handAlive, atOnce->isAlive());
+        EXPECT_EQ(handTotal, atOnce->getTotalSegments());
+        // What stands is every segment not erased, the last built first, up
+        // to the proxy limit.
+        std::vector<unsigned> standing;
+        for (unsigned i = row.segments; i-- > 0;)
+            if (std::find(row.erased.begin(), row.erased.end(), i) == row.erased.end())
+                standing.push_back(i);
+        if (standing.size() > 2048)
+            standing.erase(standing.begin(), standing.end() - 2048);
+        EXPECT_EQ(standing, handOrder);
+    }
 }
 
 namespace

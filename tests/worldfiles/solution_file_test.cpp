@@ -9,6 +9,7 @@
 #include "platform/kscommon/exception.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/thrown_text.h"
+#include "tests/support/track_points.h"
 #include "world/accel_track.h"
 #include "world/track.h"
 #include "world/world.h"
@@ -155,6 +156,8 @@ TEST_F(SolutionFile, ErasedSegmentsStayErased)
     for (unsigned i = 0; i < 4; ++i)
         EXPECT_EQ(i == 2, back->getDeletedSegment(i)) << i;
     EXPECT_EQ(3u, back->getTotalSegments());
+    // The same boxes in the same order as erased by hand.
+    EXPECT_EQ(zvtest::boxOrder(*track), zvtest::boxOrder(*back));
 }
 
 TEST_F(SolutionFile, ReadsOnlyTheBytesInKindOrder)
