@@ -11,6 +11,7 @@
 #include "platform/kscommon/exception.h"
 
 bool COGLImage::st_enableTexCompression = false;
+bool COGLImage::st_padToPowerOfTwo = false;
 
 namespace
 {
@@ -25,6 +26,19 @@ int powerOfTwo(int n)
     while (p < n)
         p <<= 1;
     return p;
+}
+
+// The texture's size for an image size n. Where the driver takes any size,
+// one clear texel beyond an image that is not a power of two wide (or high)
+// filters its edge as the power-of-two padding does, so that it draws the
+// same stretched or turned.
+int textureSize(int n)
+{
+    const bool anySize = GLEW_ARB_texture_non_power_of_two || GLEW_VERSION_2_0;
+    const int padded = powerOfTwo(n);
+    if (!anySize || COGLImage::st_padToPowerOfTwo || padded == n)
+        return padded;
+    return n + 1;
 }
 
 GLint internalFormat()
@@ -50,10 +64,28 @@ struct SurfaceDeleter {
 };
 typedef std::unique_ptr<SDL_Surface, SurfaceDeleter> SurfacePtr;
 
+// The raw pixel (x, y) of a locked or unlocked surface, inside it.
+Uint32 rawPixel(const SDL_Surface* s, int x, int y)
+{
+    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+    switch (s->format->BytesPerPixel) {
+    case 1:
+        return *p;
+    case 2:
+        return *reinterpret_cast<const Uint16*>(p);
+    case 3:
+        return p[0] | p[1] << 8 | p[2] << 16;
+    case 4:
+        return *reinterpret_cast<const Uint32*>(p);
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 COGLImage::COGLImage(std::string file, bool alpha)
-    : m_surface(nullptr), m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
+    : m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
 {
     QVX::FsManager* fs = QVX::FsManager::getInstance();
     SDL_RWops* ops = fs->open(file.c_str(), 0);
@@ -66,7 +98,7 @@ COGLImage::COGLImage(std::string file, bool alpha)
 }
 
 COGLImage::COGLImage(SDL_Surface* s, bool alpha)
-    : m_surface(nullptr), m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
+    : m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
 {
     if (s == nullptr)
         throw CException(-1, "COGLImage::ctor Creating texture from null surface ! \n");
@@ -74,7 +106,7 @@ COGLImage::COGLImage(SDL_Surface* s, bool alpha)
 }
 
 COGLImage::COGLImage(unsigned w, unsigned h, bool)
-    : m_surface(nullptr), m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
+    : m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
 {
     createRender2Texture(w, h);
 }
@@ -87,55 +119,67 @@ COGLImage::~COGLImage()
 void COGLImage::createTexture(SDL_Surface* source, bool alpha)
 {
     deleteTexture();
-    m_surface = alpha ? SDL_DisplayFormatAlpha(source) : SDL_DisplayFormat(source);
-    if (m_surface == nullptr)
+    SurfacePtr copy(alpha ? SDL_DisplayFormatAlpha(source) : SDL_DisplayFormat(source));
+    if (!copy)
         throw CException(-13, "COGLImage::createTexture Could not set to format %s \n", SDL_GetError());
 
-    m_width = static_cast<float>(source->w);
-    m_height = static_cast<float>(source->h);
-    int w = m_surface->w;
-    int h = m_surface->h;
-    int pw = powerOfTwo(w);
-    int ph = powerOfTwo(h);
+    int w = copy->w;
+    int h = copy->h;
+    int tw = textureSize(w);
+    int th = textureSize(h);
 
     // A texture that cannot be staged or stored is an error, not texture 0.
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     SurfacePtr staging;
     const char* reason = nullptr;
-    if (pw > MAX_STAGING_WIDTH || (maxSize > 0 && (pw > maxSize || ph > maxSize))) {
+    if (tw > MAX_STAGING_WIDTH || (maxSize > 0 && (tw > maxSize || th > maxSize))) {
         reason = "too large";
     } else {
-        staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, pw, ph, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000));
+        staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, tw, th, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000));
         if (!staging)
             reason = SDL_GetError();
     }
-    if (!staging) {
-        SDL_FreeSurface(m_surface);
-        m_surface = nullptr;
-        m_width = m_height = 0;
-        throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n", pw, ph, reason);
-    }
+    if (!staging)
+        throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n", tw, th, reason);
 
     // Copy the alpha channel instead of blending it into the empty staging surface.
-    Uint32 savedFlags = m_surface->flags & (SDL_SRCALPHA | SDL_RLEACCELOK);
-    Uint8 savedAlpha = m_surface->format->alpha;
-    bool srcAlpha = (m_surface->flags & SDL_SRCALPHA) != 0;
-    if (srcAlpha)
-        SDL_SetAlpha(m_surface, 0, 0);
+    if ((copy->flags & SDL_SRCALPHA) != 0)
+        SDL_SetAlpha(copy.get(), 0, 0);
     SDL_Rect area = {0, 0, static_cast<Uint16>(w), static_cast<Uint16>(h)};
-    SDL_BlitSurface(m_surface, &area, staging.get(), &area);
-    if (srcAlpha)
-        SDL_SetAlpha(m_surface, savedFlags, savedAlpha);
+    SDL_BlitSurface(copy.get(), &area, staging.get(), &area);
 
     m_texture = static_cast<int>(newLinearTexture());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), pw, ph, 0, GL_RGBA, GL_UNSIGNED_BYTE, staging->pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, staging->pixels);
 
+    keepTransparency(copy.get());
+    m_width = static_cast<float>(source->w);
+    m_height = static_cast<float>(source->h);
     m_s0 = m_t0 = 0;
-    m_s1 = static_cast<float>(w) / static_cast<float>(pw);
-    m_t1 = static_cast<float>(h) / static_cast<float>(ph);
+    m_s1 = static_cast<float>(w) / static_cast<float>(tw);
+    m_t1 = static_cast<float>(h) / static_cast<float>(th);
+}
+
+void COGLImage::keepTransparency(SDL_Surface* copy)
+{
+    m_pixelWidth = copy->w;
+    m_pixelHeight = copy->h;
+    const Uint32 alphaMask = copy->format->Amask;
+    // Outside the image the pixel is 0, whose alpha is 0 only in a format with alpha.
+    m_clearOutside = alphaMask != 0;
+    if (alphaMask == 0)
+        return;
+    if (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0)
+        return;
+    m_clear.resize(static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight));
+    for (int y = 0; y < m_pixelHeight; ++y) {
+        for (int x = 0; x < m_pixelWidth; ++x)
+            m_clear[static_cast<size_t>(y) * m_pixelWidth + x] = (rawPixel(copy, x, y) & alphaMask) == 0;
+    }
+    if (SDL_MUSTLOCK(copy))
+        SDL_UnlockSurface(copy);
 }
 
 void COGLImage::createRender2Texture(unsigned w, unsigned h)
@@ -292,55 +336,28 @@ void COGLImage::setScaleFactor(float sx, float sy)
 
 void COGLImage::restoreDimensions()
 {
-    if (m_surface != nullptr) {
-        m_width = static_cast<float>(m_surface->w);
-        m_height = static_cast<float>(m_surface->h);
+    if (hasPixels()) {
+        m_width = static_cast<float>(m_pixelWidth);
+        m_height = static_cast<float>(m_pixelHeight);
     } else {
         m_height = 0;
     }
 }
 
-Uint32 COGLImage::getPixel(int x, int y)
+bool COGLImage::isClear(int x, int y) const
 {
-    SDL_Surface* s = m_surface;
-    if (s == nullptr || x < 0 || y < 0 || x >= s->w || y >= s->h)
-        return 0;
-    bool locked = false;
-    if (SDL_MUSTLOCK(s)) {
-        if (SDL_LockSurface(s) < 0)
-            return 0;
-        locked = true;
-    }
-    int bpp = s->format->BytesPerPixel;
-    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * bpp;
-    Uint32 value = 0;
-    switch (bpp) {
-    case 1:
-        value = *p;
-        break;
-    case 2:
-        value = *reinterpret_cast<const Uint16*>(p);
-        break;
-    case 3:
-        value = p[0] | p[1] << 8 | p[2] << 16;
-        break;
-    case 4:
-        value = *reinterpret_cast<const Uint32*>(p);
-        break;
-    default:
-        value = 0;
-    }
-    if (locked)
-        SDL_UnlockSurface(s);
-    return value;
+    if (!hasPixels())
+        return false;
+    if (x < 0 || y < 0 || x >= m_pixelWidth || y >= m_pixelHeight)
+        return m_clearOutside;
+    return !m_clear.empty() && m_clear[static_cast<size_t>(y) * m_pixelWidth + x];
 }
 
 void COGLImage::deleteImageOnly()
 {
-    if (m_surface != nullptr) {
-        SDL_FreeSurface(m_surface);
-        m_surface = nullptr;
-    }
+    m_pixelWidth = m_pixelHeight = 0;
+    m_clearOutside = false;
+    std::vector<bool>().swap(m_clear);
 }
 
 void COGLImage::deleteTexture()
