@@ -1,7 +1,9 @@
 #include "media/ogl_image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include <GL/glew.h>
 #include <SDL/SDL_image.h>
@@ -63,6 +65,40 @@ struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 typedef std::unique_ptr<SDL_Surface, SurfaceDeleter> SurfacePtr;
+
+// Bytes R, G, B, A in memory, as textures are uploaded.
+const Uint32 RED_MASK = 0x000000FF;
+const Uint32 GREEN_MASK = 0x0000FF00;
+const Uint32 BLUE_MASK = 0x00FF0000;
+const Uint32 ALPHA_MASK = 0xFF000000;
+
+bool isTextureOrder(const SDL_Surface* s)
+{
+    const SDL_PixelFormat* f = s->format;
+    return f->BytesPerPixel == 4 && f->Rmask == RED_MASK && f->Gmask == GREEN_MASK && f->Bmask == BLUE_MASK &&
+           f->Amask == ALPHA_MASK && s->pitch % 4 == 0 && !COGLImage::st_enableTexCompression;
+}
+
+// Makes the bound texture tw x th from s (in texture order) at its top-left,
+// the texels beyond s clear, as a staging surface leaves them.
+void uploadPadded(SDL_Surface* s, int tw, int th)
+{
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) < 0)
+        return;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, s->pitch / 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, s->w, s->h, GL_RGBA, GL_UNSIGNED_BYTE, s->pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
+    const int right = tw - s->w;
+    const int below = th - s->h;
+    std::vector<Uint32> clear(static_cast<size_t>(std::max(right * th, tw * below)), 0);
+    if (right > 0)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, s->w, 0, right, th, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+    if (below > 0)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, s->h, tw, below, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+}
 
 // The raw pixel (x, y) of a locked or unlocked surface, inside it.
 Uint32 rawPixel(const SDL_Surface* s, int x, int y)
@@ -129,30 +165,35 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     int th = textureSize(h);
 
     // A texture that cannot be staged or stored is an error, not texture 0.
+    // A copy already in the texture's byte order is uploaded as it stands;
+    // any other is first blitted into a staging surface in that order.
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     SurfacePtr staging;
     const char* reason = nullptr;
     if (tw > MAX_STAGING_WIDTH || (maxSize > 0 && (tw > maxSize || th > maxSize))) {
         reason = "too large";
-    } else {
-        staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, tw, th, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000));
+    } else if (!isTextureOrder(copy.get())) {
+        staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, tw, th, 32, RED_MASK, GREEN_MASK, BLUE_MASK, ALPHA_MASK));
         if (!staging)
             reason = SDL_GetError();
     }
-    if (!staging)
+    if (reason != nullptr)
         throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n", tw, th, reason);
-
-    // Copy the alpha channel instead of blending it into the empty staging surface.
-    if ((copy->flags & SDL_SRCALPHA) != 0)
-        SDL_SetAlpha(copy.get(), 0, 0);
-    SDL_Rect area = {0, 0, static_cast<Uint16>(w), static_cast<Uint16>(h)};
-    SDL_BlitSurface(copy.get(), &area, staging.get(), &area);
 
     m_texture = static_cast<int>(newLinearTexture());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, staging->pixels);
+    if (staging) {
+        // Copy the alpha channel instead of blending it into the empty staging surface.
+        if ((copy->flags & SDL_SRCALPHA) != 0)
+            SDL_SetAlpha(copy.get(), 0, 0);
+        SDL_Rect area = {0, 0, static_cast<Uint16>(w), static_cast<Uint16>(h)};
+        SDL_BlitSurface(copy.get(), &area, staging.get(), &area);
+        glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, staging->pixels);
+    } else {
+        uploadPadded(copy.get(), tw, th);
+    }
 
     keepTransparency(copy.get());
     m_width = static_cast<float>(source->w);
