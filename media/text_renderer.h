@@ -10,7 +10,9 @@ class CFrameSprite;
 // The registry of the program's fonts, by name, that measures UTF-8 text and
 // renders it. Nothing is cached: every call renders anew. Failures are
 // logged and reported by the result; nothing throws. Each font file is
-// opened once, shared by the fonts of every size made from it.
+// opened once, shared by the fonts of every size made from it; the first
+// size added of a file is opened at once (which checks the file), the
+// others when first used.
 class CTextRenderer
 {
 public:
@@ -38,15 +40,20 @@ private:
     CTextRenderer& operator=(const CTextRenderer&) = delete;
 
     struct SFont {
-        TTF_Font* font;
+        TTF_Font* font; // null until first used
         std::string file;
+        int size;
     };
     struct SFontFile {
         SDL_RWops* stream;
         unsigned fonts; // made from it and not deleted
     };
 
-    TTF_Font* find(const char* name) const;
+    // The font of that name, opened on first use; null for an unknown name
+    // or a font that does not open (logged).
+    TTF_Font* find(const char* name);
+    // A font of size from a stream opened by openFile; null on failure.
+    static TTF_Font* openFont(SDL_RWops* stream, int size);
     // The open stream of file, opened on first use; null after logging why.
     SDL_RWops* openFile(const char* file);
     // Closes file when no font is made from it.
