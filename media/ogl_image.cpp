@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,29 @@ void uploadPadded(SDL_Surface* s, int tw, int th)
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, s->h, tw, below, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
 }
 
+// The size a PNG's header gives, read from the start of ops (which is left
+// anywhere); false for anything else.
+bool pngSize(SDL_RWops* ops, int& w, int& h)
+{
+    static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char head[24];
+    if (SDL_RWread(ops, head, 1, sizeof head) != static_cast<int>(sizeof head) ||
+        std::memcmp(head, SIGNATURE, sizeof SIGNATURE) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    auto bigEndian = [&head](int at) {
+        return static_cast<Uint32>(head[at]) << 24 | static_cast<Uint32>(head[at + 1]) << 16 |
+               static_cast<Uint32>(head[at + 2]) << 8 | head[at + 3];
+    };
+    const Uint32 width = bigEndian(16), height = bigEndian(20);
+    // Larger ones are decoded at once, to be refused there.
+    if (width == 0 || height == 0 || width > static_cast<Uint32>(MAX_STAGING_WIDTH) ||
+        height > static_cast<Uint32>(MAX_STAGING_WIDTH))
+        return false;
+    w = static_cast<int>(width);
+    h = static_cast<int>(height);
+    return true;
+}
+
 // The raw pixel (x, y) of a locked or unlocked surface, inside it.
 Uint32 rawPixel(const SDL_Surface* s, int x, int y)
 {
@@ -127,10 +151,46 @@ COGLImage::COGLImage(std::string file, bool alpha)
     SDL_RWops* ops = fs->open(file.c_str(), 0);
     if (ops == nullptr)
         throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(), fs->getError());
+    int w = 0, h = 0;
+    if (pngSize(ops, w, h)) {
+        // Decoded and uploaded when first drawn or hit-tested.
+        SDL_RWclose(ops);
+        m_file = file;
+        m_alphaMode = alpha;
+        m_pending = true;
+        m_pixelWidth = w;
+        m_pixelHeight = h;
+        m_width = static_cast<float>(w);
+        m_height = static_cast<float>(h);
+        m_s1 = static_cast<float>(w) / static_cast<float>(textureSize(w));
+        m_t1 = static_cast<float>(h) / static_cast<float>(textureSize(h));
+        return;
+    }
+    decode(ops, file, alpha);
+}
+
+void COGLImage::decode(SDL_RWops* ops, const std::string& file, bool alpha)
+{
     SurfacePtr loaded(IMG_Load_RW(ops, 1));
     if (!loaded)
         throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
     createTexture(loaded.get(), alpha);
+}
+
+void COGLImage::loadPending()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    QVX::FsManager* fs = QVX::FsManager::getInstance();
+    SDL_RWops* ops = fs->open(m_file.c_str(), 0);
+    if (ops == nullptr)
+        throw CException(-13, "COGLImage:: Could not load image %s reason %s", m_file.c_str(), fs->getError());
+    // The display size set meanwhile stays.
+    const float width = m_width, height = m_height;
+    decode(ops, m_file, m_alphaMode);
+    m_width = width;
+    m_height = height;
 }
 
 COGLImage::COGLImage(SDL_Surface* s, bool alpha)
@@ -241,6 +301,7 @@ void COGLImage::createRender2Texture(unsigned w, unsigned h)
 
 void COGLImage::bind()
 {
+    loadPending();
     if (m_texture < 0)
         throw CException(-13, "COGLImage::bind Texture not loaded !\n");
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_texture));
@@ -385,8 +446,9 @@ void COGLImage::restoreDimensions()
     }
 }
 
-bool COGLImage::isClear(int x, int y) const
+bool COGLImage::isClear(int x, int y)
 {
+    loadPending();
     if (!hasPixels())
         return false;
     if (x < 0 || y < 0 || x >= m_pixelWidth || y >= m_pixelHeight)
@@ -401,8 +463,15 @@ void COGLImage::deleteImageOnly()
     std::vector<bool>().swap(m_clear);
 }
 
+int COGLImage::getTexture()
+{
+    loadPending();
+    return m_texture;
+}
+
 void COGLImage::deleteTexture()
 {
+    m_pending = false;
     if (m_texture >= 0) {
         GLuint name = static_cast<GLuint>(m_texture);
         if (glIsTexture(name))

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL/SDL_rwops.h>
 #include <SDL/SDL_video.h>
 
 #include "media/rect.h"
@@ -18,7 +19,9 @@ class COGLImage
 {
 public:
     // Loads the file through the file system. Throws CException -13 when it
-    // cannot be opened, decoded or made a texture.
+    // cannot be opened, decoded or made a texture. A PNG file is only opened
+    // here for its size: it is decoded and uploaded when first bound,
+    // hit-tested or asked for its texture, which then throw those errors.
     COGLImage(std::string file, bool alpha);
     // The caller keeps s. Throws CException -1 for a null surface, -13 when
     // it cannot be made a texture.
@@ -70,7 +73,7 @@ public:
     // Whether the pixel (x, y) has alpha 0. Outside the image a pixel counts
     // as clear with per-pixel alpha and as opaque without; false without
     // pixels.
-    bool isClear(int x, int y) const;
+    bool isClear(int x, int y);
     // Forgets the pixel size and transparency; the texture stays.
     void deleteImageOnly();
     // Frees the texture and what is kept of the pixels.
@@ -81,7 +84,7 @@ public:
     unsigned char getAlpha() const { return m_alpha; }
     void setAlpha(unsigned char alpha) { m_alpha = alpha; }
     // The GL texture name, -1 when none.
-    int getTexture() const { return m_texture; }
+    int getTexture();
     float getS0() const { return m_s0; }
     float getT0() const { return m_t0; }
     float getS1() const { return m_s1; }
@@ -91,8 +94,8 @@ public:
     // stored compressed. Off unless a caller sets it.
     static bool st_enableTexCompression;
     // When set, textures are padded to powers of two also where the driver
-    // takes other sizes, as on a driver that does not. Off unless a caller
-    // sets it.
+    // takes other sizes, as on a driver that does not (read when an image is
+    // made and when its texture is). Off unless a caller sets it.
     static bool st_padToPowerOfTwo;
 
 private:
@@ -114,6 +117,15 @@ private:
     // alpha channel.
     void keepTransparency(SDL_Surface* copy);
 
+    // Decodes the file of ops (closed) into the texture.
+    void decode(SDL_RWops* ops, const std::string& file, bool alpha);
+    // Decodes and uploads a PNG whose loading was put off.
+    void loadPending();
+
+    // A PNG not decoded yet, and what to decode.
+    bool m_pending = false;
+    std::string m_file;
+    bool m_alphaMode = false;
     int m_pixelWidth = 0;
     int m_pixelHeight = 0;
     // Row by row, one per pixel; empty for an image without per-pixel alpha.

@@ -11,6 +11,7 @@
 #include "platform/kscommon/exception.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thrown_text.h"
 
 using zvtest::GLWindow;
 using zvtest::Rgba;
@@ -73,8 +74,8 @@ TEST_F(Texture, HasTheImageSizeWhereTheDriverAllowsItElsePowersOfTwo)
         SCOPED_TRACE(std::string(c.file) + (c.pad ? " padded" : ""));
         COGLImage::st_padToPowerOfTwo = c.pad;
         COGLImage image(c.file, true);
-        COGLImage::st_padToPowerOfTwo = false;
         image.bind();
+        COGLImage::st_padToPowerOfTwo = false;
         EXPECT_EQ(c.w, boundTextureSize(GL_TEXTURE_WIDTH));
         EXPECT_EQ(c.h, boundTextureSize(GL_TEXTURE_HEIGHT));
         EXPECT_FLOAT_EQ(0, image.getS0());
@@ -104,10 +105,10 @@ TEST_F(Texture, UnpaddedTexturesDrawAsPaddedOnes)
         for (int pad = 0; pad < 2; ++pad) {
             COGLImage::st_padToPowerOfTwo = pad == 1;
             COGLImage image("odd.png", true);
-            COGLImage::st_padToPowerOfTwo = false;
             image.setDimensions(d.w, d.h);
             GLWindow::clear();
             image.drawRotated(20, 30, d.angle, false, false);
+            COGLImage::st_padToPowerOfTwo = false;
             for (int y = 0; y < 110; ++y) {
                 for (int x = 0; x < 130; ++x)
                     frames[pad].push_back(GLWindow::readPixel(x, y));
@@ -266,6 +267,29 @@ TEST_F(Texture, DeletedTextureRefusesToBind)
         EXPECT_EQ(-13, e.obtenerCodigo());
         EXPECT_STREQ("COGLImage::bind Texture not loaded !\n", e.obtenerDescripcion());
     }
+}
+
+// A PNG is read for its size when made and decoded when first used: its
+// display size may change before, and a body that does not decode fails
+// there with the loading error.
+TEST_F(Texture, APngIsDecodedWhenFirstUsed)
+{
+    home.write("wide.png", zvtest::pngBytes(100, 60, zvtest::BLUE));
+    COGLImage image("wide.png", true);
+    ASSERT_TRUE(image.hasPixels());
+    EXPECT_EQ(100, image.getPixelWidth());
+    EXPECT_EQ(60, image.getPixelHeight());
+    image.setDimensions(200, 120);
+    image.draw(0, 0, false, false);
+    EXPECT_FLOAT_EQ(200, image.getWidth());
+    EXPECT_EQ(zvtest::BLUE, GLWindow::readPixel(198, 118));
+    EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(202, 60));
+
+    home.write("cut.png", zvtest::pngBytes(8, 8, zvtest::RED).substr(0, 40));
+    COGLImage cut("cut.png", true);
+    EXPECT_EQ(8, cut.getPixelWidth());
+    EXPECT_EQ("-13 COGLImage:: Could not load image cut.png", zvtest::thrownException([&cut] { cut.bind(); }));
+    EXPECT_EQ(-1, cut.getTexture());
 }
 
 TEST_F(Texture, LoadFailuresSayWhichFileAndWhy)
