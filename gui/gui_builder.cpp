@@ -206,7 +206,7 @@ CWidget* CResourceLoader::lookupWidget(std::string dir, TiXmlElement* element)
         return nullptr;
     const char* elementName = element->Value();
     for (const auto& kind : builtIn) {
-        if (std::strcmp(elementName, kind.name) == 0)
+        if (elementName[0] == kind.name[0] && std::strcmp(elementName, kind.name) == 0)
             return kind.build(dir, element);
     }
     auto handler = st_elementHandlers.find(element->ValueStr());
@@ -220,7 +220,7 @@ void CResourceLoader::addChildWidgets(std::string dir, CWidget* parent, TiXmlEle
     if (parent == nullptr || element == nullptr)
         return;
     for (TiXmlElement* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-        if (child->ValueStr() == "anim") {
+        if (std::strcmp(child->Value(), "anim") == 0) {
             addAnimNode(parent, child);
             continue;
         }

@@ -341,10 +341,11 @@ SWidgetCommonData CResourceLoader::parseWidgetCommonData(std::string dir, std::s
     std::unique_ptr<CFrameSprite> sprite;
     for (TiXmlElement* child = element->FirstChildElement(); child != nullptr && !sprite;
          child = child->NextSiblingElement()) {
-        if (child->ValueStr() == "framesprite") {
+        const char* childName = child->Value();
+        if (std::strcmp(childName, "framesprite") == 0) {
             sprite.reset(new CFrameSprite());
             sprite->XML2FrameSprite(dir, child);
-        } else if (child->ValueStr() == "file-framesprite") {
+        } else if (std::strcmp(childName, "file-framesprite") == 0) {
             const char* src = child->Attribute("src");
             if (src == nullptr)
                 throw CException(-13, "XMLWidget: Falta el parámetro 'src' del file-framesprite\n");
