@@ -1,10 +1,16 @@
-// Builds a widget tree of 500 widgets from a cached GUI document, and walks
-// the same document with TinyXML alone (every element and attribute read),
-// and prints the ratio of the two.
+// Builds a widget tree of 500 widgets from a cached GUI document, and the
+// same tree done the plain way: each element of the document read with
+// TinyXML into a node holding what the widget holds (name, geometry, flags,
+// parameters, children by name); prints the ratio of the two against the goal.
 
 #include <benchmark/benchmark.h>
 
+#include <strings.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,22 +73,60 @@ Scene& scene()
     return *s;
 }
 
-// Reads every attribute of every element as a number, the least any reader
-// of the document does.
-double walk(const TiXmlElement* element)
+const double GOAL = 1.3;
+
+// What a widget of the document holds, read the simplest fast way.
+struct SPlainNode {
+    std::string name;
+    int x = 0, y = 0, w = 0, h = 0, z = 0;
+    unsigned cursor = 0;
+    bool visible = true, bubbling = false;
+    bool stretch = false;
+    std::map<std::string, int> params;
+    std::vector<std::unique_ptr<SPlainNode>> children;
+    // Children by name, one each, as a widget finds them.
+    std::map<std::string, SPlainNode*> byName;
+};
+
+std::unique_ptr<SPlainNode> plainNode(const TiXmlElement* element)
 {
-    double sum = 0;
+    std::unique_ptr<SPlainNode> node(new SPlainNode);
+    const struct {
+        const char* name;
+        int* field;
+    } numbers[] = {{"x", &node->x}, {"y", &node->y}, {"w", &node->w}, {"h", &node->h}, {"z", &node->z}};
     for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
-        double value = 0;
-        if (a->QueryDoubleValue(&value) == TIXML_SUCCESS)
-            sum += value;
-        else
-            sum += static_cast<double>(a->ValueStr().size());
+        const char* name = a->Name();
+        const char* value = a->Value();
+        if (std::strcmp(name, "name") == 0)
+            node->name = value;
+        else if (std::strcmp(name, "cursor") == 0)
+            node->cursor = static_cast<unsigned>(std::strtol(value, nullptr, 10));
+        else if (std::strcmp(name, "visible") == 0)
+            node->visible = std::strcmp(value, "true") == 0;
+        else if (std::strcmp(name, "bubbling") == 0)
+            node->bubbling = std::strcmp(value, "true") == 0;
+        else if (std::strcmp(name, "drawmode") == 0)
+            node->stretch = strcasecmp(value, "stretch") == 0;
+        for (const auto& n : numbers) {
+            if (std::strcmp(name, n.name) == 0)
+                *n.field = static_cast<int>(std::strtol(value, nullptr, 10));
+        }
     }
     for (const TiXmlElement* child = element->FirstChildElement(); child != nullptr;
-         child = child->NextSiblingElement())
-        sum += walk(child);
-    return sum;
+         child = child->NextSiblingElement()) {
+        if (child->ValueStr() == "param") {
+            const char* name = child->Attribute("name");
+            const char* value = child->Attribute("value");
+            if (name != nullptr && value != nullptr)
+                node->params[name] = static_cast<int>(std::strtol(value, nullptr, 10));
+        } else {
+            std::unique_ptr<SPlainNode> built = plainNode(child);
+            if (node->byName.emplace(built->name, built.get()).second)
+                node->children.push_back(std::move(built));
+        }
+    }
+    return node;
 }
 
 // Seconds to build the tree; it is deleted outside the timing.
@@ -94,17 +138,18 @@ double timeBuild()
     return seconds;
 }
 
-double timeWalk(const Scene& s)
+// Seconds to build the plain tree; it is deleted outside the timing.
+double timePlain(const Scene& s)
 {
-    double sum = 0;
-    double seconds = zvbench::timed([&] { sum = walk(s.document->RootElement()); });
-    benchmark::DoNotOptimize(sum);
+    std::unique_ptr<SPlainNode> root;
+    double seconds = zvbench::timed([&] { root = plainNode(s.document->RootElement()); });
+    benchmark::DoNotOptimize(root.get());
     return seconds;
 }
 
 double st_ratio = 0;
 double st_buildPerWidget = 0;
-double st_walkPerWidget = 0;
+double st_plainPerWidget = 0;
 
 void BM_BuildTree(benchmark::State& state)
 {
@@ -114,31 +159,31 @@ void BM_BuildTree(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * s.widgets);
 }
 
-void BM_TinyXmlWalk(benchmark::State& state)
+void BM_PlainTree(benchmark::State& state)
 {
     Scene& s = scene();
     for (auto _ : state)
-        state.SetIterationTime(timeWalk(s));
+        state.SetIterationTime(timePlain(s));
     state.SetItemsProcessed(state.iterations() * s.widgets);
 }
 
 // Both in turn, so that a busy machine slows both alike; the ratio is of the
 // medians. The reported time is the build's.
-void BM_BuildOverWalk(benchmark::State& state)
+void BM_BuildOverPlain(benchmark::State& state)
 {
     Scene& s = scene();
-    std::vector<double> build, walked;
+    std::vector<double> build, plain;
     zvbench::timeInTurn(
-        state, timeBuild, [&s] { return timeWalk(s); }, build, walked);
+        state, timeBuild, [&s] { return timePlain(s); }, build, plain);
     st_buildPerWidget = zvbench::median(build) / s.widgets;
-    st_walkPerWidget = zvbench::median(walked) / s.widgets;
-    st_ratio = zvbench::median(build) / zvbench::median(walked);
+    st_plainPerWidget = zvbench::median(plain) / s.widgets;
+    st_ratio = zvbench::median(build) / zvbench::median(plain);
     state.counters["ratio"] = st_ratio;
 }
 
 BENCHMARK(BM_BuildTree)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TinyXmlWalk)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BuildOverWalk)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_PlainTree)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildOverPlain)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 } // namespace
 
@@ -146,8 +191,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf(
-        "%u widgets: build %.3f us/widget, TinyXML walk %.3f us/widget, ratio %.2f (median; target at most 3)\n",
-        scene().widgets, st_buildPerWidget * 1e6, st_walkPerWidget * 1e6, st_ratio);
+    std::printf("%u widgets: build %.3f us/widget, plain tree %.3f us/widget, ratio %.2f (median; goal at most %.1f)\n",
+                scene().widgets, st_buildPerWidget * 1e6, st_plainPerWidget * 1e6, st_ratio, GOAL);
     return 0;
 }

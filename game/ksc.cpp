@@ -140,7 +140,7 @@ void CKSC::init(MiniGameLib::CInstalledMinigame* installed, KSStatsClient::CMGSe
     for (const SMusicTrack& track : MUSIC_TRACKS)
         m_sound->cargarAmbiente(track.name, track.file, m_volumeMusic, true, track.flag);
     for (const auto& effect : SOUND_EFFECTS)
-        m_sound->cargarSonido(effect[0], effect[1], m_volumeFx);
+        m_sound->cargarSonido(effect[0], effect[1], m_volumeFx, CSonido::ED_ON_FIRST_PLAY);
     CTextRenderer* text = CTextRenderer::getInstance();
     for (const SFont& font : FONTS)
         text->addFont(font.name, font.file, font.size);

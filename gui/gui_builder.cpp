@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <list>
 #include <memory>
@@ -203,8 +204,9 @@ CWidget* CResourceLoader::lookupWidget(std::string dir, TiXmlElement* element)
                    {"multilabel", createMultiLabelNode}};
     if (element == nullptr)
         return nullptr;
+    const char* elementName = element->Value();
     for (const auto& kind : builtIn) {
-        if (element->ValueStr() == kind.name)
+        if (elementName[0] == kind.name[0] && std::strcmp(elementName, kind.name) == 0)
             return kind.build(dir, element);
     }
     auto handler = st_elementHandlers.find(element->ValueStr());
@@ -218,7 +220,7 @@ void CResourceLoader::addChildWidgets(std::string dir, CWidget* parent, TiXmlEle
     if (parent == nullptr || element == nullptr)
         return;
     for (TiXmlElement* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-        if (child->ValueStr() == "anim") {
+        if (std::strcmp(child->Value(), "anim") == 0) {
             addAnimNode(parent, child);
             continue;
         }
@@ -230,14 +232,17 @@ void CResourceLoader::addChildWidgets(std::string dir, CWidget* parent, TiXmlEle
 
 void CResourceLoader::loadDataStoreParams(TiXmlNode* element, CWidget* widget)
 {
-    std::list<TiXmlElement*> params;
-    queryChildElements(element, params, "param", "", "", true);
-    for (TiXmlElement* param : params) {
+    if (element == nullptr)
+        return;
+    for (TiXmlElement* param = element->FirstChildElement("param"); param != nullptr;
+         param = param->NextSiblingElement("param")) {
         const std::string name = queryStringAttribute<std::string>(param, "name", "", false);
-        const std::string type = queryStringAttribute<std::string>(param, "type", "", true);
-        if (type == "float")
+        const char* type = param->Attribute("type");
+        if (type == nullptr)
+            type = "";
+        if (std::strcmp(type, "float") == 0)
             widget->getDataStore().set<float>(name, queryFloatAttribute<float>(param, "value", 0, false));
-        else if (type == "int")
+        else if (std::strcmp(type, "int") == 0)
             widget->getDataStore().set<int>(name, queryIntAttribute<int>(param, "value", 0, false));
         else
             widget->getDataStore().set<std::string>(name, queryStringAttribute<std::string>(param, "value", "", false));

@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
+#include <limits>
 #include <utility>
 
 #include <tinyxml.h>
@@ -154,8 +153,12 @@ bool CResourceLoader::parseFloat(const char* text, double& out)
 {
     // As TinyXML's own double query reads it, but "nan" and "inf" are no
     // numbers: they would make transforms and sizes that are not finite.
-    double value = 0;
-    if (text == nullptr || std::sscanf(text, "%lf", &value) != 1 || !std::isfinite(value))
+    // strtod reads what "%lf" reads, without a format to interpret.
+    if (text == nullptr)
+        return false;
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (end == text || !std::isfinite(value))
         return false;
     out = value;
     return true;
@@ -165,14 +168,14 @@ bool CResourceLoader::parseInt(const char* text, int& out)
 {
     // TinyXML's integer query reads the leading integer ("12.7" is 12) but
     // lets one too large for an int through as garbage: that is no integer.
-    int value = 0;
-    if (text == nullptr || std::sscanf(text, "%d", &value) != 1)
+    if (text == nullptr)
         return false;
+    char* end = nullptr;
     errno = 0;
-    long long exact = std::strtoll(text, nullptr, 10);
-    if (errno != 0 || exact != value)
+    long long value = std::strtoll(text, &end, 10);
+    if (end == text || errno != 0 || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
         return false;
-    out = value;
+    out = static_cast<int>(value);
     return true;
 }
 
@@ -248,30 +251,19 @@ enum ECommonAttribute {
     CA_COUNT
 };
 
-const std::unordered_map<std::string_view, ECommonAttribute>& commonAttributes()
+// The common attribute of that name, CA_COUNT for none. A scan that
+// compares first letters before names is quicker than hashing names this short.
+ECommonAttribute commonAttribute(const char* name)
 {
-    static const std::unordered_map<std::string_view, ECommonAttribute> names = {{"name", CA_NAME},
-                                                                                 {"x", CA_X},
-                                                                                 {"y", CA_Y},
-                                                                                 {"angle", CA_ANGLE},
-                                                                                 {"xscale", CA_XSCALE},
-                                                                                 {"yscale", CA_YSCALE},
-                                                                                 {"w", CA_W},
-                                                                                 {"h", CA_H},
-                                                                                 {"z", CA_Z},
-                                                                                 {"flip_x", CA_FLIP_X},
-                                                                                 {"flip_y", CA_FLIP_Y},
-                                                                                 {"always_active", CA_ALWAYS_ACTIVE},
-                                                                                 {"animation", CA_ANIMATION},
-                                                                                 {"visible", CA_VISIBLE},
-                                                                                 {"bubbling", CA_BUBBLING},
-                                                                                 {"draggable", CA_DRAGGABLE},
-                                                                                 {"focus", CA_FOCUS},
-                                                                                 {"clipping", CA_CLIPPING},
-                                                                                 {"cursor", CA_CURSOR},
-                                                                                 {"drawmode", CA_DRAWMODE},
-                                                                                 {"alpha", CA_ALPHA}};
-    return names;
+    static const char* const NAMES[CA_COUNT] = {
+        "name",     "x",         "y",      "angle",    "xscale",        "yscale",    "w",
+        "h",        "z",         "flip_x", "flip_y",   "always_active", "animation", "visible",
+        "bubbling", "draggable", "focus",  "clipping", "cursor",        "drawmode",  "alpha"};
+    for (int i = 0; i < CA_COUNT; ++i) {
+        if (NAMES[i][0] == name[0] && std::strcmp(NAMES[i], name) == 0)
+            return static_cast<ECommonAttribute>(i);
+    }
+    return CA_COUNT;
 }
 
 // Exactly "true" or "false"; anything else, or absent, keeps value.
@@ -298,11 +290,10 @@ SOwnedWidgetData CResourceLoader::parseOwnedWidgetData(std::string dir, std::str
 {
     const char* values[CA_COUNT] = {};
     if (element != nullptr) {
-        const auto& names = commonAttributes();
         for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
-            auto found = names.find(a->Name());
-            if (found != names.end())
-                values[found->second] = a->Value();
+            ECommonAttribute found = commonAttribute(a->Name());
+            if (found != CA_COUNT)
+                values[found] = a->Value();
         }
     }
 
@@ -357,10 +348,11 @@ SOwnedWidgetData CResourceLoader::parseOwnedWidgetData(std::string dir, std::str
     std::unique_ptr<CFrameSprite>& sprite = parsed.sprite;
     for (TiXmlElement* child = element->FirstChildElement(); child != nullptr && !sprite;
          child = child->NextSiblingElement()) {
-        if (child->ValueStr() == "framesprite") {
+        const char* childName = child->Value();
+        if (std::strcmp(childName, "framesprite") == 0) {
             sprite.reset(new CFrameSprite());
             sprite->XML2FrameSprite(dir, child);
-        } else if (child->ValueStr() == "file-framesprite") {
+        } else if (std::strcmp(childName, "file-framesprite") == 0) {
             const char* src = child->Attribute("src");
             if (src == nullptr)
                 throw CException(-13, "XMLWidget: Falta el parámetro 'src' del file-framesprite\n");

@@ -77,10 +77,10 @@ void CFrameSprite::XMLAttribFrame(TiXmlElement* element)
 
 int CFrameSprite::addFrame(const QVX::CRect& r)
 {
-    if (m_image == nullptr || m_image->getSurface() == nullptr)
+    if (m_image == nullptr || !m_image->hasPixels())
         return -1;
-    SDL_Surface* s = m_image->getSurface();
-    m_frames.push_back(r.clip(QVX::CRect(0, 0, static_cast<float>(s->w), static_cast<float>(s->h))));
+    m_frames.push_back(r.clip(
+        QVX::CRect(0, 0, static_cast<float>(m_image->getPixelWidth()), static_cast<float>(m_image->getPixelHeight()))));
     return static_cast<int>(m_frames.size()) - 1;
 }
 
@@ -148,20 +148,12 @@ void CFrameSprite::drawClipped(const QVX::CRect& clip)
     m_image->drawRectRotated(c.x, c.y, frame, m_rotation, m_flipX, m_flipY);
 }
 
-Uint32 CFrameSprite::getPixel(int x, int y)
-{
-    return m_image == nullptr ? 0 : m_image->getPixel(x, y);
-}
-
 bool CFrameSprite::isTransparent(int x, int y, int frame)
 {
-    if (m_image == nullptr || m_image->getSurface() == nullptr)
+    if (m_image == nullptr || !m_image->hasPixels())
         return false;
     QVX::CRect f = getFrame(frame >= 0 ? static_cast<unsigned>(frame) : getCurrentFrame());
     if (x < 0 || y < 0 || x >= f.w || y >= f.h)
         return true;
-    Uint8 r, g, b, a;
-    SDL_GetRGBA(getPixel(static_cast<int>(f.x + x), static_cast<int>(f.y + y)), m_image->getSurface()->format, &r, &g,
-                &b, &a);
-    return a == 0;
+    return m_image->isClear(static_cast<int>(f.x + x), static_cast<int>(f.y + y));
 }

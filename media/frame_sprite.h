@@ -44,17 +44,15 @@ public:
     void XMLAttribFrameSprite(std::string dir, TiXmlElement* element);
     void XMLAttribFrame(TiXmlElement* element);
 
-    // Appends r clipped to the image's surface and returns its index; -1
-    // (nothing added) without an image or a kept surface.
+    // Appends r clipped to the image's pixels and returns its index; -1
+    // (nothing added) without an image or without its pixel size.
     int addFrame(const QVX::CRect& r);
     // Frame i; beyond the frames, the whole image at its display size.
     QVX::CRect getFrame(unsigned i) const;
     void clearAllFrames();
 
-    // Raw pixel of the image's kept surface; 0 outside it or without one.
-    Uint32 getPixel(int x, int y);
     // Whether (x, y) of the frame (the current one for a negative frame) is
-    // outside it or has alpha 0; false without a kept surface.
+    // outside it or has alpha 0 (COGLImage::isClear); false without pixels.
     bool isTransparent(int x, int y, int frame);
 
 private:

@@ -25,11 +25,12 @@ bool CNoSilence::cargarAmbiente(const std::string& name, const std::string& file
     return true;
 }
 
-CSonido* CNoSilence::cargarSonido(const std::string& name, const std::string& file, float volume)
+CSonido* CNoSilence::cargarSonido(const std::string& name, const std::string& file, float volume,
+                                  CSonido::EDecode decode)
 {
     if (buscarSonido(name))
         return nullptr;
-    m_effects.push_back(std::make_unique<CSonido>(name, file, volume));
+    m_effects.push_back(std::make_unique<CSonido>(name, file, volume, decode));
     return m_effects.back().get();
 }
 

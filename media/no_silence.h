@@ -27,8 +27,9 @@ public:
     // CAudio's CException when the file cannot be loaded.
     bool cargarAmbiente(const std::string& name, const std::string& file, float volume, bool loop, bool flag);
     // Null, loading nothing, when an effect of that name exists. Throws
-    // CSonido's text when the file cannot be loaded.
-    CSonido* cargarSonido(const std::string& name, const std::string& file, float volume);
+    // CSonido's text when the file cannot be loaded (see CSonido::EDecode).
+    CSonido* cargarSonido(const std::string& name, const std::string& file, float volume,
+                          CSonido::EDecode decode = CSonido::ED_NOW);
 
     CSonido* buscarSonido(const std::string& name);
     CAudio* buscarAmbiente(const std::string& name);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include <GL/glew.h>
 #include <SDL/SDL_image.h>
@@ -12,6 +14,7 @@
 #include "platform/kscommon/exception.h"
 
 bool COGLImage::st_enableTexCompression = false;
+bool COGLImage::st_padToPowerOfTwo = false;
 
 namespace
 {
@@ -26,6 +29,19 @@ int powerOfTwo(int n)
     while (p < n)
         p <<= 1;
     return p;
+}
+
+// The texture's size for an image size n. Where the driver takes any size,
+// one clear texel beyond an image that is not a power of two wide (or high)
+// filters its edge as the power-of-two padding does, so that it draws the
+// same stretched or turned.
+int textureSize(int n)
+{
+    const bool anySize = GLEW_ARB_texture_non_power_of_two || GLEW_VERSION_2_0;
+    const int padded = powerOfTwo(n);
+    if (!anySize || COGLImage::st_padToPowerOfTwo || padded == n)
+        return padded;
+    return n + 1;
 }
 
 GLint internalFormat()
@@ -51,23 +67,134 @@ struct SSurfaceDeleter {
 };
 typedef std::unique_ptr<SDL_Surface, SSurfaceDeleter> SurfacePtr;
 
+// Bytes R, G, B, A in memory, as textures are uploaded.
+const Uint32 RED_MASK = 0x000000FF;
+const Uint32 GREEN_MASK = 0x0000FF00;
+const Uint32 BLUE_MASK = 0x00FF0000;
+const Uint32 ALPHA_MASK = 0xFF000000;
+
+bool isTextureOrder(const SDL_Surface* s)
+{
+    const SDL_PixelFormat* f = s->format;
+    return f->BytesPerPixel == 4 && f->Rmask == RED_MASK && f->Gmask == GREEN_MASK && f->Bmask == BLUE_MASK &&
+           f->Amask == ALPHA_MASK && s->pitch % 4 == 0 && !COGLImage::st_enableTexCompression;
+}
+
+// Makes the bound texture tw x th from s (in texture order) at its top-left,
+// the texels beyond s clear, as a staging surface leaves them.
+void uploadPadded(SDL_Surface* s, int tw, int th)
+{
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) < 0)
+        return;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, s->pitch / 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, s->w, s->h, GL_RGBA, GL_UNSIGNED_BYTE, s->pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
+    const int right = tw - s->w;
+    const int below = th - s->h;
+    std::vector<Uint32> clear(static_cast<size_t>(std::max(right * th, tw * below)), 0);
+    if (right > 0)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, s->w, 0, right, th, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+    if (below > 0)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, s->h, tw, below, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+}
+
+// The size a PNG's header gives, read from the start of ops (which is left
+// anywhere); false for anything else.
+bool pngSize(SDL_RWops* ops, int& w, int& h)
+{
+    static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char head[24];
+    if (SDL_RWread(ops, head, 1, sizeof head) != static_cast<int>(sizeof head) ||
+        std::memcmp(head, SIGNATURE, sizeof SIGNATURE) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    auto bigEndian = [&head](int at) {
+        return static_cast<Uint32>(head[at]) << 24 | static_cast<Uint32>(head[at + 1]) << 16 |
+               static_cast<Uint32>(head[at + 2]) << 8 | head[at + 3];
+    };
+    const Uint32 width = bigEndian(16), height = bigEndian(20);
+    // Larger ones are decoded at once, to be refused there.
+    if (width == 0 || height == 0 || width > static_cast<Uint32>(MAX_STAGING_WIDTH) ||
+        height > static_cast<Uint32>(MAX_STAGING_WIDTH))
+        return false;
+    w = static_cast<int>(width);
+    h = static_cast<int>(height);
+    return true;
+}
+
+// The raw pixel (x, y) of a locked or unlocked surface, inside it.
+Uint32 rawPixel(const SDL_Surface* s, int x, int y)
+{
+    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+    switch (s->format->BytesPerPixel) {
+    case 1:
+        return *p;
+    case 2:
+        return *reinterpret_cast<const Uint16*>(p);
+    case 3:
+        return p[0] | p[1] << 8 | p[2] << 16;
+    case 4:
+        return *reinterpret_cast<const Uint32*>(p);
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 COGLImage::COGLImage(std::string file, bool alpha)
-    : m_surface(nullptr), m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
+    : m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
 {
     QVX::FsManager* fs = QVX::FsManager::getInstance();
     SDL_RWops* ops = fs->open(file.c_str(), 0);
     if (ops == nullptr)
         throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(), fs->getError());
+    int w = 0, h = 0;
+    if (pngSize(ops, w, h)) {
+        // Decoded and uploaded when first drawn or hit-tested.
+        SDL_RWclose(ops);
+        m_file = file;
+        m_alphaMode = alpha;
+        m_pending = true;
+        m_pixelWidth = w;
+        m_pixelHeight = h;
+        m_width = static_cast<float>(w);
+        m_height = static_cast<float>(h);
+        m_s1 = static_cast<float>(w) / static_cast<float>(textureSize(w));
+        m_t1 = static_cast<float>(h) / static_cast<float>(textureSize(h));
+        return;
+    }
+    decode(ops, file, alpha);
+}
+
+void COGLImage::decode(SDL_RWops* ops, const std::string& file, bool alpha)
+{
     SurfacePtr loaded(IMG_Load_RW(ops, 1));
     if (!loaded)
         throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
     createTexture(loaded.get(), alpha);
 }
 
+void COGLImage::loadPending()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    QVX::FsManager* fs = QVX::FsManager::getInstance();
+    SDL_RWops* ops = fs->open(m_file.c_str(), 0);
+    if (ops == nullptr)
+        throw CException(-13, "COGLImage:: Could not load image %s reason %s", m_file.c_str(), fs->getError());
+    // The display size set meanwhile stays.
+    const float width = m_width, height = m_height;
+    decode(ops, m_file, m_alphaMode);
+    m_width = width;
+    m_height = height;
+}
+
 COGLImage::COGLImage(SDL_Surface* s, bool alpha)
-    : m_surface(nullptr), m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
+    : m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
 {
     if (s == nullptr)
         throw CException(-1, "COGLImage::ctor Creating texture from null surface ! \n");
@@ -75,7 +202,7 @@ COGLImage::COGLImage(SDL_Surface* s, bool alpha)
 }
 
 COGLImage::COGLImage(unsigned w, unsigned h, bool)
-    : m_surface(nullptr), m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
+    : m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
 {
     createRender2Texture(w, h);
 }
@@ -88,55 +215,72 @@ COGLImage::~COGLImage()
 void COGLImage::createTexture(SDL_Surface* source, bool alpha)
 {
     deleteTexture();
-    m_surface = alpha ? SDL_DisplayFormatAlpha(source) : SDL_DisplayFormat(source);
-    if (m_surface == nullptr)
+    SurfacePtr copy(alpha ? SDL_DisplayFormatAlpha(source) : SDL_DisplayFormat(source));
+    if (!copy)
         throw CException(-13, "COGLImage::createTexture Could not set to format %s \n", SDL_GetError());
 
-    m_width = static_cast<float>(source->w);
-    m_height = static_cast<float>(source->h);
-    int w = m_surface->w;
-    int h = m_surface->h;
-    int pw = powerOfTwo(w);
-    int ph = powerOfTwo(h);
+    int w = copy->w;
+    int h = copy->h;
+    int tw = textureSize(w);
+    int th = textureSize(h);
 
     // A texture that cannot be staged or stored is an error, not texture 0.
+    // A copy already in the texture's byte order is uploaded as it stands;
+    // any other is first blitted into a staging surface in that order.
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     SurfacePtr staging;
     const char* reason = nullptr;
-    if (pw > MAX_STAGING_WIDTH || (maxSize > 0 && (pw > maxSize || ph > maxSize))) {
+    if (tw > MAX_STAGING_WIDTH || (maxSize > 0 && (tw > maxSize || th > maxSize))) {
         reason = "too large";
-    } else {
-        staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, pw, ph, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000));
+    } else if (!isTextureOrder(copy.get())) {
+        staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, tw, th, 32, RED_MASK, GREEN_MASK, BLUE_MASK, ALPHA_MASK));
         if (!staging)
             reason = SDL_GetError();
     }
-    if (!staging) {
-        SDL_FreeSurface(m_surface);
-        m_surface = nullptr;
-        m_width = m_height = 0;
-        throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n", pw, ph, reason);
-    }
-
-    // Copy the alpha channel instead of blending it into the empty staging surface.
-    Uint32 savedFlags = m_surface->flags & (SDL_SRCALPHA | SDL_RLEACCELOK);
-    Uint8 savedAlpha = m_surface->format->alpha;
-    bool srcAlpha = (m_surface->flags & SDL_SRCALPHA) != 0;
-    if (srcAlpha)
-        SDL_SetAlpha(m_surface, 0, 0);
-    SDL_Rect area = {0, 0, static_cast<Uint16>(w), static_cast<Uint16>(h)};
-    SDL_BlitSurface(m_surface, &area, staging.get(), &area);
-    if (srcAlpha)
-        SDL_SetAlpha(m_surface, savedFlags, savedAlpha);
+    if (reason != nullptr)
+        throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n", tw, th, reason);
 
     m_texture = static_cast<int>(newLinearTexture());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), pw, ph, 0, GL_RGBA, GL_UNSIGNED_BYTE, staging->pixels);
+    if (staging) {
+        // Copy the alpha channel instead of blending it into the empty staging surface.
+        if ((copy->flags & SDL_SRCALPHA) != 0)
+            SDL_SetAlpha(copy.get(), 0, 0);
+        SDL_Rect area = {0, 0, static_cast<Uint16>(w), static_cast<Uint16>(h)};
+        SDL_BlitSurface(copy.get(), &area, staging.get(), &area);
+        glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, staging->pixels);
+    } else {
+        uploadPadded(copy.get(), tw, th);
+    }
 
+    keepTransparency(copy.get());
+    m_width = static_cast<float>(source->w);
+    m_height = static_cast<float>(source->h);
     m_s0 = m_t0 = 0;
-    m_s1 = static_cast<float>(w) / static_cast<float>(pw);
-    m_t1 = static_cast<float>(h) / static_cast<float>(ph);
+    m_s1 = static_cast<float>(w) / static_cast<float>(tw);
+    m_t1 = static_cast<float>(h) / static_cast<float>(th);
+}
+
+void COGLImage::keepTransparency(SDL_Surface* copy)
+{
+    m_pixelWidth = copy->w;
+    m_pixelHeight = copy->h;
+    const Uint32 alphaMask = copy->format->Amask;
+    // Outside the image the pixel is 0, whose alpha is 0 only in a format with alpha.
+    m_clearOutside = alphaMask != 0;
+    if (alphaMask == 0)
+        return;
+    if (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0)
+        return;
+    m_clear.resize(static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight));
+    for (int y = 0; y < m_pixelHeight; ++y) {
+        for (int x = 0; x < m_pixelWidth; ++x)
+            m_clear[static_cast<size_t>(y) * m_pixelWidth + x] = (rawPixel(copy, x, y) & alphaMask) == 0;
+    }
+    if (SDL_MUSTLOCK(copy))
+        SDL_UnlockSurface(copy);
 }
 
 void COGLImage::createRender2Texture(unsigned w, unsigned h)
@@ -157,6 +301,7 @@ void COGLImage::createRender2Texture(unsigned w, unsigned h)
 
 void COGLImage::bind()
 {
+    loadPending();
     if (m_texture < 0)
         throw CException(-13, "COGLImage::bind Texture not loaded !\n");
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_texture));
@@ -309,59 +454,40 @@ void COGLImage::setScaleFactor(float sx, float sy)
 
 void COGLImage::restoreDimensions()
 {
-    if (m_surface != nullptr) {
-        m_width = static_cast<float>(m_surface->w);
-        m_height = static_cast<float>(m_surface->h);
+    if (hasPixels()) {
+        m_width = static_cast<float>(m_pixelWidth);
+        m_height = static_cast<float>(m_pixelHeight);
     } else {
         m_height = 0;
     }
 }
 
-Uint32 COGLImage::getPixel(int x, int y)
+bool COGLImage::isClear(int x, int y)
 {
-    SDL_Surface* s = m_surface;
-    if (s == nullptr || x < 0 || y < 0 || x >= s->w || y >= s->h)
-        return 0;
-    bool locked = false;
-    if (SDL_MUSTLOCK(s)) {
-        if (SDL_LockSurface(s) < 0)
-            return 0;
-        locked = true;
-    }
-    int bpp = s->format->BytesPerPixel;
-    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * bpp;
-    Uint32 value = 0;
-    switch (bpp) {
-    case 1:
-        value = *p;
-        break;
-    case 2:
-        value = *reinterpret_cast<const Uint16*>(p);
-        break;
-    case 3:
-        value = p[0] | p[1] << 8 | p[2] << 16;
-        break;
-    case 4:
-        value = *reinterpret_cast<const Uint32*>(p);
-        break;
-    default:
-        value = 0;
-    }
-    if (locked)
-        SDL_UnlockSurface(s);
-    return value;
+    loadPending();
+    if (!hasPixels())
+        return false;
+    if (x < 0 || y < 0 || x >= m_pixelWidth || y >= m_pixelHeight)
+        return m_clearOutside;
+    return !m_clear.empty() && m_clear[static_cast<size_t>(y) * m_pixelWidth + x];
 }
 
 void COGLImage::deleteImageOnly()
 {
-    if (m_surface != nullptr) {
-        SDL_FreeSurface(m_surface);
-        m_surface = nullptr;
-    }
+    m_pixelWidth = m_pixelHeight = 0;
+    m_clearOutside = false;
+    std::vector<bool>().swap(m_clear);
+}
+
+int COGLImage::getTexture()
+{
+    loadPending();
+    return m_texture;
 }
 
 void COGLImage::deleteTexture()
 {
+    m_pending = false;
     if (m_texture >= 0) {
         GLuint name = static_cast<GLuint>(m_texture);
         if (glIsTexture(name))

@@ -1,20 +1,27 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include <SDL/SDL_rwops.h>
 #include <SDL/SDL_video.h>
 
 #include "media/rect.h"
 
 // One OpenGL texture made from an image file or a surface, or reserved as a
-// render target. Keeps a display-format copy of the source for pixel tests
-// and draws itself as one textured quad at its display size (logical units),
-// with its own alpha. Needs the screen's GL context.
+// render target. Draws itself as one textured quad at its display size
+// (logical units), with its own alpha. Needs the screen's GL context.
+//
+// The decoded pixels are freed once the texture is made. What is kept of
+// them is what the widgets' hit test reads: the image's pixel size and which
+// pixels are fully transparent (one bit each, only for per-pixel alpha).
 class COGLImage
 {
 public:
     // Loads the file through the file system. Throws CException -13 when it
-    // cannot be opened, decoded or made a texture.
+    // cannot be opened, decoded or made a texture. A PNG file is only opened
+    // here for its size: it is decoded and uploaded when first bound,
+    // hit-tested or asked for its texture, which then throw those errors.
     COGLImage(std::string file, bool alpha);
     // The caller keeps s. Throws CException -1 for a null surface, -13 when
     // it cannot be made a texture.
@@ -24,7 +31,10 @@ public:
     virtual ~COGLImage();
 
     // Replaces the texture with one made from source; alpha keeps per-pixel
-    // alpha. The texture is power-of-two sized; the image fills its top-left.
+    // alpha. The image fills the texture's top-left. Where the driver takes
+    // non-power-of-two textures, the texture is one clear texel larger than
+    // an image size that is not a power of two (so that edges filter as
+    // below); elsewhere it is padded with clear texels to powers of two.
     void createTexture(SDL_Surface* source, bool alpha);
     // Reserves a texture that is then filled at the power-of-two size from
     // the frame buffer (glCopyTexImage2D).
@@ -57,24 +67,29 @@ public:
     // The display size; the texture is untouched.
     void setDimensions(int w, int h);
     void setScaleFactor(float sx, float sy);
-    // Back to the kept surface's size (height 0 without a surface).
+    // Back to the pixel size (height 0 without pixels).
     void restoreDimensions();
 
-    // Raw pixel of the kept surface in its format; 0 outside it or without one.
-    Uint32 getPixel(int x, int y);
-    // Frees the kept surface; the texture stays.
+    // Whether the pixel size and transparency are known: false for render
+    // targets and after deleteImageOnly.
+    bool hasPixels() const { return m_pixelWidth > 0; }
+    int getPixelWidth() const { return m_pixelWidth; }
+    int getPixelHeight() const { return m_pixelHeight; }
+    // Whether the pixel (x, y) has alpha 0. Outside the image a pixel counts
+    // as clear with per-pixel alpha and as opaque without; false without
+    // pixels.
+    bool isClear(int x, int y);
+    // Forgets the pixel size and transparency; the texture stays.
     void deleteImageOnly();
-    // Frees the texture and the kept surface.
+    // Frees the texture and what is kept of the pixels.
     void deleteTexture();
 
     float getWidth() const { return m_width; }
     float getHeight() const { return m_height; }
     unsigned char getAlpha() const { return m_alpha; }
     void setAlpha(unsigned char alpha) { m_alpha = alpha; }
-    // The kept display-format copy, null when there is none.
-    SDL_Surface* getSurface() const { return m_surface; }
     // The GL texture name, -1 when none.
-    int getTexture() const { return m_texture; }
+    int getTexture();
     float getS0() const { return m_s0; }
     float getT0() const { return m_t0; }
     float getS1() const { return m_s1; }
@@ -83,6 +98,10 @@ public:
     // When set and GL_ARB_texture_compression is present, textures are
     // stored compressed. Off unless a caller sets it.
     static bool st_enableTexCompression;
+    // When set, textures are padded to powers of two also where the driver
+    // takes other sizes, as on a driver that does not (read when an image is
+    // made and when its texture is). Off unless a caller sets it.
+    static bool st_padToPowerOfTwo;
 
 private:
     COGLImage(const COGLImage&) = delete;
@@ -99,7 +118,24 @@ private:
     // Corners top-left, top-right, bottom-left, bottom-right.
     void emitQuad(const float corners[4][2], const STexCoords& c);
 
-    SDL_Surface* m_surface;
+    // Keeps the pixel size, and which pixels have alpha 0 when copy has an
+    // alpha channel.
+    void keepTransparency(SDL_Surface* copy);
+
+    // Decodes the file of ops (closed) into the texture.
+    void decode(SDL_RWops* ops, const std::string& file, bool alpha);
+    // Decodes and uploads a PNG whose loading was put off.
+    void loadPending();
+
+    // A PNG not decoded yet, and what to decode.
+    bool m_pending = false;
+    std::string m_file;
+    bool m_alphaMode = false;
+    int m_pixelWidth = 0;
+    int m_pixelHeight = 0;
+    // Row by row, one per pixel; empty for an image without per-pixel alpha.
+    std::vector<bool> m_clear;
+    bool m_clearOutside = false;
     unsigned char m_alpha;
     float m_s0, m_t0, m_s1, m_t1;
     int m_texture;

@@ -4,6 +4,7 @@
 
 #include <SDL/SDL.h>
 
+#include "core/logger.h"
 #include "media/fs_manager.h"
 #include "media/sound_util.h"
 
@@ -24,19 +25,36 @@ public:
 
 } // namespace
 
-CSonido::CSonido(const std::string& name, const std::string& file, float volume)
-    : m_name(name), m_file(file), m_volume(clampVolume(volume)), m_sample(nullptr)
+CSonido::CSonido(const std::string& name, const std::string& file, float volume, EDecode decode)
+    : m_name(name), m_file(file), m_volume(clampVolume(volume)), m_sample(nullptr), m_decodePending(false)
+{
+    if (decode == ED_ON_FIRST_PLAY) {
+        QVX::FsManager* files = QVX::FsManager::getInstance();
+        SDL_RWops* ops = files->open(file.c_str(), 0);
+        if (ops == nullptr)
+            throw std::string("Could not open file ") + file + " " + soundErrorReason(files->getError());
+        files->close(ops);
+        m_decodePending = true;
+    } else {
+        std::string failure = this->decode();
+        if (!failure.empty())
+            throw failure;
+    }
+    Mix_ChannelFinished(CSonido::freeChannel);
+}
+
+std::string CSonido::decode()
 {
     QVX::FsManager* files = QVX::FsManager::getInstance();
-    SDL_RWops* ops = files->open(file.c_str(), 0);
+    SDL_RWops* ops = files->open(m_file.c_str(), 0);
     if (ops == nullptr)
-        throw std::string("Could not open file ") + file + " " + soundErrorReason(files->getError());
+        return std::string("Could not open file ") + m_file + " " + soundErrorReason(files->getError());
     m_sample = Mix_LoadWAV_RW(ops, 0);
     files->close(ops);
     if (m_sample == nullptr)
-        throw std::string("Could not load SFX: ") + file + " " + soundErrorReason(SDL_GetError());
+        return std::string("Could not load SFX: ") + m_file + " " + soundErrorReason(SDL_GetError());
     setVolumen(m_volume);
-    Mix_ChannelFinished(CSonido::freeChannel);
+    return "";
 }
 
 CSonido::~CSonido()
@@ -47,6 +65,12 @@ CSonido::~CSonido()
 
 void CSonido::reproducir(bool loop)
 {
+    if (m_decodePending) {
+        m_decodePending = false;
+        std::string failure = decode();
+        if (!failure.empty())
+            CLogger::log(0, "CSonido::reproducir %s \n", failure.c_str());
+    }
     if (m_sample == nullptr)
         return;
     setVolumen(m_volume);

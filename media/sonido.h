@@ -14,9 +14,17 @@
 class CSonido
 {
 public:
+    // When the sample is decoded.
+    enum EDecode {
+        ED_NOW,           // in the constructor
+        ED_ON_FIRST_PLAY, // at the first play; the constructor only opens the file
+    };
+
     // Loads file through the file system. Throws a std::string: "Could not
-    // open file <file> <reason>" or "Could not load SFX: <file> <reason>".
-    CSonido(const std::string& name, const std::string& file, float volume);
+    // open file <file> <reason>" or, decoding now, "Could not load SFX: <file>
+    // <reason>". A sample decoded at its first play that does not decode is
+    // logged with the same text and stays silent.
+    CSonido(const std::string& name, const std::string& file, float volume, EDecode decode = ED_NOW);
     // Stops every play of this effect, then frees the sample.
     ~CSonido();
     CSonido(const CSonido&) = delete;
@@ -44,10 +52,15 @@ public:
     static std::map<int, CSonido*> getPlayingSounds();
 
 private:
+    // Decodes the sample; the text of the failure, "" on success.
+    std::string decode();
+
     std::string m_name;
     std::string m_file;
     float m_volume;
     Mix_Chunk* m_sample;
+    // Decoding at the first play is still to come.
+    bool m_decodePending;
 
     static std::map<int, CSonido*> st_playingSounds;
 };

@@ -21,37 +21,85 @@ CTextRenderer::CTextRenderer()
 
 CTextRenderer::~CTextRenderer()
 {
-    for (auto& item : m_fonts)
-        TTF_CloseFont(item.second);
+    for (auto& item : m_fonts) {
+        if (item.second.font != nullptr)
+            TTF_CloseFont(item.second.font);
+    }
     m_fonts.clear();
+    for (auto& item : m_files)
+        SDL_RWclose(item.second.stream);
+    m_files.clear();
     TTF_Quit();
 }
 
-TTF_Font* CTextRenderer::find(const char* name) const
+TTF_Font* CTextRenderer::find(const char* name)
 {
     if (name == nullptr)
         return nullptr;
     auto it = m_fonts.find(name);
-    return it == m_fonts.end() ? nullptr : it->second;
+    if (it == m_fonts.end())
+        return nullptr;
+    SFont& entry = it->second;
+    if (entry.font == nullptr) {
+        entry.font = openFont(m_files[entry.file].stream, entry.size);
+        if (entry.font == nullptr)
+            CLogger::log(0, "CTextRenderer::find Error loading font '%s': %s \n", name, SDL_GetError());
+    }
+    return entry.font;
+}
+
+TTF_Font* CTextRenderer::openFont(SDL_RWops* stream, int size)
+{
+    // SDL_ttf takes the stream's position as the font's start, and seeks
+    // before every read, so fonts of one file share its stream.
+    SDL_RWseek(stream, 0, RW_SEEK_SET);
+    return TTF_OpenFontRW(stream, 0, size);
+}
+
+SDL_RWops* CTextRenderer::openFile(const char* file)
+{
+    auto it = m_files.find(file);
+    if (it != m_files.end())
+        return it->second.stream;
+    QVX::FsManager* fs = QVX::FsManager::getInstance();
+    SDL_RWops* ops = fs->open(file, 0);
+    if (ops == nullptr) {
+        CLogger::log(0, "CTextRenderer::addFont Could not open font file %s \n", file);
+        CLogger::log(0, "CTextRenderer::addFont reason: %s \n", fs->getError());
+        return nullptr;
+    }
+    m_files[file] = SFontFile{ops, 0};
+    return ops;
+}
+
+void CTextRenderer::closeUnusedFile(const std::string& file)
+{
+    auto it = m_files.find(file);
+    if (it == m_files.end() || it->second.fonts > 0)
+        return;
+    SDL_RWclose(it->second.stream);
+    m_files.erase(it);
 }
 
 bool CTextRenderer::addFont(const char* name, const char* file, int size)
 {
     if (name == nullptr || file == nullptr || m_fonts.count(name) != 0)
         return false;
-    QVX::FsManager* fs = QVX::FsManager::getInstance();
-    SDL_RWops* ops = fs->open(file, 0);
-    if (ops == nullptr) {
-        CLogger::log(0, "CTextRenderer::addFont Could not open font file %s \n", file);
-        CLogger::log(0, "CTextRenderer::addFont reason: %s \n", fs->getError());
+    const bool checked = m_files.count(file) != 0;
+    SDL_RWops* ops = openFile(file);
+    if (ops == nullptr)
         return false;
+    TTF_Font* font = nullptr;
+    if (!checked) {
+        font = openFont(ops, size);
+        if (font == nullptr) {
+            CLogger::log(0, "CTextRenderer::addFont Error loading font '%s': %s \n", name, SDL_GetError());
+            closeUnusedFile(file);
+            return false;
+        }
     }
-    TTF_Font* font = TTF_OpenFontRW(ops, 1, size);
-    if (font == nullptr) {
-        CLogger::log(0, "CTextRenderer::addFont Error loading font '%s': %s \n", name, SDL_GetError());
-        return false;
-    }
-    m_fonts[name] = font;
+    ++m_files[file].fonts;
+    m_fonts[name] = SFont{font, file, size};
     return true;
 }
 
@@ -60,8 +108,12 @@ bool CTextRenderer::deleteFont(std::string name)
     auto it = m_fonts.find(name);
     if (it == m_fonts.end())
         return false;
-    TTF_CloseFont(it->second);
+    if (it->second.font != nullptr)
+        TTF_CloseFont(it->second.font);
+    const std::string file = it->second.file;
     m_fonts.erase(it);
+    --m_files[file].fonts;
+    closeUnusedFile(file);
     return true;
 }
 

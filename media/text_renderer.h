@@ -9,7 +9,10 @@ class CFrameSprite;
 
 // The registry of the program's fonts, by name, that measures UTF-8 text and
 // renders it. Nothing is cached: every call renders anew. Failures are
-// logged and reported by the result; nothing throws.
+// logged and reported by the result; nothing throws. Each font file is
+// opened once, shared by the fonts of every size made from it; the first
+// size added of a file is opened at once (which checks the file), the
+// others when first used.
 class CTextRenderer
 {
 public:
@@ -36,7 +39,26 @@ private:
     CTextRenderer(const CTextRenderer&) = delete;
     CTextRenderer& operator=(const CTextRenderer&) = delete;
 
-    TTF_Font* find(const char* name) const;
+    struct SFont {
+        TTF_Font* font; // null until first used
+        std::string file;
+        int size;
+    };
+    struct SFontFile {
+        SDL_RWops* stream;
+        unsigned fonts; // made from it and not deleted
+    };
 
-    std::map<std::string, TTF_Font*> m_fonts;
+    // The font of that name, opened on first use; null for an unknown name
+    // or a font that does not open (logged).
+    TTF_Font* find(const char* name);
+    // A font of size from a stream opened by openFile; null on failure.
+    static TTF_Font* openFont(SDL_RWops* stream, int size);
+    // The open stream of file, opened on first use; null after logging why.
+    SDL_RWops* openFile(const char* file);
+    // Closes file when no font is made from it.
+    void closeUnusedFile(const std::string& file);
+
+    std::map<std::string, SFont> m_fonts;
+    std::map<std::string, SFontFile> m_files;
 };

@@ -88,21 +88,31 @@ void CGameStateManager::setCurrentState(std::string name)
 
 void CGameStateManager::setWaitingState(IGameState* state)
 {
-    if (state == nullptr)
+    if (state == nullptr || state == m_waitingState.get())
         return;
-    if (state != m_waitingState.get()) {
-        std::unique_ptr<IGameState> replaced(std::move(m_waitingState));
-        m_waitingState.reset(state);
-        if (replaced != nullptr)
-            replaced->unloadResources();
-    }
-    state->loadResources();
+    std::unique_ptr<IGameState> replaced(std::move(m_waitingState));
+    m_waitingState.reset(state);
+    m_waitingLoaded = false;
+    if (replaced != nullptr)
+        replaced->unloadResources();
+    if (m_waiting)
+        loadWaitingState();
+}
+
+void CGameStateManager::loadWaitingState()
+{
+    if (m_waitingLoaded)
+        return;
+    m_waitingState->loadResources();
+    m_waitingLoaded = true;
 }
 
 void CGameStateManager::setWaiting(bool on)
 {
     if (m_waitingState == nullptr || m_waiting == on)
         return;
+    if (on)
+        loadWaitingState();
     m_waiting = on;
     CScreen::getInstance()->invalidate();
     if (on)
@@ -210,6 +220,7 @@ void CGameStateManager::finalize()
     if (m_waitingState != nullptr)
         m_waitingState->unloadResources();
     m_waitingState.reset();
+    m_waitingLoaded = false;
     m_waiting = false;
 }
 

@@ -35,11 +35,13 @@ public:
     // -1 for a name that is not registered.
     void setCurrentState(std::string name);
 
-    // Takes ownership and loads it at once; null is ignored. A waiting state
-    // it replaces is unloaded and deleted.
+    // Takes ownership; null is ignored. The state is loaded when it is first
+    // shown (setWaiting), so that start-up does not load what the first frame
+    // does not show. A waiting state it replaces is unloaded and deleted.
     void setWaitingState(IGameState* state);
     IGameState* getWaitingState() const { return m_waitingState.get(); }
-    // Starts or stops the waiting state when the flag changes.
+    // Starts or stops the waiting state when the flag changes; loads it
+    // first when it was never shown. Loading failures propagate.
     void setWaiting(bool on);
     bool isWaiting() const { return m_waiting; }
 
@@ -90,7 +92,11 @@ private:
     CGameStateManager& operator=(const CGameStateManager&) = delete;
 
     std::map<std::string, std::unique_ptr<IGameState>> m_states;
+    // Loads the waiting state unless it is loaded.
+    void loadWaitingState();
+
     std::unique_ptr<IGameState> m_waitingState;
+    bool m_waitingLoaded = false;
     bool m_waiting = false;
     // One of m_states, not owned separately.
     IGameState* m_currentState = nullptr;

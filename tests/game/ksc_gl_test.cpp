@@ -8,6 +8,7 @@
 #include "game/ksc.h"
 #include "gui/resource_loader.h"
 #include "media/audio.h"
+#include "media/image_cache.h"
 #include "media/no_silence.h"
 #include "media/text_renderer.h"
 #include "platform/kscommon/minigame_id.h"
@@ -138,8 +139,8 @@ TEST_F(KSCStartUp, RegistersSevenScreensAndTheLoadingScreenAndEntersTheSplash)
     EXPECT_TRUE(manager->isRunning());
     EXPECT_NE(nullptr, manager->getCursor());
 
-    // Only the splash screen and the waiting state (drawn below) load their
-    // trees; the other screens load theirs when they are entered.
+    // Only the splash screen loads its tree; the waiting state loads its own
+    // when first shown, the other screens theirs when they are entered.
     EXPECT_NE(nullptr, static_cast<CGuiScreen*>(manager->getState("SPLASH"))->getRoot());
     for (const char* name : {"IN_GAME", "MAIN_MENU", "CREDITS", "OPTIONS", "PLAYER", "STATS"})
         EXPECT_EQ(nullptr, static_cast<CGuiScreen*>(manager->getState(name))->getRoot()) << name;
@@ -176,6 +177,26 @@ TEST_F(KSCStartUp, PaintsTheSplashAndTheLoadingScreenOnTop)
     CGameStateManager::getInstance()->setWaiting(false);
     EXPECT_EQ(255, dataPngPixel("imagenes/loading/panel.png", 200, 30).a);
     EXPECT_TRUE(zvtest::near(dataPngPixel("imagenes/loading/panel.png", 200, 30), panel, 2)) << panel;
+}
+
+// Leaving a screen gives its images back: those no other screen holds are
+// freed, those the next screen shows stay loaded.
+TEST_F(KSCStartUp, ImagesOfAScreenLeftAreFreedUnlessTheNextHoldsThem)
+{
+    CGameStateManager* manager = CGameStateManager::getInstance();
+    CImageCache* cache = CImageCache::getInstance();
+    const std::string panel = "imagenes/menu/panel.png", paper = "backgrounds/papel.png";
+    const struct {
+        const char* state;
+        bool panelHeld;
+    } visits[] = {{"OPTIONS", true}, {"CREDITS", true}, {"MAIN_MENU", false}};
+    for (const auto& v : visits) {
+        SCOPED_TRACE(v.state);
+        manager->setCurrentState(v.state);
+        ASSERT_TRUE(st_game->run(16));
+        EXPECT_EQ(v.panelHeld ? 1u : 0u, cache->getRefCount(panel, true));
+        EXPECT_EQ(1u, cache->getRefCount(paper, true)) << "the menus' paper is never reloaded";
+    }
 }
 
 TEST_F(KSCStartUp, TheSplashLeadsToTheMainMenuWhoseEscapeEndsTheGame)

@@ -45,12 +45,10 @@ protected:
         return a;
     }
 
-    // The colour of a pixel of a sprite's image.
+    // The colour of a pixel of a sprite's image file.
     static zvtest::Rgba pixel(CFrameSprite* sprite, int x, int y)
     {
-        zvtest::Rgba c = {};
-        SDL_GetRGBA(sprite->getPixel(x, y), sprite->getImage()->getSurface()->format, &c.r, &c.g, &c.b, &c.a);
-        return c;
+        return zvtest::dataPngPixel(sprite->getFile(), x, y);
     }
 
     CAnimManagerNG* manager = CAnimManagerNG::getInstance();

@@ -308,7 +308,7 @@ TEST_F(WidgetGL, DrawToTextureKeepsTheWidgetUpright)
     CWidget* w = add(CRect(300, 200, 50, 20), sprite("quad.png"));
     std::unique_ptr<CFrameSprite> texture(w->drawToTexture());
     ASSERT_NE(nullptr, texture->getImage());
-    EXPECT_EQ(nullptr, texture->getImage()->getSurface());
+    EXPECT_FALSE(texture->getImage()->hasPixels());
     GLWindow::clear();
     texture->setPosicion(10, 10);
     texture->draw();

@@ -151,7 +151,7 @@ TEST_F(FrameSprite, TransparencyIsReadInTheChosenFrame)
         EXPECT_EQ(c.transparent, sprite.isTransparent(c.x, c.y, c.frame)) << c.x << "," << c.y << " frame " << c.frame;
     sprite.setCurrentFrame(2);
     EXPECT_TRUE(sprite.isTransparent(0, 0, -1));
-    EXPECT_EQ(0u, sprite.getPixel(60, 0));
+    EXPECT_TRUE(sprite.getImage()->isClear(60, 0)) << "beyond the image, with per-pixel alpha";
 }
 
 TEST_F(FrameSprite, FlipsMirrorTheFrame)

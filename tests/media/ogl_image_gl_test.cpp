@@ -11,6 +11,7 @@
 #include "platform/kscommon/exception.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thrown_text.h"
 
 using zvtest::GLWindow;
 using zvtest::Rgba;
@@ -52,28 +53,69 @@ protected:
 
 } // namespace
 
-TEST_F(Texture, UsesTheSmallestPowerOfTwoAndItsCoordinates)
+TEST_F(Texture, HasTheImageSizeWhereTheDriverAllowsItElsePowersOfTwo)
 {
     home.write("wide.png", zvtest::pngBytes(100, 60, zvtest::RED));
     home.write("dot.png", zvtest::pngBytes(1, 1, zvtest::RED));
+    const bool anySize = GLEW_ARB_texture_non_power_of_two || GLEW_VERSION_2_0;
+    const struct {
+        bool pad;
+        const char* file;
+        int w, h;
+        float s1, t1;
+    } cases[] = {
+        {true, "wide.png", 128, 64, 0.78125f, 0.9375f},
+        {false, "wide.png", anySize ? 101 : 128, anySize ? 61 : 64, anySize ? 100.0f / 101 : 0.78125f,
+         anySize ? 60.0f / 61 : 0.9375f},
+        {true, "dot.png", 1, 1, 1, 1},
+        {false, "dot.png", 1, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.pad ? " padded" : ""));
+        COGLImage::st_padToPowerOfTwo = c.pad;
+        COGLImage image(c.file, true);
+        image.bind();
+        COGLImage::st_padToPowerOfTwo = false;
+        EXPECT_EQ(c.w, boundTextureSize(GL_TEXTURE_WIDTH));
+        EXPECT_EQ(c.h, boundTextureSize(GL_TEXTURE_HEIGHT));
+        EXPECT_FLOAT_EQ(0, image.getS0());
+        EXPECT_FLOAT_EQ(0, image.getT0());
+        EXPECT_FLOAT_EQ(c.s1, image.getS1());
+        EXPECT_FLOAT_EQ(c.t1, image.getT1());
+        EXPECT_FLOAT_EQ(c.w == 1 ? 1 : 100, image.getWidth());
+        EXPECT_FLOAT_EQ(c.w == 1 ? 1 : 60, image.getHeight());
+    }
+}
 
-    COGLImage wide("wide.png", true);
-    wide.bind();
-    EXPECT_EQ(128, boundTextureSize(GL_TEXTURE_WIDTH));
-    EXPECT_EQ(64, boundTextureSize(GL_TEXTURE_HEIGHT));
-    EXPECT_FLOAT_EQ(0, wide.getS0());
-    EXPECT_FLOAT_EQ(0, wide.getT0());
-    EXPECT_FLOAT_EQ(0.78125f, wide.getS1());
-    EXPECT_FLOAT_EQ(0.9375f, wide.getT1());
-    EXPECT_FLOAT_EQ(100, wide.getWidth());
-    EXPECT_FLOAT_EQ(60, wide.getHeight());
-
-    COGLImage dot("dot.png", true);
-    dot.bind();
-    EXPECT_EQ(1, boundTextureSize(GL_TEXTURE_WIDTH));
-    EXPECT_EQ(1, boundTextureSize(GL_TEXTURE_HEIGHT));
-    EXPECT_FLOAT_EQ(1, dot.getS1());
-    EXPECT_FLOAT_EQ(1, dot.getT1());
+// Where the texture is not padded, the image draws as it did padded: at
+// its own size, stretched and turned, edges included.
+TEST_F(Texture, UnpaddedTexturesDrawAsPaddedOnes)
+{
+    home.write("odd.png", zvtest::pngBytes(37, 21, [](int x, int y) {
+                   return x == 0 || y == 20 ? zvtest::CLEAR : (x + y) % 3 ? zvtest::RED : zvtest::BLUE;
+               }));
+    const struct {
+        const char* name;
+        int w, h;
+        float angle;
+    } draws[] = {{"own size", 37, 21, 0}, {"stretched", 90, 50, 0}, {"turned", 37, 21, 30}};
+    for (const auto& d : draws) {
+        SCOPED_TRACE(d.name);
+        std::vector<Rgba> frames[2];
+        for (int pad = 0; pad < 2; ++pad) {
+            COGLImage::st_padToPowerOfTwo = pad == 1;
+            COGLImage image("odd.png", true);
+            image.setDimensions(d.w, d.h);
+            GLWindow::clear();
+            image.drawRotated(20, 30, d.angle, false, false);
+            COGLImage::st_padToPowerOfTwo = false;
+            for (int y = 0; y < 110; ++y) {
+                for (int x = 0; x < 130; ++x)
+                    frames[pad].push_back(GLWindow::readPixel(x, y));
+            }
+        }
+        EXPECT_TRUE(frames[0] == frames[1]);
+    }
 }
 
 TEST_F(Texture, DrawsEachFlipAndRotationByQuadrant)
@@ -179,21 +221,22 @@ TEST_F(Texture, TransparentPixelsShowWhatIsBehind)
     EXPECT_TRUE(near(zvtest::RED, GLWindow::readPixel(90, 50), 8));
 }
 
-TEST_F(Texture, GetPixelReadsTheKeptCopyAndZeroOutsideIt)
+// Of the decoded pixels only the size and which are clear are kept.
+TEST_F(Texture, KeepsWhichPixelsAreClear)
 {
-    COGLImage image("quad.png", true);
-    SDL_PixelFormat* format = image.getSurface()->format;
-    Uint8 r, g, b, a;
-    SDL_GetRGBA(image.getPixel(1, 0), format, &r, &g, &b, &a);
-    EXPECT_EQ(TR, (Rgba{r, g, b, a}));
-    SDL_GetRGBA(image.getPixel(0, 1), format, &r, &g, &b, &a);
-    EXPECT_EQ(BL, (Rgba{r, g, b, a}));
-    EXPECT_EQ(0u, image.getPixel(-1, 0));
-    EXPECT_EQ(0u, image.getPixel(2, 0));
-    EXPECT_EQ(0u, image.getPixel(0, 2));
+    home.write("hole.png", zvtest::pngBytes(3, 2, [](int x, int y) { return x == 1 && y == 0 ? zvtest::CLEAR : TL; }));
+    COGLImage image("hole.png", true);
+    ASSERT_TRUE(image.hasPixels());
+    EXPECT_EQ(3, image.getPixelWidth());
+    EXPECT_EQ(2, image.getPixelHeight());
+    EXPECT_TRUE(image.isClear(1, 0));
+    for (const auto& p : {std::make_pair(0, 0), std::make_pair(2, 0), std::make_pair(1, 1), std::make_pair(2, 1)})
+        EXPECT_FALSE(image.isClear(p.first, p.second)) << p.first << "," << p.second;
+    for (const auto& p : {std::make_pair(-1, 0), std::make_pair(3, 0), std::make_pair(0, 2)})
+        EXPECT_TRUE(image.isClear(p.first, p.second)) << "outside " << p.first << "," << p.second;
     image.deleteImageOnly();
-    EXPECT_EQ(nullptr, image.getSurface());
-    EXPECT_EQ(0u, image.getPixel(0, 0));
+    EXPECT_FALSE(image.hasPixels());
+    EXPECT_FALSE(image.isClear(1, 0));
     EXPECT_GE(image.getTexture(), 0);
 }
 
@@ -201,7 +244,7 @@ TEST_F(Texture, RenderTargetReservesItsSize)
 {
     COGLImage target(100, 50, true);
     EXPECT_GE(target.getTexture(), 0);
-    EXPECT_EQ(nullptr, target.getSurface());
+    EXPECT_FALSE(target.hasPixels());
     EXPECT_FLOAT_EQ(100, target.getWidth());
     EXPECT_FLOAT_EQ(50, target.getHeight());
     EXPECT_FLOAT_EQ(100.0f / 128, target.getS1());
@@ -224,6 +267,29 @@ TEST_F(Texture, DeletedTextureRefusesToBind)
         EXPECT_EQ(-13, e.obtenerCodigo());
         EXPECT_STREQ("COGLImage::bind Texture not loaded !\n", e.obtenerDescripcion());
     }
+}
+
+// A PNG is read for its size when made and decoded when first used: its
+// display size may change before, and a body that does not decode fails
+// there with the loading error.
+TEST_F(Texture, APngIsDecodedWhenFirstUsed)
+{
+    home.write("wide.png", zvtest::pngBytes(100, 60, zvtest::BLUE));
+    COGLImage image("wide.png", true);
+    ASSERT_TRUE(image.hasPixels());
+    EXPECT_EQ(100, image.getPixelWidth());
+    EXPECT_EQ(60, image.getPixelHeight());
+    image.setDimensions(200, 120);
+    image.draw(0, 0, false, false);
+    EXPECT_FLOAT_EQ(200, image.getWidth());
+    EXPECT_EQ(zvtest::BLUE, GLWindow::readPixel(198, 118));
+    EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(202, 60));
+
+    home.write("cut.png", zvtest::pngBytes(8, 8, zvtest::RED).substr(0, 40));
+    COGLImage cut("cut.png", true);
+    EXPECT_EQ(8, cut.getPixelWidth());
+    EXPECT_EQ("-13 COGLImage:: Could not load image cut.png", zvtest::thrownException([&cut] { cut.bind(); }));
+    EXPECT_EQ(-1, cut.getTexture());
 }
 
 TEST_F(Texture, LoadFailuresSayWhichFileAndWhy)
@@ -257,8 +323,9 @@ TEST_F(Texture, LoadFailuresSayWhichFileAndWhy)
 
 TEST_F(Texture, AnImageTooLargeToStageIsRefusedNotDrawnAsTextureZero)
 {
-    // 8193 pixels need a 16384-wide staging surface, beyond SDL 1.2's 16-bit pitch.
-    SDL_Surface* wide = SDL_CreateRGBSurface(SDL_SWSURFACE, 8193, 1, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+    // 16383 pixels need a staging surface 16384 wide (one clear texel more, or
+    // padded to a power of two), beyond SDL 1.2's 16-bit pitch.
+    SDL_Surface* wide = SDL_CreateRGBSurface(SDL_SWSURFACE, 16383, 1, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
     ASSERT_NE(nullptr, wide);
     try {
         COGLImage image(wide, true);

@@ -177,6 +177,37 @@ TEST_F(SoundTest, UnloadableFilesGiveReadableErrors)
     EXPECT_EQ(-1, sound->buscarPosAmbiente("x"));
 }
 
+// Decoded at the first play, an effect is only opened when it is loaded: a
+// missing file is an error at once, one that does not decode stays silent.
+TEST_F(SoundTest, AnEffectDecodedAtItsFirstPlayIsCheckedOnlyForItsFile)
+{
+    home.write("sonido/bad.ogg", "this is not a sound");
+    try {
+        sound->cargarSonido("none", "sonido/none.ogg", 1.0f, CSonido::ED_ON_FIRST_PLAY);
+        ADD_FAILURE() << "a missing file loaded";
+    } catch (const std::string& text) {
+        EXPECT_EQ(0u, text.rfind("Could not open file sonido/none.ogg ", 0)) << text;
+    }
+    EXPECT_EQ(nullptr, sound->buscarSonido("none"));
+
+    CSonido* bad = sound->cargarSonido("bad", "sonido/bad.ogg", 1.0f, CSonido::ED_ON_FIRST_PLAY);
+    ASSERT_NE(nullptr, bad);
+    for (int play = 0; play < 2; ++play) {
+        EXPECT_TRUE(sound->reproducirFX("bad"));
+        EXPECT_FALSE(bad->getPlay());
+    }
+
+    CSonido* click = sound->cargarSonido("click", "sonido/click.ogg", 0.5f, CSonido::ED_ON_FIRST_PLAY);
+    ASSERT_NE(nullptr, click);
+    EXPECT_FALSE(click->getPlay());
+    click->reproducir(true);
+    EXPECT_TRUE(click->getPlay());
+    int channel = channelOf(click);
+    ASSERT_NE(-1, channel);
+    EXPECT_EQ(64, Mix_VolumeChunk(Mix_GetChunk(channel), -1)) << "the volume given before it was decoded";
+    click->apagar();
+}
+
 TEST_F(SoundTest, MusicSwitchesWithFades)
 {
     ASSERT_TRUE(sound->cargarAmbiente("menu", "musica/menu.mp3", 0.5f, true, false));

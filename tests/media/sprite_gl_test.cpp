@@ -138,5 +138,5 @@ TEST_F(Sprite, MadeFromASurfaceOrAsARenderTargetOwnsItsImage)
 
     sprite.crearRender2Texture(64, 33);
     EXPECT_EQ(QVX::CRect(0, 0, 64, 33), sprite.getRect());
-    EXPECT_EQ(nullptr, sprite.getImage()->getSurface());
+    EXPECT_FALSE(sprite.getImage()->hasPixels());
 }

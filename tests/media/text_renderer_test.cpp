@@ -46,6 +46,24 @@ TEST_F(TextRenderer, RegistersFontsByName)
     EXPECT_FALSE(text->queryTextSize("dejavusans-32", "Hola", w32, h32));
 }
 
+// The fonts of one file share it: deleting one leaves the others able to
+// read their glyphs.
+TEST_F(TextRenderer, FontsOfOneFileOutliveEachOther)
+{
+    ASSERT_TRUE(text->addFont("dejavusans-16", "fuentes/DejaVuSans.ttf", 16));
+    ASSERT_TRUE(text->addFont("dejavusans-32", "fuentes/DejaVuSans.ttf", 32));
+    EXPECT_TRUE(text->deleteFont("dejavusans-16"));
+    SDL_Surface* rendered = text->render("dejavusans-32", "Zarvoline", SDL_Color{0, 0, 0, 0});
+    ASSERT_NE(nullptr, rendered);
+    EXPECT_GT(rendered->w, 100);
+    SDL_FreeSurface(rendered);
+    EXPECT_TRUE(text->deleteFont("dejavusans-32"));
+    ASSERT_TRUE(text->addFont("dejavusans-16", "fuentes/DejaVuSans.ttf", 16)) << "the file opens again";
+    int w = 0, h = 0;
+    EXPECT_TRUE(text->queryTextSize("dejavusans-16", "Zarvoline", w, h));
+    EXPECT_GT(w, 50);
+}
+
 TEST_F(TextRenderer, UnknownFontsGiveNothingAndAreNotAdded)
 {
     int w = -5, h = -7;

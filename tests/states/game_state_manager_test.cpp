@@ -166,13 +166,23 @@ TEST_F(GameStateManager, StatesItDoesNotKeepAreDeleted)
     EXPECT_EQ(nullptr, manager->getState("U"));
     EXPECT_NE(nullptr, manager->getState("A"));
 
-    // A waiting state replaced by another.
+    // A waiting state replaced by another; each is loaded when first shown.
+    g_calls.clear();
     auto* first = new RecordingState("W1");
     manager->setWaitingState(first);
     manager->setWaitingState(first);
-    g_calls.clear();
+    EXPECT_TRUE(g_calls.empty());
     manager->setWaitingState(new RecordingState("W2"));
-    EXPECT_EQ((std::vector<std::string>{"W1.unload", "W1.delete", "W2.load"}), g_calls);
+    EXPECT_EQ((std::vector<std::string>{"W1.unload", "W1.delete"}), g_calls);
+    g_calls.clear();
+    manager->setWaiting(true);
+    manager->setWaitingState(new RecordingState("W3"));
+    manager->setWaiting(false);
+    manager->setWaiting(true);
+    EXPECT_EQ(
+        (std::vector<std::string>{"W2.load", "W2.start", "W2.unload", "W3.load", "W2.delete", "W3.stop", "W3.start"}),
+        g_calls);
+    manager->setWaiting(false);
 }
 
 TEST_F(GameStateManager, SwitchingOnDemandStopsLoadsUnloadsAndStartsInOrder)

@@ -90,7 +90,7 @@ TempHome::~TempHome()
 std::string sourcePath(const std::string& relative)
 {
     const char* root = std::getenv("ZV_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/" + relative;
+    return std::string(root ? root : ZV_CHECKOUT_DIR) + "/" + relative;
 }
 
 } // namespace zvtest

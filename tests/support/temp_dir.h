@@ -36,7 +36,8 @@ public:
     ~TempHome();
 };
 
-// Path of a file under the source tree (tests/..., data/...).
+// Path of a file under the source tree (tests/..., data/...): under
+// ZV_SOURCE_DIR when it is set, else under the checkout the build came from.
 std::string sourcePath(const std::string& relative);
 
 // The bytes of the file at path ("" when it cannot be read).
