@@ -250,14 +250,22 @@ void CWidget::sortWidgets()
 
 bool CWidget::addWidget(CWidget* child, std::string name)
 {
-    if (child == nullptr || child->m_parent != nullptr || m_childrenByName.count(name) != 0)
+    if (child == nullptr || child->m_parent != nullptr || !m_childrenByName.try_emplace(std::move(name), child).second)
         return false;
     child->m_parent = this;
     markChanged();
-    m_childrenByName[name] = child;
     m_children.push_back(child);
-    sortWidgets();
+    // Children in strictly ascending z have one order only: sorting them
+    // would change nothing. Equal z values are left to the sort as before.
+    if (!strictlyAscending())
+        sortWidgets();
     return true;
+}
+
+bool CWidget::strictlyAscending() const
+{
+    return std::adjacent_find(m_children.begin(), m_children.end(),
+                              [](const CWidget* a, const CWidget* b) { return a->m_z >= b->m_z; }) == m_children.end();
 }
 
 bool CWidget::removeWidget(std::string name)

@@ -217,6 +217,8 @@ protected:
     // Sorts the children by ascending z (not stable).
     void sortWidgets();
     static bool cmpWidgets(const CWidget* a, const CWidget* b);
+    // Whether each child's z is greater than the one before it.
+    bool strictlyAscending() const;
 
     unsigned m_widgetId;
     CWidget* m_parent;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -68,6 +69,23 @@ TEST(WidgetTree, ChildrenAreSortedByZSmallestInFront)
     EXPECT_EQ(t.root->getWidget(0u), back);
     EXPECT_EQ(back->getParent(), t.root);
     EXPECT_EQ((std::vector<std::string>{"back", "front", "middle"}), t.root->getNames());
+}
+
+TEST(WidgetTree, ChildrenEndSortedByZWhateverTheOrderTheyCameIn)
+{
+    const std::vector<std::vector<int>> orders = {
+        {1, 2, 3, 0}, {0, 2, 1}, {3, 1, 2, 4, 0}, {0, 10, 20, 30, 15, 40}, {5, 4, 3, 2, 1}};
+    for (const std::vector<int>& order : orders) {
+        Tree t;
+        for (int z : order)
+            t.add("w" + std::to_string(z), z);
+        std::vector<int> shown;
+        for (unsigned i = 0; i < t.root->getNumWidgets(); ++i)
+            shown.push_back(t.root->getWidget(i)->getZ());
+        std::vector<int> sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, shown) << "added in order starting " << order.front();
+    }
 }
 
 TEST(WidgetTree, DrawSubWidgetsDrawsBackToFront)
