@@ -339,9 +339,8 @@ SOwnedWidgetData CResourceLoader::parseOwnedWidgetData(std::string dir, std::str
                      {"xrepeat", CWidget::EDM_XREPEAT},
                      {"yrepeat", CWidget::EDM_YREPEAT},
                      {"xyrepeat", CWidget::EDM_XYREPEAT}};
-    const char* drawmode = values[CA_DRAWMODE] != nullptr ? values[CA_DRAWMODE] : "";
     for (const auto& mode : drawModes) {
-        if (strcasecmp(drawmode, mode.name) == 0)
+        if (values[CA_DRAWMODE] != nullptr && strcasecmp(values[CA_DRAWMODE], mode.name) == 0)
             data.drawmode = mode.mode;
     }
 
@@ -349,6 +348,9 @@ SOwnedWidgetData CResourceLoader::parseOwnedWidgetData(std::string dir, std::str
     for (TiXmlElement* child = element->FirstChildElement(); child != nullptr && !sprite;
          child = child->NextSiblingElement()) {
         const char* childName = child->Value();
+        // Both sprite elements begin with 'f'; most children do not.
+        if (childName[0] != 'f')
+            continue;
         if (std::strcmp(childName, "framesprite") == 0) {
             sprite.reset(new CFrameSprite());
             sprite->XML2FrameSprite(dir, child);
