@@ -15,6 +15,7 @@
 
 bool COGLImage::st_enableTexCompression = false;
 bool COGLImage::st_padToPowerOfTwo = false;
+bool COGLImage::st_blendOpaque = false;
 
 namespace
 {
@@ -256,6 +257,8 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     }
 
     keepTransparency(copy.get());
+    // Padding texels are clear, and filtering reaches them at the edges.
+    m_opaque = m_opaque && tw == w && th == h && !st_enableTexCompression;
     m_width = static_cast<float>(source->w);
     m_height = static_cast<float>(source->h);
     m_s0 = m_t0 = 0;
@@ -270,14 +273,20 @@ void COGLImage::keepTransparency(SDL_Surface* copy)
     const Uint32 alphaMask = copy->format->Amask;
     // Outside the image the pixel is 0, whose alpha is 0 only in a format with alpha.
     m_clearOutside = alphaMask != 0;
+    // Without alpha every pixel is uploaded opaque.
+    m_opaque = alphaMask == 0;
     if (alphaMask == 0)
         return;
     if (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0)
         return;
+    m_opaque = true;
     m_clear.resize(static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight));
     for (int y = 0; y < m_pixelHeight; ++y) {
-        for (int x = 0; x < m_pixelWidth; ++x)
-            m_clear[static_cast<size_t>(y) * m_pixelWidth + x] = (rawPixel(copy, x, y) & alphaMask) == 0;
+        for (int x = 0; x < m_pixelWidth; ++x) {
+            const Uint32 alpha = rawPixel(copy, x, y) & alphaMask;
+            m_clear[static_cast<size_t>(y) * m_pixelWidth + x] = alpha == 0;
+            m_opaque = m_opaque && alpha == alphaMask;
+        }
     }
     if (SDL_MUSTLOCK(copy))
         SDL_UnlockSurface(copy);
@@ -338,8 +347,10 @@ void COGLImage::emitQuad(const float corners[4][2], const STexCoords& c)
     // Nothing to draw: blending keeps every pixel under alpha 0.
     if (m_alpha == 0 && CScreen::getInstance()->isAlphaZeroInvisible())
         return;
+    bool unblended = false;
     if (!m_batching) {
         bind();
+        unblended = beginUnblended();
         glBegin(GL_TRIANGLES);
     }
     const float tex[4][2] = {{c.s0, c.t0}, {c.s1, c.t0}, {c.s0, c.t1}, {c.s1, c.t1}};
@@ -358,8 +369,29 @@ void COGLImage::emitQuad(const float corners[4][2], const STexCoords& c)
         glTexCoord2f(tex[i][0], tex[i][1]);
         glVertex2f(corners[i][0], corners[i][1]);
     }
-    if (!m_batching)
+    if (!m_batching) {
         glEnd();
+        endUnblended(unblended);
+    }
+}
+
+bool COGLImage::drawsUnblended() const
+{
+    return m_opaque && !st_blendOpaque && m_alpha == 255 && CScreen::getInstance()->isAlphaOneReplacing();
+}
+
+bool COGLImage::beginUnblended()
+{
+    if (!drawsUnblended() || !glIsEnabled(GL_BLEND))
+        return false;
+    glDisable(GL_BLEND);
+    return true;
+}
+
+void COGLImage::endUnblended(bool unblended)
+{
+    if (unblended)
+        glEnable(GL_BLEND);
 }
 
 void COGLImage::beginBatch()
@@ -367,6 +399,7 @@ void COGLImage::beginBatch()
     if (m_batching)
         return;
     bind();
+    m_batchUnblended = beginUnblended();
     glBegin(GL_TRIANGLES);
     m_batching = true;
 }
@@ -384,6 +417,7 @@ void COGLImage::endBatch()
         return;
     m_batching = false;
     glEnd();
+    endUnblended(m_batchUnblended);
 }
 
 COGLImage::STexCoords COGLImage::wholeCoords(bool flipX, bool flipY) const
@@ -496,5 +530,6 @@ void COGLImage::deleteTexture()
     m_s0 = m_t0 = m_s1 = m_t1 = 0;
     m_width = m_height = 0;
     m_texture = -1;
+    m_opaque = false;
     deleteImageOnly();
 }
