@@ -446,7 +446,7 @@ TEST_F(Texture, OpaqueImagesDrawUnblendedAndTheSamePixels)
         image.setAlpha(c.multiplier);
         std::vector<unsigned char> frames[2];
         for (int blend = 0; blend < 2; ++blend) {
-            COGLImage::st_blendOpaque = blend == 1;
+            COGLImage::st_plainDraws = blend == 1;
             GLWindow::clear();
             under.draw(0, 0, false, false);
             screen->setBlending(GL_SRC_ALPHA, c.dst);
@@ -463,7 +463,53 @@ TEST_F(Texture, OpaqueImagesDrawUnblendedAndTheSamePixels)
             EXPECT_TRUE(glIsEnabled(GL_BLEND));
             frames[blend] = GLWindow::readFrame();
         }
-        COGLImage::st_blendOpaque = false;
+        COGLImage::st_plainDraws = false;
+        EXPECT_TRUE(frames[0] == frames[1]);
+    }
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+}
+
+// Fragments that sample only the clear margins of an image are left out;
+// the frame is the one the whole quad gives, however the image is drawn.
+TEST_F(Texture, ClearMarginsAreLeftOutWithoutChangingTheFrame)
+{
+    home.write("framed.png", zvtest::pngBytes(40, 30, [](int x, int y) {
+                   if (x < 6 || x > 33 || y < 9 || y > 20)
+                       return zvtest::CLEAR;
+                   return (x + y) % 4 ? Rgba{200, 40, 90, 160} : BL;
+               }));
+    home.write("empty.png", zvtest::pngBytes(8, 8, zvtest::CLEAR));
+    COGLImage under("quad.png", true);
+    under.setDimensions(400, 300);
+    for (const char* file : {"framed.png", "empty.png"}) {
+        SCOPED_TRACE(file);
+        COGLImage image(file, true);
+        std::vector<unsigned char> frames[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            COGLImage::st_plainDraws = plain == 1;
+            GLWindow::clear();
+            under.draw(0, 0, false, false);
+            image.draw(10.5f, 10.25f, false, false);
+            image.draw(60, 10, true, true);
+            image.setDimensions(130, 70);
+            image.draw(110, 10, false, false);
+            image.drawRotated(250, 10, 20, false, false);
+            image.setDimensions(17, 11);
+            image.draw(10, 100, true, false);
+            image.restoreDimensions();
+            image.beginBatch();
+            for (int i = 0; i < 6; ++i)
+                image.drawRect(10 + 33.3f * i, 150, QVX::CRect(3, 5, 33.3f, 20), false, i % 2 == 1);
+            image.endBatch();
+            glPushMatrix();
+            glTranslatef(300, 250, 0);
+            glScalef(1.7f, -0.6f, 1);
+            image.draw(0, 0, false, false);
+            glPopMatrix();
+            EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+            frames[plain] = GLWindow::readFrame();
+        }
+        COGLImage::st_plainDraws = false;
         EXPECT_TRUE(frames[0] == frames[1]);
     }
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
