@@ -16,6 +16,7 @@
 bool COGLImage::st_enableTexCompression = false;
 bool COGLImage::st_padToPowerOfTwo = false;
 bool COGLImage::st_plainDraws = false;
+const float COGLImage::MIN_UNBLENDED_AREA = 4096;
 
 namespace
 {
@@ -382,10 +383,12 @@ void COGLImage::emitQuad(const float corners[4][2], const STexCoords& c)
 
 void COGLImage::drawQuads(const SQuad* quads, size_t count)
 {
-    bool opaque = true;
-    for (size_t k = 0; k < count; ++k)
-        opaque = opaque && quads[k].alpha == 255;
-    const bool unblended = opaque && beginUnblended();
+    bool opaque = m_opaque;
+    for (size_t k = 0; k < count && opaque; ++k)
+        opaque = quads[k].alpha == 255;
+    // Turning blending off splits the renderer's run of draws: only worth
+    // it on many pixels.
+    const bool unblended = opaque && windowArea(quads, count) >= MIN_UNBLENDED_AREA && beginUnblended();
     int box[4];
     const bool scissored = !unblended && contentScissor(quads, count, box);
     if (scissored) {
@@ -405,6 +408,26 @@ void COGLImage::drawQuads(const SQuad* quads, size_t count)
     if (scissored)
         glDisable(GL_SCISSOR_TEST);
     endUnblended(unblended);
+}
+
+float COGLImage::windowArea(const SQuad* quads, size_t count)
+{
+    GLfloat mv[16], pr[16];
+    GLint viewport[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    glGetFloatv(GL_PROJECTION_MATRIX, pr);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // The determinant of the x, y part of projection times modelview.
+    const float xx = pr[0] * mv[0] + pr[4] * mv[1], xy = pr[0] * mv[4] + pr[4] * mv[5];
+    const float yx = pr[1] * mv[0] + pr[5] * mv[1], yy = pr[1] * mv[4] + pr[5] * mv[5];
+    const float scale =
+        std::fabs(xx * yy - xy * yx) * static_cast<float>(viewport[2]) * static_cast<float>(viewport[3]) / 4;
+    float area = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const float(&p)[4][2] = quads[k].pos;
+        area += std::fabs((p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]));
+    }
+    return area * scale;
 }
 
 // Outside the box every fragment samples only clear texels (linear

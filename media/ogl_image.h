@@ -85,7 +85,8 @@ public:
     // Frees the texture and what is kept of the pixels.
     void deleteTexture();
 
-    // Whether a draw now goes without blending: the texture has alpha 255 in
+    // Whether a draw of 4096 window pixels or more now goes without
+    // blending (smaller ones keep it): the texture has alpha 255 in
     // every texel (an image without a partly or fully transparent pixel that
     // fills its texture), the alpha multiplier is 255 and the screen's
     // blending would replace the pixels under such a quad. The frame is the
@@ -134,8 +135,12 @@ private:
         float pos[4][2];
         unsigned char alpha;
     };
-    // One draw call of the bound texture.
+    // One draw call of the bound texture, without blending only from
+    // MIN_UNBLENDED_AREA window pixels on.
     void drawQuads(const SQuad* quads, size_t count);
+    static const float MIN_UNBLENDED_AREA;
+    // The window pixels the quads cover under the GL matrices.
+    static float windowArea(const SQuad* quads, size_t count);
     // The window box (x, y, w, h) out of which the quads draw only clear
     // texels; false when there is none to use.
     bool contentScissor(const SQuad* quads, size_t count, int box[4]) const;

@@ -451,6 +451,7 @@ TEST_F(Texture, OpaqueImagesDrawUnblendedAndTheSamePixels)
             under.draw(0, 0, false, false);
             screen->setBlending(GL_SRC_ALPHA, c.dst);
             EXPECT_EQ(c.unblended && blend == 0, image.drawsUnblended());
+            image.setDimensions(160, 80);
             image.draw(10, 10, false, false);
             image.setDimensions(90, 50);
             image.drawRotated(40, 30, 30, true, false);
@@ -489,23 +490,26 @@ TEST_F(Texture, ClearMarginsAreLeftOutWithoutChangingTheFrame)
             COGLImage::st_plainDraws = plain == 1;
             GLWindow::clear();
             under.draw(0, 0, false, false);
+            image.setDimensions(120, 90);
             image.draw(10.5f, 10.25f, false, false);
-            image.draw(60, 10, true, true);
+            image.draw(140, 10, true, true);
             image.setDimensions(130, 70);
-            image.draw(110, 10, false, false);
-            image.drawRotated(250, 10, 20, false, false);
+            image.draw(270, 10, false, false);
+            image.drawRotated(250, 120, 20, false, false);
             image.setDimensions(17, 11);
-            image.draw(10, 100, true, false);
+            image.draw(10, 110, true, false);
             image.restoreDimensions();
             image.beginBatch();
             for (int i = 0; i < 6; ++i)
-                image.drawRect(10 + 33.3f * i, 150, QVX::CRect(3, 5, 33.3f, 20), false, i % 2 == 1);
+                image.drawRect(10 + 33.3f * i, 150, QVX::CRect(3, 5, 33.3f, 25), false, i % 2 == 1);
             image.endBatch();
+            image.setDimensions(120, 90);
             glPushMatrix();
-            glTranslatef(300, 250, 0);
+            glTranslatef(250, 300, 0);
             glScalef(1.7f, -0.6f, 1);
             image.draw(0, 0, false, false);
             glPopMatrix();
+            image.restoreDimensions();
             EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
             frames[plain] = GLWindow::readFrame();
         }
