@@ -15,6 +15,8 @@
 
 bool COGLImage::st_enableTexCompression = false;
 bool COGLImage::st_padToPowerOfTwo = false;
+bool COGLImage::st_plainDraws = false;
+const float COGLImage::MIN_UNBLENDED_AREA = 4096;
 
 namespace
 {
@@ -256,6 +258,11 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     }
 
     keepTransparency(copy.get());
+    // Padding texels are clear, and filtering reaches them at the edges.
+    m_opaque = m_opaque && tw == w && th == h && !st_enableTexCompression;
+    m_hasContentBox = m_hasContentBox && !st_enableTexCompression;
+    m_textureWidth = static_cast<float>(tw);
+    m_textureHeight = static_cast<float>(th);
     m_width = static_cast<float>(source->w);
     m_height = static_cast<float>(source->h);
     m_s0 = m_t0 = 0;
@@ -270,15 +277,33 @@ void COGLImage::keepTransparency(SDL_Surface* copy)
     const Uint32 alphaMask = copy->format->Amask;
     // Outside the image the pixel is 0, whose alpha is 0 only in a format with alpha.
     m_clearOutside = alphaMask != 0;
+    // Without alpha every pixel is uploaded opaque.
+    m_opaque = alphaMask == 0;
     if (alphaMask == 0)
         return;
     if (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0)
         return;
+    m_opaque = true;
     m_clear.resize(static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight));
+    int x0 = m_pixelWidth, y0 = m_pixelHeight, x1 = 0, y1 = 0;
     for (int y = 0; y < m_pixelHeight; ++y) {
-        for (int x = 0; x < m_pixelWidth; ++x)
-            m_clear[static_cast<size_t>(y) * m_pixelWidth + x] = (rawPixel(copy, x, y) & alphaMask) == 0;
+        for (int x = 0; x < m_pixelWidth; ++x) {
+            const Uint32 alpha = rawPixel(copy, x, y) & alphaMask;
+            m_clear[static_cast<size_t>(y) * m_pixelWidth + x] = alpha == 0;
+            m_opaque = m_opaque && alpha == alphaMask;
+            if (alpha != 0) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x + 1);
+                y1 = std::max(y1, y + 1);
+            }
+        }
     }
+    m_hasContentBox = x0 > 0 || y0 > 0 || x1 < m_pixelWidth || y1 < m_pixelHeight;
+    m_contentBox[0] = static_cast<float>(std::min(x0, x1));
+    m_contentBox[1] = static_cast<float>(std::min(y0, y1));
+    m_contentBox[2] = static_cast<float>(x1);
+    m_contentBox[3] = static_cast<float>(y1);
     if (SDL_MUSTLOCK(copy))
         SDL_UnlockSurface(copy);
 }
@@ -338,28 +363,162 @@ void COGLImage::emitQuad(const float corners[4][2], const STexCoords& c)
     // Nothing to draw: blending keeps every pixel under alpha 0.
     if (m_alpha == 0 && CScreen::getInstance()->isAlphaZeroInvisible())
         return;
-    if (!m_batching) {
-        bind();
-        glBegin(GL_TRIANGLES);
-    }
+    SQuad q;
     const float tex[4][2] = {{c.s0, c.t0}, {c.s1, c.t0}, {c.s0, c.t1}, {c.s1, c.t1}};
+    const float* m = m_affine;
+    for (int i = 0; i < 4; ++i) {
+        q.tex[i][0] = tex[i][0];
+        q.tex[i][1] = tex[i][1];
+        q.pos[i][0] = m_transformed ? m[0] * corners[i][0] + m[2] * corners[i][1] + m[4] : corners[i][0];
+        q.pos[i][1] = m_transformed ? m[1] * corners[i][0] + m[3] * corners[i][1] + m[5] : corners[i][1];
+    }
+    q.alpha = m_alpha;
+    if (m_batching) {
+        m_batch.push_back(q);
+        return;
+    }
+    bind();
+    drawQuads(&q, 1);
+}
+
+void COGLImage::drawQuads(const SQuad* quads, size_t count)
+{
+    bool opaque = m_opaque;
+    for (size_t k = 0; k < count && opaque; ++k)
+        opaque = quads[k].alpha == 255;
+    // Turning blending off splits the renderer's run of draws: only worth
+    // it on many pixels.
+    const bool unblended = opaque && windowArea(quads, count) >= MIN_UNBLENDED_AREA && beginUnblended();
+    int box[4];
+    const bool scissored = !unblended && contentScissor(quads, count, box);
+    if (scissored) {
+        glScissor(box[0], box[1], box[2], box[3]);
+        glEnable(GL_SCISSOR_TEST);
+    }
     const int order[6] = {0, 1, 2, 2, 1, 3};
-    float moved[4][2];
-    if (m_transformed) {
-        const float* m = m_affine;
-        for (int i = 0; i < 4; ++i) {
-            moved[i][0] = m[0] * corners[i][0] + m[2] * corners[i][1] + m[4];
-            moved[i][1] = m[1] * corners[i][0] + m[3] * corners[i][1] + m[5];
+    glBegin(GL_TRIANGLES);
+    for (size_t k = 0; k < count; ++k) {
+        glColor4ub(255, 255, 255, quads[k].alpha);
+        for (int i : order) {
+            glTexCoord2f(quads[k].tex[i][0], quads[k].tex[i][1]);
+            glVertex2f(quads[k].pos[i][0], quads[k].pos[i][1]);
         }
-        corners = moved;
     }
-    glColor4ub(255, 255, 255, m_alpha);
-    for (int i : order) {
-        glTexCoord2f(tex[i][0], tex[i][1]);
-        glVertex2f(corners[i][0], corners[i][1]);
+    glEnd();
+    if (scissored)
+        glDisable(GL_SCISSOR_TEST);
+    endUnblended(unblended);
+}
+
+float COGLImage::windowArea(const SQuad* quads, size_t count)
+{
+    GLfloat mv[16], pr[16];
+    GLint viewport[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    glGetFloatv(GL_PROJECTION_MATRIX, pr);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // The determinant of the x, y part of projection times modelview.
+    const float xx = pr[0] * mv[0] + pr[4] * mv[1], xy = pr[0] * mv[4] + pr[4] * mv[5];
+    const float yx = pr[1] * mv[0] + pr[5] * mv[1], yy = pr[1] * mv[4] + pr[5] * mv[5];
+    const float scale =
+        std::fabs(xx * yy - xy * yx) * static_cast<float>(viewport[2]) * static_cast<float>(viewport[3]) / 4;
+    float area = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const float(&p)[4][2] = quads[k].pos;
+        area += std::fabs((p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]));
     }
-    if (!m_batching)
-        glEnd();
+    return area * scale;
+}
+
+// Outside the box every fragment samples only clear texels (linear
+// filtering reaches half a texel beyond the one hit; two are kept), which
+// the blending leaves out. Only for quads axis-aligned in the window.
+bool COGLImage::contentScissor(const SQuad* quads, size_t count, GLint box[4]) const
+{
+    if (!m_hasContentBox || st_plainDraws || !CScreen::getInstance()->isAlphaZeroInvisible() ||
+        !glIsEnabled(GL_BLEND) || glIsEnabled(GL_SCISSOR_TEST))
+        return false;
+    GLfloat mv[16], pr[16];
+    GLint viewport[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    glGetFloatv(GL_PROJECTION_MATRIX, pr);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // Both orthographic and without turn: x' = a x + e, y' = d y + f.
+    const bool axisAligned = mv[1] == 0 && mv[4] == 0 && mv[3] == 0 && mv[7] == 0 && mv[15] == 1 && pr[1] == 0 &&
+                             pr[4] == 0 && pr[3] == 0 && pr[7] == 0 && pr[15] == 1;
+    if (!axisAligned)
+        return false;
+    const float a = pr[0] * mv[0], e = pr[0] * mv[12] + pr[12];
+    const float d = pr[5] * mv[5], f = pr[5] * mv[13] + pr[13];
+    const float MARGIN = 2;
+    float left = 0, bottom = 0, right = 0, top = 0;
+    bool any = false;
+    for (size_t k = 0; k < count; ++k) {
+        const SQuad& q = quads[k];
+        // Corners top-left, top-right, bottom-left.
+        const float x0 = q.pos[0][0], x1 = q.pos[1][0], y0 = q.pos[0][1], y1 = q.pos[2][1];
+        const float u0 = q.tex[0][0] * m_textureWidth, u1 = q.tex[1][0] * m_textureWidth;
+        const float v0 = q.tex[0][1] * m_textureHeight, v1 = q.tex[2][1] * m_textureHeight;
+        if (q.pos[1][1] != y0 || q.pos[2][0] != x0 || q.pos[3][0] != x1 || q.pos[3][1] != y1 || x0 == x1 || y0 == y1 ||
+            u0 == u1 || v0 == v1)
+            return false;
+        // The content's texels on the quad, in the quad's units.
+        const float cu0 = std::max(std::min(u0, u1), m_contentBox[0] - MARGIN);
+        const float cu1 = std::min(std::max(u0, u1), m_contentBox[2] + MARGIN);
+        const float cv0 = std::max(std::min(v0, v1), m_contentBox[1] - MARGIN);
+        const float cv1 = std::min(std::max(v0, v1), m_contentBox[3] + MARGIN);
+        if (cu0 >= cu1 || cv0 >= cv1)
+            continue;
+        const float qx[2] = {x0 + (cu0 - u0) * (x1 - x0) / (u1 - u0), x0 + (cu1 - u0) * (x1 - x0) / (u1 - u0)};
+        const float qy[2] = {y0 + (cv0 - v0) * (y1 - y0) / (v1 - v0), y0 + (cv1 - v0) * (y1 - y0) / (v1 - v0)};
+        float wx[2], wy[2];
+        for (int i = 0; i < 2; ++i) {
+            wx[i] = viewport[0] + (a * qx[i] + e + 1) / 2 * viewport[2];
+            wy[i] = viewport[1] + (d * qy[i] + f + 1) / 2 * viewport[3];
+        }
+        const float l = std::min(wx[0], wx[1]), r = std::max(wx[0], wx[1]);
+        const float b = std::min(wy[0], wy[1]), t = std::max(wy[0], wy[1]);
+        left = any ? std::min(left, l) : l;
+        right = any ? std::max(right, r) : r;
+        bottom = any ? std::min(bottom, b) : b;
+        top = any ? std::max(top, t) : t;
+        any = true;
+    }
+    if (!any) {
+        // Nothing but clear texels: an empty box.
+        box[0] = box[1] = box[2] = box[3] = 0;
+        return true;
+    }
+    // Whole pixels around the box, one more on each side.
+    const float LIMIT = 1 << 24;
+    left = std::max(-LIMIT, std::floor(left) - 1);
+    bottom = std::max(-LIMIT, std::floor(bottom) - 1);
+    right = std::min(LIMIT, std::ceil(right) + 1);
+    top = std::min(LIMIT, std::ceil(top) + 1);
+    box[0] = static_cast<GLint>(left);
+    box[1] = static_cast<GLint>(bottom);
+    box[2] = static_cast<GLint>(right - left);
+    box[3] = static_cast<GLint>(top - bottom);
+    return true;
+}
+
+bool COGLImage::drawsUnblended() const
+{
+    return m_opaque && !st_plainDraws && m_alpha == 255 && CScreen::getInstance()->isAlphaOneReplacing();
+}
+
+bool COGLImage::beginUnblended()
+{
+    if (!drawsUnblended() || !glIsEnabled(GL_BLEND))
+        return false;
+    glDisable(GL_BLEND);
+    return true;
+}
+
+void COGLImage::endUnblended(bool unblended)
+{
+    if (unblended)
+        glEnable(GL_BLEND);
 }
 
 void COGLImage::beginBatch()
@@ -367,7 +526,7 @@ void COGLImage::beginBatch()
     if (m_batching)
         return;
     bind();
-    glBegin(GL_TRIANGLES);
+    m_batch.clear();
     m_batching = true;
 }
 
@@ -383,7 +542,9 @@ void COGLImage::endBatch()
     if (!m_batching)
         return;
     m_batching = false;
-    glEnd();
+    if (!m_batch.empty())
+        drawQuads(m_batch.data(), m_batch.size());
+    m_batch.clear();
 }
 
 COGLImage::STexCoords COGLImage::wholeCoords(bool flipX, bool flipY) const
@@ -496,5 +657,7 @@ void COGLImage::deleteTexture()
     m_s0 = m_t0 = m_s1 = m_t1 = 0;
     m_width = m_height = 0;
     m_texture = -1;
+    m_opaque = false;
+    m_hasContentBox = false;
     deleteImageOnly();
 }

@@ -54,7 +54,8 @@ public:
 
     // Between beginBatch and endBatch the draws above go into one GL draw
     // call instead of one each (a tiled background is hundreds of quads).
-    // Only this image is drawn in between, and nothing changes GL state.
+    // The quads are sent at endBatch. Only this image is drawn in between,
+    // and nothing changes GL state or the image's alpha.
     // beginBatch throws CException -13 when there is no texture.
     void beginBatch();
     void endBatch();
@@ -84,6 +85,14 @@ public:
     // Frees the texture and what is kept of the pixels.
     void deleteTexture();
 
+    // Whether a draw of 4096 window pixels or more now goes without
+    // blending (smaller ones keep it): the texture has alpha 255 in
+    // every texel (an image without a partly or fully transparent pixel that
+    // fills its texture), the alpha multiplier is 255 and the screen's
+    // blending would replace the pixels under such a quad. The frame is the
+    // same as blended. False for a PNG not decoded yet.
+    bool drawsUnblended() const;
+
     float getWidth() const { return m_width; }
     float getHeight() const { return m_height; }
     unsigned char getAlpha() const { return m_alpha; }
@@ -102,6 +111,9 @@ public:
     // takes other sizes, as on a driver that does not (read when an image is
     // made and when its texture is). Off unless a caller sets it.
     static bool st_padToPowerOfTwo;
+    // When set, every draw blends its whole quad, opaque images and clear
+    // margins too (to compare the frames). Off unless a caller sets it.
+    static bool st_plainDraws;
 
 private:
     COGLImage(const COGLImage&) = delete;
@@ -117,10 +129,28 @@ private:
     void rotatedQuad(float x, float y, float w, float h, float angle, const STexCoords& c);
     // Corners top-left, top-right, bottom-left, bottom-right.
     void emitQuad(const float corners[4][2], const STexCoords& c);
+    // A quad as sent: corners as above, on the CPU's transform.
+    struct SQuad {
+        float tex[4][2];
+        float pos[4][2];
+        unsigned char alpha;
+    };
+    // One draw call of the bound texture, without blending only from
+    // MIN_UNBLENDED_AREA window pixels on.
+    void drawQuads(const SQuad* quads, size_t count);
+    static const float MIN_UNBLENDED_AREA;
+    // The window pixels the quads cover under the GL matrices.
+    static float windowArea(const SQuad* quads, size_t count);
+    // The window box (x, y, w, h) out of which the quads draw only clear
+    // texels; false when there is none to use.
+    bool contentScissor(const SQuad* quads, size_t count, int box[4]) const;
 
-    // Keeps the pixel size, and which pixels have alpha 0 when copy has an
-    // alpha channel.
+    // Keeps the pixel size, which pixels have alpha 0 when copy has an alpha
+    // channel, and whether none has an alpha below 255.
     void keepTransparency(SDL_Surface* copy);
+    // Around a draw call: blending off while drawsUnblended, then back on.
+    bool beginUnblended();
+    void endUnblended(bool unblended);
 
     // Decodes the file of ops (closed) into the texture.
     void decode(SDL_RWops* ops, const std::string& file, bool alpha);
@@ -136,12 +166,21 @@ private:
     // Row by row, one per pixel; empty for an image without per-pixel alpha.
     std::vector<bool> m_clear;
     bool m_clearOutside = false;
+    // Every texel of the texture has alpha 255.
+    bool m_opaque = false;
+    // The texels holding a pixel that is not clear: left, top, right, bottom
+    // (exclusive); set when that is less than the whole image.
+    bool m_hasContentBox = false;
+    float m_contentBox[4] = {0, 0, 0, 0};
+    float m_textureWidth = 0;
+    float m_textureHeight = 0;
     unsigned char m_alpha;
     float m_s0, m_t0, m_s1, m_t1;
     int m_texture;
     float m_width;
     float m_height;
     bool m_batching = false;
+    std::vector<SQuad> m_batch;
     bool m_transformed = false;
     float m_affine[6] = {1, 0, 0, 1, 0, 0};
 };

@@ -50,6 +50,7 @@ void CScreen::init(int w, int h, int bpp, bool fullscreen, bool useGL)
     m_lastFrame = 0;
     m_invalid = true;
     m_alphaZeroInvisible = false;
+    m_alphaOneReplacing = false;
 
     if (SDL_WasInit(SDL_INIT_VIDEO))
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -225,6 +226,7 @@ void CScreen::setBlending(unsigned src, unsigned dst)
 {
     glBlendFunc(src, dst);
     m_alphaZeroInvisible = src == GL_SRC_ALPHA && (dst == GL_ONE_MINUS_SRC_ALPHA || dst == GL_ONE);
+    m_alphaOneReplacing = (src == GL_SRC_ALPHA || src == GL_ONE) && (dst == GL_ONE_MINUS_SRC_ALPHA || dst == GL_ZERO);
 }
 
 void CScreen::deinit()
@@ -232,4 +234,5 @@ void CScreen::deinit()
     SDL_Quit();
     m_screen = nullptr;
     m_alphaZeroInvisible = false;
+    m_alphaOneReplacing = false;
 }

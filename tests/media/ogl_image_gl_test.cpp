@@ -406,3 +406,115 @@ TEST_F(Texture, AlphaZeroDrawsNothingOnlyWhenBlendingKeepsThePixels)
     }
     screen->setBlending(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
+
+// Only an image whose every texel is opaque, at alpha 255 and under a
+// blending that replaces what is under it, skips blending; its frame is the
+// one the blended draw gives, stretched and turned, edges included.
+TEST_F(Texture, OpaqueImagesDrawUnblendedAndTheSamePixels)
+{
+    auto pattern = [](int x, int y) { return (x + 2 * y) % 3 ? TL : BR; };
+    home.write("opaque.png", zvtest::pngBytes(16, 8, pattern));
+    home.write("odd.png", zvtest::pngBytes(12, 10, pattern));
+    home.write("veiled.png", zvtest::pngBytes(16, 8, [&](int x, int y) {
+                   return x == 15 && y == 0 ? Rgba{0, 255, 0, 254} : pattern(x, y);
+               }));
+    home.write("holed.png",
+               zvtest::pngBytes(16, 8, [&](int x, int y) { return x == 3 && y == 7 ? zvtest::CLEAR : pattern(x, y); }));
+    CScreen* screen = CScreen::getInstance();
+    const struct {
+        const char* file;
+        bool alpha;
+        unsigned char multiplier;
+        GLenum dst;
+        bool unblended;
+    } cases[] = {
+        {"opaque.png", true, 255, GL_ONE_MINUS_SRC_ALPHA, true},
+        {"opaque.png", false, 255, GL_ONE_MINUS_SRC_ALPHA, true},
+        {"odd.png", true, 255, GL_ONE_MINUS_SRC_ALPHA, false},
+        {"veiled.png", true, 255, GL_ONE_MINUS_SRC_ALPHA, false},
+        {"holed.png", true, 255, GL_ONE_MINUS_SRC_ALPHA, false},
+        {"opaque.png", true, 200, GL_ONE_MINUS_SRC_ALPHA, false},
+        {"opaque.png", true, 255, GL_ONE, false},
+    };
+    COGLImage under("quad.png", true);
+    under.setDimensions(300, 200);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.alpha ? "" : " without alpha") + " at " + std::to_string(c.multiplier) +
+                     (c.dst == GL_ONE ? " added" : ""));
+        COGLImage image(c.file, c.alpha);
+        image.getTexture(); // decoded
+        image.setAlpha(c.multiplier);
+        std::vector<unsigned char> frames[2];
+        for (int blend = 0; blend < 2; ++blend) {
+            COGLImage::st_plainDraws = blend == 1;
+            GLWindow::clear();
+            under.draw(0, 0, false, false);
+            screen->setBlending(GL_SRC_ALPHA, c.dst);
+            EXPECT_EQ(c.unblended && blend == 0, image.drawsUnblended());
+            image.setDimensions(160, 80);
+            image.draw(10, 10, false, false);
+            image.setDimensions(90, 50);
+            image.drawRotated(40, 30, 30, true, false);
+            image.beginBatch();
+            image.drawRect(150, 120, QVX::CRect(2, 1, 40, 30), false, true);
+            image.drawRotated(200, 40, -45, false, false);
+            image.endBatch();
+            image.restoreDimensions();
+            screen->setBlending(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            EXPECT_TRUE(glIsEnabled(GL_BLEND));
+            frames[blend] = GLWindow::readFrame();
+        }
+        COGLImage::st_plainDraws = false;
+        EXPECT_TRUE(frames[0] == frames[1]);
+    }
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+}
+
+// Fragments that sample only the clear margins of an image are left out;
+// the frame is the one the whole quad gives, however the image is drawn.
+TEST_F(Texture, ClearMarginsAreLeftOutWithoutChangingTheFrame)
+{
+    home.write("framed.png", zvtest::pngBytes(40, 30, [](int x, int y) {
+                   if (x < 6 || x > 33 || y < 9 || y > 20)
+                       return zvtest::CLEAR;
+                   return (x + y) % 4 ? Rgba{200, 40, 90, 160} : BL;
+               }));
+    home.write("empty.png", zvtest::pngBytes(8, 8, zvtest::CLEAR));
+    COGLImage under("quad.png", true);
+    under.setDimensions(400, 300);
+    for (const char* file : {"framed.png", "empty.png"}) {
+        SCOPED_TRACE(file);
+        COGLImage image(file, true);
+        std::vector<unsigned char> frames[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            COGLImage::st_plainDraws = plain == 1;
+            GLWindow::clear();
+            under.draw(0, 0, false, false);
+            image.setDimensions(120, 90);
+            image.draw(10.5f, 10.25f, false, false);
+            image.draw(140, 10, true, true);
+            image.setDimensions(130, 70);
+            image.draw(270, 10, false, false);
+            image.drawRotated(250, 120, 20, false, false);
+            image.setDimensions(17, 11);
+            image.draw(10, 110, true, false);
+            image.restoreDimensions();
+            image.beginBatch();
+            for (int i = 0; i < 6; ++i)
+                image.drawRect(10 + 33.3f * i, 150, QVX::CRect(3, 5, 33.3f, 25), false, i % 2 == 1);
+            image.endBatch();
+            image.setDimensions(120, 90);
+            glPushMatrix();
+            glTranslatef(250, 300, 0);
+            glScalef(1.7f, -0.6f, 1);
+            image.draw(0, 0, false, false);
+            glPopMatrix();
+            image.restoreDimensions();
+            EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+            frames[plain] = GLWindow::readFrame();
+        }
+        COGLImage::st_plainDraws = false;
+        EXPECT_TRUE(frames[0] == frames[1]);
+    }
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+}
