@@ -8,6 +8,7 @@
 
 #include <GL/glew.h>
 
+#include "media/frame_cache.h"
 #include "media/frame_sprite.h"
 #include "media/ogl_image.h"
 #include "media/screen.h"
@@ -197,6 +198,8 @@ CFrameSprite* CWidget::drawToTexture()
     CFrameSprite* target = new CFrameSprite();
     try {
         target->crearRender2Texture(w, h);
+        // The frame recorded so far is drawn before this one takes the buffer.
+        CFrameCache::getInstance()->flush();
         m_screen->setClearColor(255, 255, 255, 0);
         m_screen->clear();
         glMatrixMode(GL_MODELVIEW);

@@ -9,6 +9,7 @@
 #include <GL/glew.h>
 #include <SDL/SDL_image.h>
 
+#include "media/frame_cache.h"
 #include "media/fs_manager.h"
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
@@ -244,6 +245,7 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
         throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n", tw, th, reason);
 
     m_texture = static_cast<int>(newLinearTexture());
+    m_serial = CFrameCache::newSerial();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (staging) {
@@ -317,6 +319,7 @@ void COGLImage::createRender2Texture(unsigned w, unsigned h)
     int ph = powerOfTwo(static_cast<int>(h));
 
     m_texture = static_cast<int>(newLinearTexture());
+    m_serial = CFrameCache::newSerial();
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 
     m_s0 = m_t0 = 0;
@@ -396,15 +399,12 @@ void COGLImage::drawQuads(const SQuad* quads, size_t count)
         glEnable(GL_SCISSOR_TEST);
     }
     const int order[6] = {0, 1, 2, 2, 1, 3};
-    glBegin(GL_TRIANGLES);
-    for (size_t k = 0; k < count; ++k) {
-        glColor4ub(255, 255, 255, quads[k].alpha);
-        for (int i : order) {
-            glTexCoord2f(quads[k].tex[i][0], quads[k].tex[i][1]);
-            glVertex2f(quads[k].pos[i][0], quads[k].pos[i][1]);
-        }
-    }
-    glEnd();
+    m_vertices.clear();
+    for (size_t k = 0; k < count; ++k)
+        for (int i : order)
+            m_vertices.push_back({quads[k].pos[i][0], quads[k].pos[i][1], quads[k].tex[i][0], quads[k].tex[i][1], 255,
+                                  255, 255, quads[k].alpha});
+    CFrameCache::getInstance()->draw(GL_TRIANGLES, m_vertices.data(), m_vertices.size(), true, m_serial);
     if (scissored)
         glDisable(GL_SCISSOR_TEST);
     endUnblended(unblended);
@@ -650,6 +650,7 @@ void COGLImage::deleteTexture()
 {
     m_pending = false;
     if (m_texture >= 0) {
+        CFrameCache::getInstance()->textureChanging(m_serial);
         GLuint name = static_cast<GLuint>(m_texture);
         if (glIsTexture(name))
             glDeleteTextures(1, &name);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <SDL/SDL_rwops.h>
 #include <SDL/SDL_video.h>
 
+#include "media/frame_cache.h"
 #include "media/rect.h"
 
 // One OpenGL texture made from an image file or a surface, or reserved as a
@@ -181,6 +183,10 @@ private:
     float m_height;
     bool m_batching = false;
     std::vector<SQuad> m_batch;
+    // Which upload the texture holds, to tell frames apart.
+    uint64_t m_serial = 0;
+    // The vertices of the last draw call, kept for their capacity.
+    std::vector<CFrameCache::SVertex> m_vertices;
     bool m_transformed = false;
     float m_affine[6] = {1, 0, 0, 1, 0, 0};
 };

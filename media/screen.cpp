@@ -6,6 +6,7 @@
 #include <SDL/SDL.h>
 
 #include "core/logger.h"
+#include "media/frame_cache.h"
 #include "platform/kscommon/exception.h"
 
 CScreen* CScreen::getInstance()
@@ -52,6 +53,7 @@ void CScreen::init(int w, int h, int bpp, bool fullscreen, bool useGL)
     m_alphaZeroInvisible = false;
     m_alphaOneReplacing = false;
 
+    CFrameCache::getInstance()->dropContext();
     if (SDL_WasInit(SDL_INIT_VIDEO))
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
@@ -171,6 +173,22 @@ void CScreen::clear()
         return;
     // Nothing tests depth: clearing it would be a second full-screen fill.
     glClear(GL_COLOR_BUFFER_BIT);
+    resetTransform();
+}
+
+void CScreen::beginFrame()
+{
+    if (!m_useGL)
+        return;
+    CFrameCache* cache = CFrameCache::getInstance();
+    cache->begin();
+    if (!cache->isRecording())
+        glClear(GL_COLOR_BUFFER_BIT);
+    resetTransform();
+}
+
+void CScreen::resetTransform()
+{
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     setEdgeClipPlanes();
@@ -179,10 +197,17 @@ void CScreen::clear()
 
 void CScreen::flip()
 {
-    if (m_useGL)
+    if (m_useGL) {
+        // A frame the same as the one shown is not swapped in.
+        if (!CFrameCache::getInstance()->finish()) {
+            m_invalid = false;
+            waitFrame();
+            return;
+        }
         SDL_GL_SwapBuffers();
-    else if (m_screen != nullptr)
+    } else if (m_screen != nullptr) {
         SDL_Flip(m_screen);
+    }
     Uint32 since = SDL_GetTicks() - m_lastFlip;
     if (m_lastFlip != 0 && since < MIN_FLIP_INTERVAL_MS)
         SDL_Delay(MIN_FLIP_INTERVAL_MS - since);
@@ -212,6 +237,9 @@ bool CScreen::hasPendingInput()
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         return false;
     SDL_PumpEvents();
+    // The window shown again may have lost what it showed.
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_VIDEOEXPOSEMASK | SDL_ACTIVEEVENTMASK) > 0)
+        CFrameCache::getInstance()->reset();
     return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_ALLEVENTS & ~SDL_EVENTMASK(SDL_USEREVENT)) > 0;
 }
 
@@ -231,6 +259,7 @@ void CScreen::setBlending(unsigned src, unsigned dst)
 
 void CScreen::deinit()
 {
+    CFrameCache::getInstance()->dropContext();
     SDL_Quit();
     m_screen = nullptr;
     m_alphaZeroInvisible = false;

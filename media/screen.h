@@ -21,8 +21,14 @@ public:
     // GL mode only: clears, resets the model-view matrix and the edge clip
     // planes, and applies the scale, so the frame is drawn in logical units.
     void clear();
+    // As clear, for a frame the frame loop draws and flips: its draws are
+    // recorded, and flip draws only where it differs from the frame shown
+    // (CFrameCache).
+    void beginFrame();
     // Shows the frame; returns no sooner than MIN_FLIP_INTERVAL_MS after the
-    // previous flip returned. The frame shown is then up to date.
+    // previous flip returned. The frame shown is then up to date. A recorded
+    // frame the same as the one shown is not swapped in: flip then waits as
+    // waitFrame does.
     void flip();
 
     // Redrawing only what changed: whatever changes what the screen shows
@@ -82,6 +88,8 @@ private:
     void initGL(int w, int h, int bpp, bool fullscreen);
     void initSDL(int w, int h, int bpp, bool fullscreen);
     void setEdgeClipPlanes();
+    // The model-view matrix and edge clip planes of a new frame, and the scale.
+    void resetTransform();
 
     int m_width;
     int m_height;

@@ -33,7 +33,7 @@ void CMiniGameBase::deInitVideo()
 void CMiniGameBase::clearVideo()
 {
     if (m_screen != nullptr && m_screen->isInvalid())
-        m_screen->clear();
+        m_screen->beginFrame();
 }
 
 void CMiniGameBase::paintVideo()

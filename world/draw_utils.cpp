@@ -3,6 +3,9 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <vector>
+
+#include "media/frame_cache.h"
 
 namespace DrawUtils
 {
@@ -10,15 +13,15 @@ namespace DrawUtils
 namespace
 {
 
-// Saves the enable bits, draws untextured in the colour, restores them.
+// Saves the enable bits, draws untextured in the colour the points body
+// adds, restores them.
 template <typename Body> void drawFlat(GLenum mode, SDL_Color c, Body body)
 {
+    std::vector<CFrameCache::SVertex> points;
+    body([&](float x, float y) { points.push_back({x, y, 0, 0, c.r, c.g, c.b, c.unused}); });
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_TEXTURE_2D);
-    glColor4ub(c.r, c.g, c.b, c.unused);
-    glBegin(mode);
-    body();
-    glEnd();
+    CFrameCache::getInstance()->draw(mode, points.data(), points.size(), false, 0);
     glPopAttrib();
 }
 
@@ -26,19 +29,19 @@ template <typename Body> void drawFlat(GLenum mode, SDL_Color c, Body body)
 
 void drawVec(const b2Vec2& from, const b2Vec2& to, SDL_Color c)
 {
-    drawFlat(GL_LINES, c, [&] {
-        glVertex2f(from.x, from.y);
-        glVertex2f(to.x, to.y);
+    drawFlat(GL_LINES, c, [&](auto vertex) {
+        vertex(from.x, from.y);
+        vertex(to.x, to.y);
     });
 }
 
 void drawAABB(const b2AABB& box, SDL_Color c)
 {
-    drawFlat(GL_LINE_LOOP, c, [&] {
-        glVertex2f(box.upperBound.x, box.upperBound.y);
-        glVertex2f(box.upperBound.x, box.lowerBound.y);
-        glVertex2f(box.lowerBound.x, box.lowerBound.y);
-        glVertex2f(box.lowerBound.x, box.upperBound.y);
+    drawFlat(GL_LINE_LOOP, c, [&](auto vertex) {
+        vertex(box.upperBound.x, box.upperBound.y);
+        vertex(box.upperBound.x, box.lowerBound.y);
+        vertex(box.lowerBound.x, box.lowerBound.y);
+        vertex(box.lowerBound.x, box.upperBound.y);
     });
 }
 
@@ -53,19 +56,19 @@ void drawPoint(const b2Vec2& p, SDL_Color c)
 void drawPolygon(b2PolygonShape* shape, SDL_Color c)
 {
     drawPoint(shape->m_centroid, c);
-    drawFlat(GL_LINE_LOOP, c, [&] {
+    drawFlat(GL_LINE_LOOP, c, [&](auto vertex) {
         for (int32 i = 0; i < shape->m_count; ++i)
-            glVertex2f(shape->m_vertices[i].x, shape->m_vertices[i].y);
+            vertex(shape->m_vertices[i].x, shape->m_vertices[i].y);
     });
 }
 
 void drawCircle(b2CircleShape* shape, SDL_Color c)
 {
     const float step = 0.31415927f;
-    drawFlat(GL_LINE_LOOP, c, [&] {
+    drawFlat(GL_LINE_LOOP, c, [&](auto vertex) {
         float a = 0.0f;
         for (int i = 0; i < 20; ++i, a += step)
-            glVertex2f(shape->m_p.x + shape->m_radius * std::cos(a), shape->m_p.y + shape->m_radius * std::sin(a));
+            vertex(shape->m_p.x + shape->m_radius * std::cos(a), shape->m_p.y + shape->m_radius * std::sin(a));
     });
 }
 

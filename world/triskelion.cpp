@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/logger.h"
 #include "gui/anim_manager.h"
 #include "gui/animation.h"
 #include "gui/widget.h"
+#include "media/frame_cache.h"
 #include "media/frame_sprite.h"
 #include "world/angles.h"
 #include "world/finish_point.h"
@@ -236,18 +238,19 @@ void CTriskelion::updateTailVertices(unsigned ms)
 void CTriskelion::draw(float t)
 {
     if (!m_tail.empty()) {
-        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
-        glDisable(GL_TEXTURE_2D);
-        glBegin(GL_TRIANGLE_STRIP);
+        std::vector<CFrameCache::SVertex> strip;
+        strip.reserve(2 * m_tail.size());
         for (const STailPoint& p : m_tail) {
             const float a = static_cast<float>(p.life) / static_cast<float>(CABIN_TAIL_LIFE_MS);
             const b2Vec2 across(-std::sin(p.direction), std::cos(p.direction));
             const b2Vec2 offset = (CABIN_TAIL_HALF_WIDTH * a) * across;
-            glColor4ub(0, 255, 0, static_cast<GLubyte>(static_cast<int>(a * 255.0f) & 0xFF));
-            glVertex2f(p.position.x - offset.x, p.position.y - offset.y);
-            glVertex2f(p.position.x + offset.x, p.position.y + offset.y);
+            const unsigned char alpha = static_cast<unsigned char>(static_cast<int>(a * 255.0f) & 0xFF);
+            strip.push_back({p.position.x - offset.x, p.position.y - offset.y, 0, 0, 0, 255, 0, alpha});
+            strip.push_back({p.position.x + offset.x, p.position.y + offset.y, 0, 0, 0, 255, 0, alpha});
         }
-        glEnd();
+        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+        glDisable(GL_TEXTURE_2D);
+        CFrameCache::getInstance()->draw(GL_TRIANGLE_STRIP, strip.data(), strip.size(), false, 0);
         glPopAttrib();
     }
     // Turning the picture back by the body's rotation keeps it upright.

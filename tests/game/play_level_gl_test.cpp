@@ -19,6 +19,8 @@
 #include "game/ksc.h"
 #include "gui/mouse_state.h"
 #include "gui/resource_loader.h"
+#include "media/frame_cache.h"
+#include "media/screen.h"
 #include "platform/minigamelib/installed_minigame.h"
 #include "play/in_game_screen.h"
 #include "play/world_view.h"
@@ -209,6 +211,45 @@ protected:
         enter(LEVEL);
     }
 };
+
+// The real screens, each frame drawn where it changed (as the frame loop
+// draws it) and then whole: the two are the same, and most frames are drawn
+// in small part.
+TEST_F(PlayLevel, FramesDrawnWhereTheyChangedAreTheWholeFrames)
+{
+    CScreen* display = CScreen::getInstance();
+    CFrameCache* cache = CFrameCache::getInstance();
+    const double window = static_cast<double>(zvtest::GLWindow::WIDTH) * zvtest::GLWindow::HEIGHT;
+    auto compare = [&](const std::string& what, unsigned count) {
+        unsigned small = 0;
+        for (unsigned k = 0; k < count; ++k) {
+            SCOPED_TRACE(what + " frame " + std::to_string(k));
+            ASSERT_TRUE(game->run(FRAME_MS));
+            display->beginFrame();
+            game->paint(nullptr);
+            const bool shown = cache->finish();
+            const std::vector<unsigned char> recorded = zvtest::GLWindow::readFrame();
+            small += shown && cache->getLastDrawnPixels() < 1.5 * window ? 1 : 0;
+            zvtest::GLWindow::clear();
+            game->paint(nullptr);
+            if (shown) {
+                ASSERT_TRUE(recorded == zvtest::GLWindow::readFrame());
+            }
+        }
+        EXPECT_GT(small, count / 2) << what;
+    };
+    cache->reset();
+    compare("start dialog", 150);
+    click("boton_start_continuar");
+    compare("before play", 40);
+    CGameStateManager::getInstance()->setCurrentState("MAIN_MENU");
+    frames(60);
+    compare("main menu", 40);
+    CGameStateManager::getInstance()->setCurrentState("PLAYER");
+    frames(60);
+    compare("level pages", 40);
+    cache->reset();
+}
 
 TEST_F(PlayLevel, DrawPlayWinSaveClearAndLoadTheSameTracks)
 {
