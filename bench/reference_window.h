@@ -67,14 +67,17 @@ inline void drawReferenceQuad(int w, int h)
     glEnd();
 }
 
-// Swaps, then sleeps so that flips are at least REFERENCE_FRAME_MS apart;
-// last holds the ticks of the previous flip.
+// Swaps, then sleeps so that flips are as far apart as the game's
+// (CScreen::flipInterval: 17, 17 and 16 ms in turn); last holds the ticks of
+// the previous flip.
 inline void swapPaced(Uint32& last)
 {
+    static unsigned flips = 0;
     SDL_GL_SwapBuffers();
+    const Uint32 interval = REFERENCE_FRAME_MS + (++flips % 3 != 0 ? 1 : 0);
     const Uint32 since = SDL_GetTicks() - last;
-    if (since < REFERENCE_FRAME_MS)
-        SDL_Delay(REFERENCE_FRAME_MS - since);
+    if (since < interval)
+        SDL_Delay(interval - since);
     last = SDL_GetTicks();
 }
 

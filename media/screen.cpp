@@ -209,8 +209,9 @@ void CScreen::flip()
         SDL_Flip(m_screen);
     }
     Uint32 since = SDL_GetTicks() - m_lastFlip;
-    if (m_lastFlip != 0 && since < MIN_FLIP_INTERVAL_MS)
-        SDL_Delay(MIN_FLIP_INTERVAL_MS - since);
+    const Uint32 interval = flipInterval(++m_flips);
+    if (m_lastFlip != 0 && since < interval)
+        SDL_Delay(interval - since);
     m_lastFlip = SDL_GetTicks();
     m_lastFrame = m_lastFlip;
     m_invalid = false;

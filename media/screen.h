@@ -25,7 +25,7 @@ public:
     // recorded, and flip draws only where it differs from the frame shown
     // (CFrameCache).
     void beginFrame();
-    // Shows the frame; returns no sooner than MIN_FLIP_INTERVAL_MS after the
+    // Shows the frame; returns no sooner than flipInterval after the
     // previous flip returned. The frame shown is then up to date. A recorded
     // frame the same as the one shown is not swapped in: flip then waits as
     // waitFrame does.
@@ -72,6 +72,9 @@ public:
     // count the milliseconds handed to run, and the world steps in fixed
     // steps, so the pace changes nothing else.
     static const unsigned int MIN_FLIP_INTERVAL_MS = 16;
+    // The wait before flip number n: 17, 17 and 16 ms in turn, 60 frames a
+    // second on millisecond ticks.
+    static unsigned int flipInterval(unsigned int n) { return MIN_FLIP_INTERVAL_MS + (n % 3 != 0 ? 1 : 0); }
     // How often waitFrame looks for input while it waits.
     static constexpr unsigned int INPUT_POLL_MS = 2;
 
@@ -99,6 +102,7 @@ private:
     float m_scaleY;
     // SDL ticks when the previous flip returned; 0 before the first.
     unsigned int m_lastFlip;
+    unsigned int m_flips = 0;
     // SDL ticks when the previous frame (flipped or waited out) ended.
     unsigned int m_lastFrame = 0;
     bool m_invalid = true;
