@@ -28,12 +28,6 @@ long long area(int x0, int y0, int x1, int y1)
     return static_cast<long long>(std::max(0, x1 - x0)) * std::max(0, y1 - y0);
 }
 
-// x, y, w, h boxes.
-bool overlaps(const int a[4], int x0, int y0, int x1, int y1)
-{
-    return a[2] > 0 && a[3] > 0 && a[0] < x1 && x0 < a[0] + a[2] && a[1] < y1 && y0 < a[1] + a[3];
-}
-
 } // namespace
 
 CFrameCache* CFrameCache::getInstance()
@@ -166,7 +160,8 @@ void CFrameCache::windowBox(const SState& s, unsigned mode, const SVertex* v, si
     box[3] = std::max(0, static_cast<int>(y1) - box[1]);
 }
 
-void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, bool textured, uint64_t serial)
+void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, bool textured, uint64_t serial,
+                       const int* occluder)
 {
     if (!m_recording) {
         emit(mode, vertices, count, textured);
@@ -178,6 +173,10 @@ void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, boo
     c.first = m_frame.vertices.size();
     c.count = count;
     windowBox(c.state, mode, vertices, count, c.box);
+    if (occluder != nullptr)
+        std::copy(occluder, occluder + 4, c.occluder);
+    else
+        c.occluder[0] = c.occluder[1] = c.occluder[2] = c.occluder[3] = 0;
     m_frame.vertices.insert(m_frame.vertices.end(), vertices, vertices + count);
     m_frame.commands.push_back(c);
 }
@@ -274,19 +273,21 @@ void CFrameCache::replay(const SFrame& frame, const SRect* clip)
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     const SState* last = nullptr;
-    for (const SCommand& c : frame.commands) {
+    for (size_t index = 0; index < frame.commands.size(); ++index) {
+        const SCommand& c = frame.commands[index];
         const SState& s = c.state;
-        int sx0 = s.scissorTest ? s.scissor[0] : INT32_MIN / 2, sy0 = s.scissorTest ? s.scissor[1] : INT32_MIN / 2;
-        int sx1 = s.scissorTest ? s.scissor[0] + s.scissor[2] : INT32_MAX / 2;
-        int sy1 = s.scissorTest ? s.scissor[1] + s.scissor[3] : INT32_MAX / 2;
+        // The command's box holds every pixel it touches (its own scissor
+        // included): drawing only there changes nothing.
+        int sx0 = c.box[0], sy0 = c.box[1], sx1 = c.box[0] + c.box[2], sy1 = c.box[1] + c.box[3];
         if (clip != nullptr) {
-            if (!overlaps(c.box, clip->x0, clip->y0, clip->x1, clip->y1))
-                continue;
             sx0 = std::max(sx0, clip->x0);
             sy0 = std::max(sy0, clip->y0);
             sx1 = std::min(sx1, clip->x1);
             sy1 = std::min(sy1, clip->y1);
         }
+        leaveOutHidden(frame, index, sx0, sy0, sx1, sy1);
+        if (sx0 >= sx1 || sy0 >= sy1)
+            continue;
         if (last == nullptr || std::memcmp(s.projection, last->projection, sizeof s.projection) != 0) {
             glMatrixMode(GL_PROJECTION);
             glLoadIdentity();
@@ -313,12 +314,8 @@ void CFrameCache::replay(const SFrame& frame, const SRect* clip)
             glLoadMatrixf(s.modelview);
         if (last == nullptr || std::memcmp(s.viewport, last->viewport, sizeof s.viewport) != 0)
             glViewport(s.viewport[0], flippedY(s.viewport[1], s.viewport[3]), s.viewport[2], s.viewport[3]);
-        if (s.scissorTest || clip != nullptr) {
-            glEnable(GL_SCISSOR_TEST);
-            scissor(sx0, sy0, sx1, sy1);
-        } else {
-            glDisable(GL_SCISSOR_TEST);
-        }
+        glEnable(GL_SCISSOR_TEST);
+        scissor(sx0, sy0, sx1, sy1);
         if (s.blend) {
             glEnable(GL_BLEND);
             glBlendFunc(s.blendSrc, s.blendDst);
@@ -338,7 +335,29 @@ void CFrameCache::replay(const SFrame& frame, const SRect* clip)
             glPointSize(s.pointSize);
         }
         last = &s;
-        emit(c.mode, frame.vertices.data() + c.first, c.count, s.texCoords != 0);
+        const SVertex* v = frame.vertices.data() + c.first;
+        const int* o = c.occluder;
+        if (s.blend && o[0] <= sx0 && o[2] >= sx1 && o[1] < sy1 && o[3] > sy0) {
+            // Rows it covers opaquely across the whole box need no blending
+            // (the same pixels): drawn so, and the rows above and below blended.
+            const int b0 = std::max(sy0, o[1]), b1 = std::min(sy1, o[3]);
+            glDisable(GL_BLEND);
+            scissor(sx0, b0, sx1, b1);
+            emit(c.mode, v, c.count, s.texCoords != 0);
+            glEnable(GL_BLEND);
+            if (sy0 < b0) {
+                scissor(sx0, sy0, sx1, b0);
+                emit(c.mode, v, c.count, s.texCoords != 0);
+            }
+            if (b1 < sy1) {
+                scissor(sx0, b1, sx1, sy1);
+                emit(c.mode, v, c.count, s.texCoords != 0);
+            }
+            // The scissor set is not the command's.
+            last = nullptr;
+        } else {
+            emit(c.mode, v, c.count, s.texCoords != 0);
+        }
     }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
@@ -362,6 +381,27 @@ void CFrameCache::drawInto(bool target)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, target ? m_target : 0);
     m_flipHeight = target ? m_keptSize[1] : 0;
+}
+
+void CFrameCache::leaveOutHidden(const SFrame& frame, size_t index, int& x0, int& y0, int& x1, int& y1)
+{
+    for (size_t j = index + 1; j < frame.commands.size() && x0 < x1 && y0 < y1; ++j) {
+        const int* o = frame.commands[j].occluder;
+        if (o[0] >= o[2] || o[1] >= o[3])
+            continue;
+        if (o[0] <= x0 && o[2] >= x1) {
+            // Across the whole width: the covered rows at either end go.
+            if (o[1] <= y0 && o[3] > y0)
+                y0 = o[3];
+            if (o[3] >= y1 && o[1] < y1)
+                y1 = o[1];
+        } else if (o[1] <= y0 && o[3] >= y1) {
+            if (o[0] <= x0 && o[2] > x0)
+                x0 = o[2];
+            if (o[2] >= x1 && o[0] < x1)
+                x1 = o[0];
+        }
+    }
 }
 
 void CFrameCache::drawWhole()

@@ -38,8 +38,12 @@ public:
     void begin();
     bool isRecording() const { return m_recording; }
     // Vertices in mode (GL_TRIANGLES, GL_LINES...) with the GL state as it
-    // stands; textured draws name the bound texture's serial.
-    void draw(unsigned mode, const SVertex* vertices, size_t count, bool textured, uint64_t serial);
+    // stands; textured draws name the bound texture's serial. occluder, when
+    // given, is a window box (x0, y0, x1, y1, GL's bottom-up rows) whose every
+    // pixel the draw sets whatever was there: draws recorded before it are
+    // left out there.
+    void draw(unsigned mode, const SVertex* vertices, size_t count, bool textured, uint64_t serial,
+              const int* occluder = nullptr);
     // Draws the recorded frame where it differs from the previous one and
     // ends recording. False when nothing differs: the frame shown is right.
     bool finish();
@@ -89,6 +93,8 @@ private:
         size_t first, count;
         // Window pixels it may touch (GL's bottom-up rows): x, y, w, h.
         int box[4];
+        // Pixels it surely covers opaquely: x0, y0, x1, y1; empty when none.
+        int occluder[4];
     };
     struct SFrame {
         std::vector<SCommand> commands;
@@ -111,6 +117,9 @@ private:
     // Replays the commands touching clip (null: all) with the state each
     // was recorded with, clip narrowing their scissor.
     void replay(const SFrame& frame, const SRect* clip);
+    // Narrows the box x0, y0, x1, y1 of the command at index by the
+    // occluders of the commands after it that reach across it.
+    static void leaveOutHidden(const SFrame& frame, size_t index, int& x0, int& y0, int& x1, int& y1);
     static void emit(unsigned mode, const SVertex* v, size_t count, bool textured);
     // Drawing into the kept frame (true) or the window. The kept frame is
     // drawn upside down, top row first as the window's buffer is, so that

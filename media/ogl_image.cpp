@@ -147,6 +147,33 @@ Uint32 rawPixel(const SDL_Surface* s, int x, int y)
 
 } // namespace
 
+// The GL transform of an axis-aligned draw: from the quads' units,
+// x' = a x + e and y' = d y + f in normalized device coordinates, then the
+// viewport.
+struct COGLImage::SAxisMap {
+    GLfloat mv[16], pr[16];
+    GLint viewport[4];
+    float a, e, d, f;
+};
+
+// False when the model-view or the projection turns, shears or projects.
+bool COGLImage::readAxisMap(SAxisMap& m)
+{
+    glGetFloatv(GL_MODELVIEW_MATRIX, m.mv);
+    glGetFloatv(GL_PROJECTION_MATRIX, m.pr);
+    glGetIntegerv(GL_VIEWPORT, m.viewport);
+    const GLfloat* mv = m.mv;
+    const GLfloat* pr = m.pr;
+    if (!(mv[1] == 0 && mv[4] == 0 && mv[2] == 0 && mv[6] == 0 && mv[3] == 0 && mv[7] == 0 && mv[15] == 1 &&
+          pr[1] == 0 && pr[4] == 0 && pr[3] == 0 && pr[7] == 0 && pr[15] == 1 && pr[0] != 0 && pr[5] != 0))
+        return false;
+    m.a = pr[0] * mv[0];
+    m.e = pr[0] * mv[12] + pr[12];
+    m.d = pr[5] * mv[5];
+    m.f = pr[5] * mv[13] + pr[13];
+    return true;
+}
+
 COGLImage::COGLImage(std::string file, bool alpha)
     : m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
 {
@@ -263,6 +290,8 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     // Padding texels are clear, and filtering reaches them at the edges.
     m_opaque = m_opaque && tw == w && th == h && !st_enableTexCompression;
     m_hasContentBox = m_hasContentBox && !st_enableTexCompression;
+    if (st_enableTexCompression)
+        m_opaqueRows[0] = m_opaqueRows[1] = 0;
     m_textureWidth = static_cast<float>(tw);
     m_textureHeight = static_cast<float>(th);
     m_width = static_cast<float>(source->w);
@@ -281,6 +310,8 @@ void COGLImage::keepTransparency(SDL_Surface* copy)
     m_clearOutside = alphaMask != 0;
     // Without alpha every pixel is uploaded opaque.
     m_opaque = alphaMask == 0;
+    m_opaqueRows[0] = 0;
+    m_opaqueRows[1] = alphaMask == 0 ? m_pixelHeight : 0;
     if (alphaMask == 0)
         return;
     if (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0)
@@ -288,17 +319,27 @@ void COGLImage::keepTransparency(SDL_Surface* copy)
     m_opaque = true;
     m_clear.resize(static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight));
     int x0 = m_pixelWidth, y0 = m_pixelHeight, x1 = 0, y1 = 0;
+    int runStart = 0;
     for (int y = 0; y < m_pixelHeight; ++y) {
+        bool opaqueRow = true;
         for (int x = 0; x < m_pixelWidth; ++x) {
             const Uint32 alpha = rawPixel(copy, x, y) & alphaMask;
             m_clear[static_cast<size_t>(y) * m_pixelWidth + x] = alpha == 0;
-            m_opaque = m_opaque && alpha == alphaMask;
+            opaqueRow = opaqueRow && alpha == alphaMask;
             if (alpha != 0) {
                 x0 = std::min(x0, x);
                 y0 = std::min(y0, y);
                 x1 = std::max(x1, x + 1);
                 y1 = std::max(y1, y + 1);
             }
+        }
+        m_opaque = m_opaque && opaqueRow;
+        // The longest run of rows without a pixel that is not opaque.
+        if (!opaqueRow)
+            runStart = y + 1;
+        else if (y + 1 - runStart > m_opaqueRows[1] - m_opaqueRows[0]) {
+            m_opaqueRows[0] = runStart;
+            m_opaqueRows[1] = y + 1;
         }
     }
     m_hasContentBox = x0 > 0 || y0 > 0 || x1 < m_pixelWidth || y1 < m_pixelHeight;
@@ -392,8 +433,16 @@ void COGLImage::drawQuads(const SQuad* quads, size_t count)
     // Turning blending off splits the renderer's run of draws: only worth
     // it on many pixels.
     const bool unblended = opaque && windowArea(quads, count) >= MIN_UNBLENDED_AREA && beginUnblended();
+    int occluder[4];
+    const bool occludes = opaqueBox(quads, count, occluder);
     int box[4];
     const bool scissored = !unblended && contentScissor(quads, count, box);
+    if (occludes && scissored) {
+        occluder[0] = std::max(occluder[0], box[0]);
+        occluder[1] = std::max(occluder[1], box[1]);
+        occluder[2] = std::min(occluder[2], box[0] + box[2]);
+        occluder[3] = std::min(occluder[3], box[1] + box[3]);
+    }
     if (scissored) {
         glScissor(box[0], box[1], box[2], box[3]);
         glEnable(GL_SCISSOR_TEST);
@@ -404,7 +453,8 @@ void COGLImage::drawQuads(const SQuad* quads, size_t count)
         for (int i : order)
             m_vertices.push_back({quads[k].pos[i][0], quads[k].pos[i][1], quads[k].tex[i][0], quads[k].tex[i][1], 255,
                                   255, 255, quads[k].alpha});
-    CFrameCache::getInstance()->draw(GL_TRIANGLES, m_vertices.data(), m_vertices.size(), true, m_serial);
+    CFrameCache::getInstance()->draw(GL_TRIANGLES, m_vertices.data(), m_vertices.size(), true, m_serial,
+                                     occludes ? occluder : nullptr);
     if (scissored)
         glDisable(GL_SCISSOR_TEST);
     endUnblended(unblended);
@@ -438,46 +488,23 @@ bool COGLImage::contentScissor(const SQuad* quads, size_t count, GLint box[4]) c
     if (!m_hasContentBox || st_plainDraws || !CScreen::getInstance()->isAlphaZeroInvisible() ||
         !glIsEnabled(GL_BLEND) || glIsEnabled(GL_SCISSOR_TEST))
         return false;
-    GLfloat mv[16], pr[16];
-    GLint viewport[4];
-    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
-    glGetFloatv(GL_PROJECTION_MATRIX, pr);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    // Both orthographic and without turn: x' = a x + e, y' = d y + f.
-    const bool axisAligned = mv[1] == 0 && mv[4] == 0 && mv[3] == 0 && mv[7] == 0 && mv[15] == 1 && pr[1] == 0 &&
-                             pr[4] == 0 && pr[3] == 0 && pr[7] == 0 && pr[15] == 1;
-    if (!axisAligned)
+    SAxisMap map;
+    if (!readAxisMap(map))
         return false;
-    const float a = pr[0] * mv[0], e = pr[0] * mv[12] + pr[12];
-    const float d = pr[5] * mv[5], f = pr[5] * mv[13] + pr[13];
     const float MARGIN = 2;
     float left = 0, bottom = 0, right = 0, top = 0;
     bool any = false;
     for (size_t k = 0; k < count; ++k) {
-        const SQuad& q = quads[k];
-        // Corners top-left, top-right, bottom-left.
-        const float x0 = q.pos[0][0], x1 = q.pos[1][0], y0 = q.pos[0][1], y1 = q.pos[2][1];
-        const float u0 = q.tex[0][0] * m_textureWidth, u1 = q.tex[1][0] * m_textureWidth;
-        const float v0 = q.tex[0][1] * m_textureHeight, v1 = q.tex[2][1] * m_textureHeight;
-        if (q.pos[1][1] != y0 || q.pos[2][0] != x0 || q.pos[3][0] != x1 || q.pos[3][1] != y1 || x0 == x1 || y0 == y1 ||
-            u0 == u1 || v0 == v1)
+        // The content's texels on the quad.
+        const float texels[4] = {m_contentBox[0] - MARGIN, m_contentBox[1] - MARGIN, m_contentBox[2] + MARGIN,
+                                 m_contentBox[3] + MARGIN};
+        float w[4];
+        const int mapped = texelsInWindow(quads[k], map, texels, w);
+        if (mapped < 0)
             return false;
-        // The content's texels on the quad, in the quad's units.
-        const float cu0 = std::max(std::min(u0, u1), m_contentBox[0] - MARGIN);
-        const float cu1 = std::min(std::max(u0, u1), m_contentBox[2] + MARGIN);
-        const float cv0 = std::max(std::min(v0, v1), m_contentBox[1] - MARGIN);
-        const float cv1 = std::min(std::max(v0, v1), m_contentBox[3] + MARGIN);
-        if (cu0 >= cu1 || cv0 >= cv1)
+        if (mapped == 0)
             continue;
-        const float qx[2] = {x0 + (cu0 - u0) * (x1 - x0) / (u1 - u0), x0 + (cu1 - u0) * (x1 - x0) / (u1 - u0)};
-        const float qy[2] = {y0 + (cv0 - v0) * (y1 - y0) / (v1 - v0), y0 + (cv1 - v0) * (y1 - y0) / (v1 - v0)};
-        float wx[2], wy[2];
-        for (int i = 0; i < 2; ++i) {
-            wx[i] = viewport[0] + (a * qx[i] + e + 1) / 2 * viewport[2];
-            wy[i] = viewport[1] + (d * qy[i] + f + 1) / 2 * viewport[3];
-        }
-        const float l = std::min(wx[0], wx[1]), r = std::max(wx[0], wx[1]);
-        const float b = std::min(wy[0], wy[1]), t = std::max(wy[0], wy[1]);
+        const float l = w[0], b = w[1], r = w[2], t = w[3];
         left = any ? std::min(left, l) : l;
         right = any ? std::max(right, r) : r;
         bottom = any ? std::min(bottom, b) : b;
@@ -499,6 +526,117 @@ bool COGLImage::contentScissor(const SQuad* quads, size_t count, GLint box[4]) c
     box[1] = static_cast<GLint>(bottom);
     box[2] = static_cast<GLint>(right - left);
     box[3] = static_cast<GLint>(top - bottom);
+    return true;
+}
+
+int COGLImage::texelsInWindow(const SQuad& q, const SAxisMap& map, const float texels[4], float window[4]) const
+{
+    // Corners top-left, top-right, bottom-left, bottom-right.
+    const float x0 = q.pos[0][0], x1 = q.pos[1][0], y0 = q.pos[0][1], y1 = q.pos[2][1];
+    const float u0 = q.tex[0][0] * m_textureWidth, u1 = q.tex[1][0] * m_textureWidth;
+    const float v0 = q.tex[0][1] * m_textureHeight, v1 = q.tex[2][1] * m_textureHeight;
+    if (q.pos[1][1] != y0 || q.pos[2][0] != x0 || q.pos[3][0] != x1 || q.pos[3][1] != y1 || x0 == x1 || y0 == y1 ||
+        u0 == u1 || v0 == v1)
+        return -1;
+    const float cu0 = std::max(std::min(u0, u1), texels[0]), cu1 = std::min(std::max(u0, u1), texels[2]);
+    const float cv0 = std::max(std::min(v0, v1), texels[1]), cv1 = std::min(std::max(v0, v1), texels[3]);
+    if (cu0 >= cu1 || cv0 >= cv1)
+        return 0;
+    const float qx[2] = {x0 + (cu0 - u0) * (x1 - x0) / (u1 - u0), x0 + (cu1 - u0) * (x1 - x0) / (u1 - u0)};
+    const float qy[2] = {y0 + (cv0 - v0) * (y1 - y0) / (v1 - v0), y0 + (cv1 - v0) * (y1 - y0) / (v1 - v0)};
+    float wx[2], wy[2];
+    for (int i = 0; i < 2; ++i) {
+        wx[i] =
+            static_cast<float>(map.viewport[0]) + (map.a * qx[i] + map.e + 1) / 2 * static_cast<float>(map.viewport[2]);
+        wy[i] =
+            static_cast<float>(map.viewport[1]) + (map.d * qy[i] + map.f + 1) / 2 * static_cast<float>(map.viewport[3]);
+    }
+    window[0] = std::min(wx[0], wx[1]);
+    window[1] = std::min(wy[0], wy[1]);
+    window[2] = std::max(wx[0], wx[1]);
+    window[3] = std::max(wy[0], wy[1]);
+    return 1;
+}
+
+bool COGLImage::opaqueBox(const SQuad* quads, size_t count, int box[4]) const
+{
+    if (m_opaqueRows[1] <= m_opaqueRows[0] || st_plainDraws || glIsEnabled(GL_SCISSOR_TEST) ||
+        (glIsEnabled(GL_BLEND) && !CScreen::getInstance()->isAlphaOneReplacing()))
+        return false;
+    SAxisMap map;
+    if (!readAxisMap(map))
+        return false;
+    const GLint* viewport = map.viewport;
+    // The opaque rows' texels that filter from opaque texels alone: one in
+    // from a band edge unless it is a clamped texture edge; across, the
+    // image's width less a padding column.
+    const float bu0 = 0;
+    const float bu1 = static_cast<float>(m_pixelWidth) - (m_textureWidth > static_cast<float>(m_pixelWidth) ? 1 : 0);
+    const float bv0 = static_cast<float>(m_opaqueRows[0]) + (m_opaqueRows[0] > 0 ? 1 : 0);
+    const float bv1 =
+        static_cast<float>(m_opaqueRows[1]) - (static_cast<float>(m_opaqueRows[1]) < m_textureHeight ? 1 : 0);
+    // The window rectangles of the quads' bands; those of a row of tiles
+    // that meet are one.
+    bool any = false;
+    float best[4] = {0, 0, 0, 0};
+    float run[4] = {0, 0, 0, 0};
+    bool inRun = false;
+    for (size_t k = 0; k < count; ++k) {
+        const SQuad& q = quads[k];
+        const float texels[4] = {bu0, bv0, bu1, bv1};
+        float r[4];
+        const int mapped = q.alpha == 255 ? texelsInWindow(q, map, texels, r) : -1;
+        if (mapped < 0)
+            return false;
+        if (mapped == 0) {
+            inRun = false;
+            continue;
+        }
+        const float u0 = q.tex[0][0] * m_textureWidth, u1 = q.tex[1][0] * m_textureWidth;
+        const float cu0 = std::max(std::min(u0, u1), bu0), cu1 = std::min(std::max(u0, u1), bu1);
+        // Tiles meet where the band reaches across the whole image.
+        const bool meets = inRun && r[1] == run[1] && r[3] == run[3] && r[0] <= run[2] && r[2] >= run[0] &&
+                           cu0 == bu0 && bu1 == static_cast<float>(m_pixelWidth);
+        if (meets) {
+            run[0] = std::min(run[0], r[0]);
+            run[2] = std::max(run[2], r[2]);
+        } else {
+            std::copy(r, r + 4, run);
+        }
+        inRun = cu1 == bu1 && bu1 == static_cast<float>(m_pixelWidth);
+        if (!any || (run[2] - run[0]) * (run[3] - run[1]) > (best[2] - best[0]) * (best[3] - best[1]))
+            std::copy(run, run + 4, best);
+        any = true;
+    }
+    if (!any)
+        return false;
+    // Pixels whose centres are inside, less one on each side for rounding,
+    // but for a side beyond the viewport's, where no pixel is.
+    const float vx0 = static_cast<float>(viewport[0]), vy0 = static_cast<float>(viewport[1]);
+    const float vx1 = vx0 + static_cast<float>(viewport[2]), vy1 = vy0 + static_cast<float>(viewport[3]);
+    box[0] = static_cast<int>(best[0] <= vx0 ? vx0 : std::min(vx1, std::ceil(best[0] - 0.5f) + 1));
+    box[1] = static_cast<int>(best[1] <= vy0 ? vy0 : std::min(vy1, std::ceil(best[1] - 0.5f) + 1));
+    box[2] = static_cast<int>(best[2] >= vx1 ? vx1 : std::max(vx0, std::floor(best[2] - 0.5f)));
+    box[3] = static_cast<int>(best[3] >= vy1 ? vy1 : std::max(vy0, std::floor(best[3] - 0.5f)));
+    if (box[0] >= box[2] || box[1] >= box[3])
+        return false;
+    // Inside every clip plane on: the planes are in eye coordinates, which
+    // the projection maps to the window linearly.
+    GLint planes = 0;
+    glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
+    for (GLint i = 0; i < planes; ++i) {
+        if (!glIsEnabled(GL_CLIP_PLANE0 + i))
+            continue;
+        GLdouble eq[4];
+        glGetClipPlane(GL_CLIP_PLANE0 + i, eq);
+        for (int corner = 0; corner < 4; ++corner) {
+            const double wxc = corner % 2 == 0 ? box[0] : box[2], wyc = corner < 2 ? box[1] : box[3];
+            const double ex = ((wxc - viewport[0]) * 2 / viewport[2] - 1 - map.pr[12]) / map.pr[0];
+            const double ey = ((wyc - viewport[1]) * 2 / viewport[3] - 1 - map.pr[13]) / map.pr[5];
+            if (eq[0] * ex + eq[1] * ey + eq[2] * map.mv[14] + eq[3] < 0)
+                return false;
+        }
+    }
     return true;
 }
 
@@ -660,5 +798,6 @@ void COGLImage::deleteTexture()
     m_texture = -1;
     m_opaque = false;
     m_hasContentBox = false;
+    m_opaqueRows[0] = m_opaqueRows[1] = 0;
     deleteImageOnly();
 }

@@ -147,6 +147,17 @@ private:
     // texels; false when there is none to use.
     bool contentScissor(const SQuad* quads, size_t count, int box[4]) const;
 
+    struct SAxisMap;
+    static bool readAxisMap(SAxisMap& m);
+    // The window rectangle (left, bottom, right, top) of the texels
+    // (u0, v0, u1, v1) on an axis-aligned quad: 1, or 0 when the quad shows
+    // none of them, -1 when it is not axis-aligned.
+    int texelsInWindow(const SQuad& q, const SAxisMap& map, const float texels[4], float window[4]) const;
+    // The window pixels (x0, y0, x1, y1, GL's bottom-up rows) the quads
+    // surely cover with opaque texels alone, drawn as they will be now: a
+    // draw before them is hidden there. False when there is none.
+    bool opaqueBox(const SQuad* quads, size_t count, int box[4]) const;
+
     // Keeps the pixel size, which pixels have alpha 0 when copy has an alpha
     // channel, and whether none has an alpha below 255.
     void keepTransparency(SDL_Surface* copy);
@@ -173,6 +184,8 @@ private:
     // The texels holding a pixel that is not clear: left, top, right, bottom
     // (exclusive); set when that is less than the whole image.
     bool m_hasContentBox = false;
+    // The longest run of rows whose every pixel is opaque: first, end.
+    int m_opaqueRows[2] = {0, 0};
     float m_contentBox[4] = {0, 0, 0, 0};
     float m_textureWidth = 0;
     float m_textureHeight = 0;

@@ -41,6 +41,15 @@ protected:
                            return zvtest::CLEAR;
                        return x < 10 ? Rgba{0, 0, 255, 128} : zvtest::GREEN;
                    }));
+        // Rows 4 to 11 opaque across, over a clear and a half-clear band.
+        home.write("band.png", zvtest::pngBytes(32, 16, [](int x, int y) {
+                       if (y < 4)
+                           return zvtest::CLEAR;
+                       if (y >= 12)
+                           return Rgba{0, 0, 255, 128};
+                       return x % 3 ? zvtest::RED : zvtest::YELLOW;
+                   }));
+        band.reset(new COGLImage("band.png", true));
         ground.reset(new COGLImage("ground.png", true));
         sprite.reset(new COGLImage("sprite.png", true));
         CFrameCache::getInstance()->reset();
@@ -49,6 +58,7 @@ protected:
     {
         ground.reset();
         sprite.reset();
+        band.reset();
         changing.reset();
         CFrameCache::getInstance()->reset();
     }
@@ -71,12 +81,26 @@ protected:
         sprite->setAlpha(255);
         changing->setDimensions(40, 40);
         changing->draw(700, 100, false, false);
+        // Tiles whose opaque rows hide what is under them; moved by half
+        // pixels, clipped, turned.
+        const float shift = 0.5f * static_cast<float>(std::min(k, 5));
+        band->setDimensions(100.5f, 50);
+        band->beginBatch();
+        for (int i = 0; i < 4; ++i)
+            band->draw(30.0f + 100.5f * static_cast<float>(i) + shift, 190, false, false);
+        band->endBatch();
+        band->drawRotated(380, 280, k < 3 ? 0.0f : 5.0f, false, false);
         if (k == 2 || k == 3) {
+            // Beside the clipped band's edge, under where its opaque rows
+            // would be: it stays.
+            changing->setDimensions(10, 10);
+            changing->draw(630, 509, false, false);
             // Clipped to x < 620 in the current coordinates.
             const GLdouble plane[4] = {-1, 0, 0, 620};
             glClipPlane(GL_CLIP_PLANE5, plane);
             glEnable(GL_CLIP_PLANE5);
             sprite->draw(590, 500, false, false);
+            band->draw(560, 490, false, false);
             glDisable(GL_CLIP_PLANE5);
         }
         const CFrameCache::SVertex line[2] = {{50, 900, 0, 0, 0, 0, 0, 255},
@@ -96,7 +120,7 @@ protected:
     }
 
     zvtest::TempHome home;
-    std::unique_ptr<COGLImage> ground, sprite, changing;
+    std::unique_ptr<COGLImage> ground, sprite, band, changing;
 };
 
 } // namespace
