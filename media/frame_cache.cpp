@@ -48,6 +48,7 @@ void CFrameCache::begin()
     m_flushed = false;
     m_frame.commands.clear();
     m_frame.vertices.clear();
+    m_frame.pieces.clear();
     if (!st_enabled) {
         reset();
         return;
@@ -161,7 +162,7 @@ void CFrameCache::windowBox(const SState& s, unsigned mode, const SVertex* v, si
 }
 
 void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, bool textured, uint64_t serial,
-                       const int* occluder)
+                       const int* occluder, const int* pieces, size_t pieceCount)
 {
     if (!m_recording) {
         emit(mode, vertices, count, textured);
@@ -177,6 +178,10 @@ void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, boo
         std::copy(occluder, occluder + 4, c.occluder);
     else
         c.occluder[0] = c.occluder[1] = c.occluder[2] = c.occluder[3] = 0;
+    c.firstPiece = m_frame.pieces.size() / 4;
+    c.pieceCount = pieces != nullptr ? pieceCount : 0;
+    if (c.pieceCount > 0)
+        m_frame.pieces.insert(m_frame.pieces.end(), pieces, pieces + 4 * pieceCount);
     m_frame.vertices.insert(m_frame.vertices.end(), vertices, vertices + count);
     m_frame.commands.push_back(c);
 }
@@ -315,7 +320,6 @@ void CFrameCache::replay(const SFrame& frame, const SRect* clip)
         if (last == nullptr || std::memcmp(s.viewport, last->viewport, sizeof s.viewport) != 0)
             glViewport(s.viewport[0], flippedY(s.viewport[1], s.viewport[3]), s.viewport[2], s.viewport[3]);
         glEnable(GL_SCISSOR_TEST);
-        scissor(sx0, sy0, sx1, sy1);
         if (s.blend) {
             glEnable(GL_BLEND);
             glBlendFunc(s.blendSrc, s.blendDst);
@@ -334,6 +338,7 @@ void CFrameCache::replay(const SFrame& frame, const SRect* clip)
             glLineWidth(s.lineWidth);
             glPointSize(s.pointSize);
         }
+        // The scissor is set again for each command.
         last = &s;
         const SVertex* v = frame.vertices.data() + c.first;
         const int* o = c.occluder;
@@ -345,18 +350,10 @@ void CFrameCache::replay(const SFrame& frame, const SRect* clip)
             scissor(sx0, b0, sx1, b1);
             emit(c.mode, v, c.count, s.texCoords != 0);
             glEnable(GL_BLEND);
-            if (sy0 < b0) {
-                scissor(sx0, sy0, sx1, b0);
-                emit(c.mode, v, c.count, s.texCoords != 0);
-            }
-            if (b1 < sy1) {
-                scissor(sx0, b1, sx1, sy1);
-                emit(c.mode, v, c.count, s.texCoords != 0);
-            }
-            // The scissor set is not the command's.
-            last = nullptr;
+            emitIn(frame, c, sx0, sy0, sx1, b0);
+            emitIn(frame, c, sx0, b1, sx1, sy1);
         } else {
-            emit(c.mode, v, c.count, s.texCoords != 0);
+            emitIn(frame, c, sx0, sy0, sx1, sy1);
         }
     }
     glMatrixMode(GL_PROJECTION);
@@ -381,6 +378,28 @@ void CFrameCache::drawInto(bool target)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, target ? m_target : 0);
     m_flipHeight = target ? m_keptSize[1] : 0;
+}
+
+void CFrameCache::emitIn(const SFrame& frame, const SCommand& c, int x0, int y0, int x1, int y1) const
+{
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const SVertex* v = frame.vertices.data() + c.first;
+    const bool texCoords = c.state.texCoords != 0;
+    if (c.pieceCount == 0) {
+        scissor(x0, y0, x1, y1);
+        emit(c.mode, v, c.count, texCoords);
+        return;
+    }
+    for (size_t i = 0; i < c.pieceCount; ++i) {
+        const int* p = frame.pieces.data() + 4 * (c.firstPiece + i);
+        const int px0 = std::max(x0, p[0]), py0 = std::max(y0, p[1]);
+        const int px1 = std::min(x1, p[2]), py1 = std::min(y1, p[3]);
+        if (px0 < px1 && py0 < py1) {
+            scissor(px0, py0, px1, py1);
+            emit(c.mode, v, c.count, texCoords);
+        }
+    }
 }
 
 void CFrameCache::leaveOutHidden(const SFrame& frame, size_t index, int& x0, int& y0, int& x1, int& y1)
@@ -548,6 +567,7 @@ bool CFrameCache::finish()
     m_lastDrawnPixels = drawn;
     m_previous.commands.swap(m_frame.commands);
     m_previous.vertices.swap(m_frame.vertices);
+    m_previous.pieces.swap(m_frame.pieces);
     std::memcpy(m_previous.clearColour, m_frame.clearColour, sizeof m_frame.clearColour);
     std::memcpy(m_previous.viewport, m_frame.viewport, sizeof m_frame.viewport);
     m_hasPrevious = true;

@@ -42,8 +42,11 @@ public:
     // given, is a window box (x0, y0, x1, y1, GL's bottom-up rows) whose every
     // pixel the draw sets whatever was there: draws recorded before it are
     // left out there.
+    // pieces, when given, are window boxes (x0, y0, x1, y1 each) apart from
+    // one another out of which the draw leaves every pixel as it is: it is
+    // drawn only in them.
     void draw(unsigned mode, const SVertex* vertices, size_t count, bool textured, uint64_t serial,
-              const int* occluder = nullptr);
+              const int* occluder = nullptr, const int* pieces = nullptr, size_t pieceCount = 0);
     // Draws the recorded frame where it differs from the previous one and
     // ends recording. False when nothing differs: the frame shown is right.
     bool finish();
@@ -95,10 +98,13 @@ private:
         int box[4];
         // Pixels it surely covers opaquely: x0, y0, x1, y1; empty when none.
         int occluder[4];
+        // Its pieces in SFrame::pieces (four ints each); none: drawn whole.
+        size_t firstPiece, pieceCount;
     };
     struct SFrame {
         std::vector<SCommand> commands;
         std::vector<SVertex> vertices;
+        std::vector<int> pieces;
         float clearColour[4];
         int viewport[4];
     };
@@ -121,6 +127,8 @@ private:
     // occluders of the commands after it that reach across it.
     static void leaveOutHidden(const SFrame& frame, size_t index, int& x0, int& y0, int& x1, int& y1);
     static void emit(unsigned mode, const SVertex* v, size_t count, bool textured);
+    // Emits command c within the box x0, y0, x1, y1, in its pieces there.
+    void emitIn(const SFrame& frame, const SCommand& c, int x0, int y0, int x1, int y1) const;
     // Drawing into the kept frame (true) or the window. The kept frame is
     // drawn upside down, top row first as the window's buffer is, so that
     // the renderer rounds as it does in the window; y and h are then turned.

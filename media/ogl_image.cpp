@@ -290,8 +290,10 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     // Padding texels are clear, and filtering reaches them at the edges.
     m_opaque = m_opaque && tw == w && th == h && !st_enableTexCompression;
     m_hasContentBox = m_hasContentBox && !st_enableTexCompression;
-    if (st_enableTexCompression)
+    if (st_enableTexCompression) {
         m_opaqueRows[0] = m_opaqueRows[1] = 0;
+        m_stripRows.clear();
+    }
     m_textureWidth = static_cast<float>(tw);
     m_textureHeight = static_cast<float>(th);
     m_width = static_cast<float>(source->w);
@@ -343,6 +345,22 @@ void COGLImage::keepTransparency(SDL_Surface* copy)
         }
     }
     m_hasContentBox = x0 > 0 || y0 > 0 || x1 < m_pixelWidth || y1 < m_pixelHeight;
+    // The content rows of each column strip.
+    m_stripWidth = std::max(1, (m_pixelWidth + STRIPS - 1) / STRIPS);
+    m_stripRows.assign(2 * static_cast<size_t>((m_pixelWidth + m_stripWidth - 1) / m_stripWidth), 0);
+    for (size_t j = 0; 2 * j < m_stripRows.size(); ++j) {
+        int top = m_pixelHeight, bottom = 0;
+        const int first = static_cast<int>(j) * m_stripWidth, end = std::min(m_pixelWidth, first + m_stripWidth);
+        for (int y = 0; y < m_pixelHeight; ++y)
+            for (int x = first; x < end; ++x)
+                if (!m_clear[static_cast<size_t>(y) * m_pixelWidth + x]) {
+                    top = std::min(top, y);
+                    bottom = y + 1;
+                    break;
+                }
+        m_stripRows[2 * j] = std::min(top, bottom);
+        m_stripRows[2 * j + 1] = bottom;
+    }
     m_contentBox[0] = static_cast<float>(std::min(x0, x1));
     m_contentBox[1] = static_cast<float>(std::min(y0, y1));
     m_contentBox[2] = static_cast<float>(x1);
@@ -453,8 +471,11 @@ void COGLImage::drawQuads(const SQuad* quads, size_t count)
         for (int i : order)
             m_vertices.push_back({quads[k].pos[i][0], quads[k].pos[i][1], quads[k].tex[i][0], quads[k].tex[i][1], 255,
                                   255, 255, quads[k].alpha});
+    m_pieces.clear();
+    if (scissored)
+        contentPieces(quads, count, m_pieces);
     CFrameCache::getInstance()->draw(GL_TRIANGLES, m_vertices.data(), m_vertices.size(), true, m_serial,
-                                     occludes ? occluder : nullptr);
+                                     occludes ? occluder : nullptr, m_pieces.data(), m_pieces.size() / 4);
     if (scissored)
         glDisable(GL_SCISSOR_TEST);
     endUnblended(unblended);
@@ -527,6 +548,93 @@ bool COGLImage::contentScissor(const SQuad* quads, size_t count, GLint box[4]) c
     box[2] = static_cast<GLint>(right - left);
     box[3] = static_cast<GLint>(top - bottom);
     return true;
+}
+
+void COGLImage::contentPieces(const SQuad* quads, size_t count, std::vector<int>& pieces) const
+{
+    SAxisMap map;
+    if (m_stripRows.empty() || !readAxisMap(map))
+        return;
+    const float MARGIN = 2;
+    const float vx0 = static_cast<float>(map.viewport[0]);
+    const float vx1 = vx0 + static_cast<float>(map.viewport[2]);
+    const float strip = static_cast<float>(m_stripWidth);
+    const int strips = static_cast<int>(m_stripRows.size() / 2);
+    // The window x of a quad's left (u0) and right (u1) corners.
+    auto windowX = [&](float x) { return vx0 + (map.a * x + map.e + 1) / 2 * static_cast<float>(map.viewport[2]); };
+    std::vector<float> cuts;
+    for (size_t k = 0; k < count; ++k) {
+        const SQuad& q = quads[k];
+        const float whole[4] = {-1e30f, -1e30f, 1e30f, 1e30f};
+        float w[4];
+        if (texelsInWindow(q, map, whole, w) < 0)
+            return;
+        const float xa = windowX(q.pos[0][0]), xb = windowX(q.pos[1][0]);
+        const float u0 = q.tex[0][0] * m_textureWidth, u1 = q.tex[1][0] * m_textureWidth;
+        cuts.push_back(std::floor(w[0]) - 1);
+        cuts.push_back(std::ceil(w[2]) + 1);
+        for (int j = 1; j < strips; ++j) {
+            const float u = static_cast<float>(j) * strip;
+            if (u > std::min(u0, u1) && u < std::max(u0, u1))
+                cuts.push_back(std::round(xa + (xb - xa) * (u - u0) / (u1 - u0)));
+        }
+    }
+    for (float& c : cuts)
+        c = std::min(vx1, std::max(vx0, c));
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    // Each run of columns between two cuts keeps the rows that the strips it
+    // may sample have content in.
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const float c0 = cuts[i], c1 = cuts[i + 1];
+        float bottom = 1e30f, top = -1e30f;
+        for (size_t k = 0; k < count; ++k) {
+            const SQuad& q = quads[k];
+            const float xa = windowX(q.pos[0][0]), xb = windowX(q.pos[1][0]);
+            const float l = std::max(c0, std::min(xa, xb)), r = std::min(c1, std::max(xa, xb));
+            if (l >= r)
+                continue;
+            const float u0 = q.tex[0][0] * m_textureWidth, u1 = q.tex[1][0] * m_textureWidth;
+            const float ua = u0 + (u1 - u0) * (l - xa) / (xb - xa);
+            const float ub = u0 + (u1 - u0) * (r - xa) / (xb - xa);
+            const float uLow = std::min(ua, ub) - MARGIN, uHigh = std::max(ua, ub) + MARGIN;
+            int rowTop = m_pixelHeight, rowBottom = 0;
+            // Beyond the image a quad samples its edge texels or padding:
+            // the content's rows.
+            if (uLow < 0 || uHigh > static_cast<float>(m_pixelWidth)) {
+                rowTop = static_cast<int>(m_contentBox[1]);
+                rowBottom = static_cast<int>(m_contentBox[3]);
+            }
+            const int first = std::max(0, static_cast<int>(std::floor(uLow / strip)));
+            const int last = std::min(strips - 1, static_cast<int>(std::floor(uHigh / strip)));
+            for (int j = first; j <= last; ++j) {
+                if (m_stripRows[2 * j] >= m_stripRows[2 * j + 1])
+                    continue;
+                rowTop = std::min(rowTop, m_stripRows[2 * j]);
+                rowBottom = std::max(rowBottom, m_stripRows[2 * j + 1]);
+            }
+            if (rowTop >= rowBottom)
+                continue;
+            const float rows[4] = {-1e30f, static_cast<float>(rowTop) - MARGIN, 1e30f,
+                                   static_cast<float>(rowBottom) + MARGIN};
+            float band[4];
+            if (texelsInWindow(q, map, rows, band) <= 0)
+                continue;
+            bottom = std::min(bottom, band[1]);
+            top = std::max(top, band[3]);
+        }
+        if (bottom >= top)
+            continue;
+        const int y0 = static_cast<int>(std::max(-1e9f, std::floor(bottom) - 1));
+        const int y1 = static_cast<int>(std::min(1e9f, std::ceil(top) + 1));
+        const int x0 = static_cast<int>(c0), x1 = static_cast<int>(c1);
+        // Neighbouring runs of the same rows are one piece.
+        const size_t n = pieces.size();
+        if (n >= 4 && pieces[n - 2] == x0 && pieces[n - 3] == y0 && pieces[n - 1] == y1)
+            pieces[n - 2] = x1;
+        else
+            pieces.insert(pieces.end(), {x0, y0, x1, y1});
+    }
 }
 
 int COGLImage::texelsInWindow(const SQuad& q, const SAxisMap& map, const float texels[4], float window[4]) const
@@ -799,5 +907,6 @@ void COGLImage::deleteTexture()
     m_opaque = false;
     m_hasContentBox = false;
     m_opaqueRows[0] = m_opaqueRows[1] = 0;
+    std::vector<int>().swap(m_stripRows);
     deleteImageOnly();
 }

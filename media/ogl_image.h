@@ -153,6 +153,10 @@ private:
     // (u0, v0, u1, v1) on an axis-aligned quad: 1, or 0 when the quad shows
     // none of them, -1 when it is not axis-aligned.
     int texelsInWindow(const SQuad& q, const SAxisMap& map, const float texels[4], float window[4]) const;
+    // Column runs (x0, y0, x1, y1 each, GL's bottom-up rows, apart from one
+    // another) out of which the quads draw only clear texels, by the content
+    // rows of the image's column strips; none when not axis-aligned.
+    void contentPieces(const SQuad* quads, size_t count, std::vector<int>& pieces) const;
     // The window pixels (x0, y0, x1, y1, GL's bottom-up rows) the quads
     // surely cover with opaque texels alone, drawn as they will be now: a
     // draw before them is hidden there. False when there is none.
@@ -186,6 +190,13 @@ private:
     bool m_hasContentBox = false;
     // The longest run of rows whose every pixel is opaque: first, end.
     int m_opaqueRows[2] = {0, 0};
+    // Column strips of m_stripWidth pixels (STRIPS at most): the first and
+    // end row holding a pixel that is not clear, for each.
+    static const int STRIPS = 16;
+    int m_stripWidth = 1;
+    std::vector<int> m_stripRows;
+    // The pieces of the last draw call, kept for their capacity.
+    std::vector<int> m_pieces;
     float m_contentBox[4] = {0, 0, 0, 0};
     float m_textureWidth = 0;
     float m_textureHeight = 0;

@@ -79,6 +79,9 @@ protected:
         sprite->setAlpha(k < 3 ? 255 : 128);
         sprite->drawRotated(400, 300, k < 5 ? 10.0f * static_cast<float>(k) : 50.0f, false, true);
         sprite->setAlpha(255);
+        // Ten window pixels a texel: filtering reaches five beyond the content.
+        sprite->setDimensions(200, 200);
+        sprite->draw(850.0f + static_cast<float>(std::min(k, 5)), 600, false, false);
         changing->setDimensions(40, 40);
         changing->draw(700, 100, false, false);
         // Tiles whose opaque rows hide what is under them; moved by half
