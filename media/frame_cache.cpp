@@ -178,10 +178,10 @@ void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, boo
         std::copy(occluder, occluder + 4, c.occluder);
     else
         c.occluder[0] = c.occluder[1] = c.occluder[2] = c.occluder[3] = 0;
-    c.firstPiece = m_frame.pieces.size() / 4;
+    c.firstPiece = m_frame.pieces.size() / 6;
     c.pieceCount = pieces != nullptr ? pieceCount : 0;
     if (c.pieceCount > 0)
-        m_frame.pieces.insert(m_frame.pieces.end(), pieces, pieces + 4 * pieceCount);
+        m_frame.pieces.insert(m_frame.pieces.end(), pieces, pieces + 6 * pieceCount);
     m_frame.vertices.insert(m_frame.vertices.end(), vertices, vertices + count);
     m_frame.commands.push_back(c);
 }
@@ -392,12 +392,14 @@ void CFrameCache::emitIn(const SFrame& frame, const SCommand& c, int x0, int y0,
         return;
     }
     for (size_t i = 0; i < c.pieceCount; ++i) {
-        const int* p = frame.pieces.data() + 4 * (c.firstPiece + i);
+        const int* p = frame.pieces.data() + 6 * (c.firstPiece + i);
         const int px0 = std::max(x0, p[0]), py0 = std::max(y0, p[1]);
         const int px1 = std::min(x1, p[2]), py1 = std::min(y1, p[3]);
-        if (px0 < px1 && py0 < py1) {
+        const size_t first = static_cast<size_t>(std::max(0, p[4]));
+        const size_t count = std::min(c.count - std::min(c.count, first), static_cast<size_t>(std::max(0, p[5])));
+        if (px0 < px1 && py0 < py1 && count > 0) {
             scissor(px0, py0, px1, py1);
-            emit(c.mode, v, c.count, texCoords);
+            emit(c.mode, v + first, count, texCoords);
         }
     }
 }

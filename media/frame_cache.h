@@ -42,9 +42,10 @@ public:
     // given, is a window box (x0, y0, x1, y1, GL's bottom-up rows) whose every
     // pixel the draw sets whatever was there: draws recorded before it are
     // left out there.
-    // pieces, when given, are window boxes (x0, y0, x1, y1 each) apart from
-    // one another out of which the draw leaves every pixel as it is: it is
-    // drawn only in them.
+    // pieces, when given, are window boxes (x0, y0, x1, y1) apart from one
+    // another out of which the draw leaves every pixel as it is, each with
+    // the first and the count of the vertices that reach into it (whole
+    // primitives, in order): the draw is made of those, in its pieces.
     void draw(unsigned mode, const SVertex* vertices, size_t count, bool textured, uint64_t serial,
               const int* occluder = nullptr, const int* pieces = nullptr, size_t pieceCount = 0);
     // Draws the recorded frame where it differs from the previous one and
@@ -98,7 +99,7 @@ private:
         int box[4];
         // Pixels it surely covers opaquely: x0, y0, x1, y1; empty when none.
         int occluder[4];
-        // Its pieces in SFrame::pieces (four ints each); none: drawn whole.
+        // Its pieces in SFrame::pieces (six ints each); none: drawn whole.
         size_t firstPiece, pieceCount;
     };
     struct SFrame {

@@ -475,7 +475,7 @@ void COGLImage::drawQuads(const SQuad* quads, size_t count)
     if (scissored)
         contentPieces(quads, count, m_pieces);
     CFrameCache::getInstance()->draw(GL_TRIANGLES, m_vertices.data(), m_vertices.size(), true, m_serial,
-                                     occludes ? occluder : nullptr, m_pieces.data(), m_pieces.size() / 4);
+                                     occludes ? occluder : nullptr, m_pieces.data(), m_pieces.size() / 6);
     if (scissored)
         glDisable(GL_SCISSOR_TEST);
     endUnblended(unblended);
@@ -552,6 +552,8 @@ bool COGLImage::contentScissor(const SQuad* quads, size_t count, GLint box[4]) c
 
 void COGLImage::contentPieces(const SQuad* quads, size_t count, std::vector<int>& pieces) const
 {
+    // Joining two pieces may add this share to their pixels.
+    const double JOIN_GROWTH = 1.25;
     SAxisMap map;
     if (m_stripRows.empty() || !readAxisMap(map))
         return;
@@ -588,12 +590,17 @@ void COGLImage::contentPieces(const SQuad* quads, size_t count, std::vector<int>
     for (size_t i = 0; i + 1 < cuts.size(); ++i) {
         const float c0 = cuts[i], c1 = cuts[i + 1];
         float bottom = 1e30f, top = -1e30f;
+        // The quads reaching into the columns, first and last.
+        int kFirst = -1, kLast = -1;
         for (size_t k = 0; k < count; ++k) {
             const SQuad& q = quads[k];
             const float xa = windowX(q.pos[0][0]), xb = windowX(q.pos[1][0]);
-            const float l = std::max(c0, std::min(xa, xb)), r = std::min(c1, std::max(xa, xb));
+            // Columns whose centres a quad may cover, with one to spare.
+            const float l = std::max(c0, std::min(xa, xb) - 1), r = std::min(c1, std::max(xa, xb) + 1);
             if (l >= r)
                 continue;
+            kFirst = kFirst < 0 ? static_cast<int>(k) : kFirst;
+            kLast = static_cast<int>(k);
             const float u0 = q.tex[0][0] * m_textureWidth, u1 = q.tex[1][0] * m_textureWidth;
             const float ua = u0 + (u1 - u0) * (l - xa) / (xb - xa);
             const float ub = u0 + (u1 - u0) * (r - xa) / (xb - xa);
@@ -628,12 +635,26 @@ void COGLImage::contentPieces(const SQuad* quads, size_t count, std::vector<int>
         const int y0 = static_cast<int>(std::max(-1e9f, std::floor(bottom) - 1));
         const int y1 = static_cast<int>(std::min(1e9f, std::ceil(top) + 1));
         const int x0 = static_cast<int>(c0), x1 = static_cast<int>(c1);
-        // Neighbouring runs of the same rows are one piece.
+        // Six vertices a quad.
+        const int first = 6 * kFirst, end = 6 * (kLast + 1);
+        // A neighbouring run of nearly the same rows joins the one before:
+        // each piece is a draw call.
         const size_t n = pieces.size();
-        if (n >= 4 && pieces[n - 2] == x0 && pieces[n - 3] == y0 && pieces[n - 1] == y1)
-            pieces[n - 2] = x1;
-        else
-            pieces.insert(pieces.end(), {x0, y0, x1, y1});
+        const auto area = [](double w, double h) { return w * h; };
+        const bool join = n >= 6 && pieces[n - 4] == x0 &&
+                          area(x1 - pieces[n - 6], std::max(y1, pieces[n - 3]) - std::min(y0, pieces[n - 5])) <=
+                              JOIN_GROWTH * (area(pieces[n - 4] - pieces[n - 6], pieces[n - 3] - pieces[n - 5]) +
+                                             area(x1 - x0, y1 - y0));
+        if (join) {
+            pieces[n - 4] = x1;
+            pieces[n - 5] = std::min(pieces[n - 5], y0);
+            pieces[n - 3] = std::max(pieces[n - 3], y1);
+            const int joinedEnd = std::max(pieces[n - 2] + pieces[n - 1], end);
+            pieces[n - 2] = std::min(pieces[n - 2], first);
+            pieces[n - 1] = joinedEnd - pieces[n - 2];
+        } else {
+            pieces.insert(pieces.end(), {x0, y0, x1, y1, first, end - first});
+        }
     }
 }
 

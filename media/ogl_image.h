@@ -153,8 +153,9 @@ private:
     // (u0, v0, u1, v1) on an axis-aligned quad: 1, or 0 when the quad shows
     // none of them, -1 when it is not axis-aligned.
     int texelsInWindow(const SQuad& q, const SAxisMap& map, const float texels[4], float window[4]) const;
-    // Column runs (x0, y0, x1, y1 each, GL's bottom-up rows, apart from one
-    // another) out of which the quads draw only clear texels, by the content
+    // Column runs (x0, y0, x1, y1, GL's bottom-up rows, apart from one
+    // another, then the first vertex and the count of the quads reaching into
+    // them) out of which the quads draw only clear texels, by the content
     // rows of the image's column strips; none when not axis-aligned.
     void contentPieces(const SQuad* quads, size_t count, std::vector<int>& pieces) const;
     // The window pixels (x0, y0, x1, y1, GL's bottom-up rows) the quads
