@@ -526,6 +526,7 @@ bool CFrameCache::finish()
         return true;
     }
     m_recording = false;
+    const bool hadPrevious = m_hasPrevious;
     std::vector<SRect> rects;
     const bool partial = damage(rects);
     double drawn = 0;
@@ -555,7 +556,8 @@ bool CFrameCache::finish()
         m_wholeStreak = partial ? 0 : m_wholeStreak + 1;
         // Frames that change whole, one after another, go straight to the
         // window: keeping them would cost a copy each.
-        m_kept = m_wholeStreak <= KEEP_WHOLE_STREAK && ensureTarget();
+        // Nor is a first frame (the program's first comes sooner).
+        m_kept = hadPrevious && m_wholeStreak <= KEEP_WHOLE_STREAK && ensureTarget();
         if (m_kept)
             drawInto(true);
         drawWhole();

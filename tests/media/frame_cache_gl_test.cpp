@@ -147,9 +147,10 @@ TEST_F(FrameCache, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole)
         GLWindow::clear();
         drawScene(k);
         const std::vector<unsigned char> whole = GLWindow::readFrame();
-        // Frame 6 is frame 5 again; 7 changes a texture mid-frame, after
-        // which 8 has no frame to start from.
-        if (k == 0 || k == 7 || k == 8) {
+        // Frame 0 is a first frame, 1 the first kept; 6 is frame 5 again; 7
+        // changes a texture mid-frame, after which 8 has no frame to start
+        // from.
+        if (k <= 1 || k == 7 || k == 8) {
             EXPECT_GE(drawn, window);
         } else if (k != 6) {
             EXPECT_LT(drawn, 1.2 * window);
