@@ -190,7 +190,9 @@ void CFrameCache::emit(unsigned mode, const SVertex* v, size_t count, bool textu
 {
     glBegin(mode);
     for (size_t i = 0; i < count; ++i) {
-        glColor4ub(v[i].r, v[i].g, v[i].b, v[i].a);
+        // The colour holds for the vertices after it.
+        if (i == 0 || v[i].r != v[i - 1].r || v[i].g != v[i - 1].g || v[i].b != v[i - 1].b || v[i].a != v[i - 1].a)
+            glColor4ub(v[i].r, v[i].g, v[i].b, v[i].a);
         if (textured)
             glTexCoord2f(v[i].s, v[i].t);
         glVertex2f(v[i].x, v[i].y);

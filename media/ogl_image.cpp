@@ -451,8 +451,10 @@ void COGLImage::drawQuads(const SQuad* quads, size_t count)
     // Turning blending off splits the renderer's run of draws: only worth
     // it on many pixels.
     const bool unblended = opaque && windowArea(quads, count) >= MIN_UNBLENDED_AREA && beginUnblended();
+    // What hides earlier draws or is clear matters only to a recorded frame.
+    const bool recording = CFrameCache::getInstance()->isRecording();
     int occluder[4];
-    const bool occludes = opaqueBox(quads, count, occluder);
+    const bool occludes = recording && opaqueBox(quads, count, occluder);
     int box[4];
     const bool scissored = !unblended && contentScissor(quads, count, box);
     if (occludes && scissored) {
@@ -472,7 +474,7 @@ void COGLImage::drawQuads(const SQuad* quads, size_t count)
             m_vertices.push_back({quads[k].pos[i][0], quads[k].pos[i][1], quads[k].tex[i][0], quads[k].tex[i][1], 255,
                                   255, 255, quads[k].alpha});
     m_pieces.clear();
-    if (scissored)
+    if (scissored && recording)
         contentPieces(quads, count, m_pieces);
     CFrameCache::getInstance()->draw(GL_TRIANGLES, m_vertices.data(), m_vertices.size(), true, m_serial,
                                      occludes ? occluder : nullptr, m_pieces.data(), m_pieces.size() / 6);
