@@ -153,11 +153,13 @@ Uint32 rawPixel(const SDL_Surface* s, int x, int y)
 struct COGLImage::SAxisMap {
     GLfloat mv[16], pr[16];
     GLint viewport[4];
+    // False when the model-view or the projection turns, shears or
+    // projects; a to f are then not set.
+    bool axisAligned;
     float a, e, d, f;
 };
 
-// False when the model-view or the projection turns, shears or projects.
-bool COGLImage::readAxisMap(SAxisMap& m)
+void COGLImage::readAxisMap(SAxisMap& m)
 {
     glGetFloatv(GL_MODELVIEW_MATRIX, m.mv);
     glGetFloatv(GL_PROJECTION_MATRIX, m.pr);
@@ -165,13 +167,15 @@ bool COGLImage::readAxisMap(SAxisMap& m)
     const GLfloat* mv = m.mv;
     const GLfloat* pr = m.pr;
     if (!(mv[1] == 0 && mv[4] == 0 && mv[2] == 0 && mv[6] == 0 && mv[3] == 0 && mv[7] == 0 && mv[15] == 1 &&
-          pr[1] == 0 && pr[4] == 0 && pr[3] == 0 && pr[7] == 0 && pr[15] == 1 && pr[0] != 0 && pr[5] != 0))
-        return false;
+          pr[1] == 0 && pr[4] == 0 && pr[3] == 0 && pr[7] == 0 && pr[15] == 1 && pr[0] != 0 && pr[5] != 0)) {
+        m.axisAligned = false;
+        return;
+    }
+    m.axisAligned = true;
     m.a = pr[0] * mv[0];
     m.e = pr[0] * mv[12] + pr[12];
     m.d = pr[5] * mv[5];
     m.f = pr[5] * mv[13] + pr[13];
-    return true;
 }
 
 COGLImage::COGLImage(std::string file, bool alpha)
@@ -450,13 +454,16 @@ void COGLImage::drawQuads(const SQuad* quads, size_t count)
         opaque = quads[k].alpha == 255;
     // Turning blending off splits the renderer's run of draws: only worth
     // it on many pixels.
-    const bool unblended = opaque && windowArea(quads, count) >= MIN_UNBLENDED_AREA && beginUnblended();
+    // The transform, read once for all that follows.
+    SAxisMap map;
+    readAxisMap(map);
+    const bool unblended = opaque && windowArea(map, quads, count) >= MIN_UNBLENDED_AREA && beginUnblended();
     // What hides earlier draws or is clear matters only to a recorded frame.
     const bool recording = CFrameCache::getInstance()->isRecording();
     int occluder[4];
-    const bool occludes = recording && opaqueBox(quads, count, occluder);
+    const bool occludes = recording && opaqueBox(map, quads, count, occluder);
     int box[4];
-    const bool scissored = !unblended && contentScissor(quads, count, box);
+    const bool scissored = !unblended && contentScissor(map, quads, count, box);
     if (occludes && scissored) {
         occluder[0] = std::max(occluder[0], box[0]);
         occluder[1] = std::max(occluder[1], box[1]);
@@ -475,7 +482,7 @@ void COGLImage::drawQuads(const SQuad* quads, size_t count)
                                   255, 255, quads[k].alpha});
     m_pieces.clear();
     if (scissored && recording)
-        contentPieces(quads, count, m_pieces);
+        contentPieces(map, quads, count, m_pieces);
     CFrameCache::getInstance()->draw(GL_TRIANGLES, m_vertices.data(), m_vertices.size(), true, m_serial,
                                      occludes ? occluder : nullptr, m_pieces.data(), m_pieces.size() / 6);
     if (scissored)
@@ -483,13 +490,11 @@ void COGLImage::drawQuads(const SQuad* quads, size_t count)
     endUnblended(unblended);
 }
 
-float COGLImage::windowArea(const SQuad* quads, size_t count)
+float COGLImage::windowArea(const SAxisMap& map, const SQuad* quads, size_t count)
 {
-    GLfloat mv[16], pr[16];
-    GLint viewport[4];
-    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
-    glGetFloatv(GL_PROJECTION_MATRIX, pr);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLfloat* mv = map.mv;
+    const GLfloat* pr = map.pr;
+    const GLint* viewport = map.viewport;
     // The determinant of the x, y part of projection times modelview.
     const float xx = pr[0] * mv[0] + pr[4] * mv[1], xy = pr[0] * mv[4] + pr[4] * mv[5];
     const float yx = pr[1] * mv[0] + pr[5] * mv[1], yy = pr[1] * mv[4] + pr[5] * mv[5];
@@ -506,13 +511,12 @@ float COGLImage::windowArea(const SQuad* quads, size_t count)
 // Outside the box every fragment samples only clear texels (linear
 // filtering reaches half a texel beyond the one hit; two are kept), which
 // the blending leaves out. Only for quads axis-aligned in the window.
-bool COGLImage::contentScissor(const SQuad* quads, size_t count, GLint box[4]) const
+bool COGLImage::contentScissor(const SAxisMap& map, const SQuad* quads, size_t count, GLint box[4]) const
 {
     if (!m_hasContentBox || st_plainDraws || !CScreen::getInstance()->isAlphaZeroInvisible() ||
         !glIsEnabled(GL_BLEND) || glIsEnabled(GL_SCISSOR_TEST))
         return false;
-    SAxisMap map;
-    if (!readAxisMap(map))
+    if (!map.axisAligned)
         return false;
     const float MARGIN = 2;
     float left = 0, bottom = 0, right = 0, top = 0;
@@ -552,12 +556,11 @@ bool COGLImage::contentScissor(const SQuad* quads, size_t count, GLint box[4]) c
     return true;
 }
 
-void COGLImage::contentPieces(const SQuad* quads, size_t count, std::vector<int>& pieces) const
+void COGLImage::contentPieces(const SAxisMap& map, const SQuad* quads, size_t count, std::vector<int>& pieces) const
 {
     // Joining two pieces may add this share to their pixels.
     const double JOIN_GROWTH = 1.25;
-    SAxisMap map;
-    if (m_stripRows.empty() || !readAxisMap(map))
+    if (m_stripRows.empty() || !map.axisAligned)
         return;
     const float MARGIN = 2;
     const float vx0 = static_cast<float>(map.viewport[0]);
@@ -689,13 +692,12 @@ int COGLImage::texelsInWindow(const SQuad& q, const SAxisMap& map, const float t
     return 1;
 }
 
-bool COGLImage::opaqueBox(const SQuad* quads, size_t count, int box[4]) const
+bool COGLImage::opaqueBox(const SAxisMap& map, const SQuad* quads, size_t count, int box[4]) const
 {
     if (m_opaqueRows[1] <= m_opaqueRows[0] || st_plainDraws || glIsEnabled(GL_SCISSOR_TEST) ||
         (glIsEnabled(GL_BLEND) && !CScreen::getInstance()->isAlphaOneReplacing()))
         return false;
-    SAxisMap map;
-    if (!readAxisMap(map))
+    if (!map.axisAligned)
         return false;
     const GLint* viewport = map.viewport;
     // The opaque rows' texels that filter from opaque texels alone: one in
@@ -753,8 +755,9 @@ bool COGLImage::opaqueBox(const SQuad* quads, size_t count, int box[4]) const
         return false;
     // Inside every clip plane on: the planes are in eye coordinates, which
     // the projection maps to the window linearly.
-    GLint planes = 0;
-    glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
+    static GLint planes = -1;
+    if (planes < 0)
+        glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
     for (GLint i = 0; i < planes; ++i) {
         if (!glIsEnabled(GL_CLIP_PLANE0 + i))
             continue;

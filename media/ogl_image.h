@@ -141,14 +141,16 @@ private:
     // MIN_UNBLENDED_AREA window pixels on.
     void drawQuads(const SQuad* quads, size_t count);
     static const float MIN_UNBLENDED_AREA;
+    // The GL matrices and viewport of a draw, and its map from the quads'
+    // units to the window where it is axis-aligned.
+    struct SAxisMap;
+    static void readAxisMap(SAxisMap& m);
     // The window pixels the quads cover under the GL matrices.
-    static float windowArea(const SQuad* quads, size_t count);
+    static float windowArea(const SAxisMap& map, const SQuad* quads, size_t count);
     // The window box (x, y, w, h) out of which the quads draw only clear
     // texels; false when there is none to use.
-    bool contentScissor(const SQuad* quads, size_t count, int box[4]) const;
+    bool contentScissor(const SAxisMap& map, const SQuad* quads, size_t count, int box[4]) const;
 
-    struct SAxisMap;
-    static bool readAxisMap(SAxisMap& m);
     // The window rectangle (left, bottom, right, top) of the texels
     // (u0, v0, u1, v1) on an axis-aligned quad: 1, or 0 when the quad shows
     // none of them, -1 when it is not axis-aligned.
@@ -157,11 +159,11 @@ private:
     // another, then the first vertex and the count of the quads reaching into
     // them) out of which the quads draw only clear texels, by the content
     // rows of the image's column strips; none when not axis-aligned.
-    void contentPieces(const SQuad* quads, size_t count, std::vector<int>& pieces) const;
+    void contentPieces(const SAxisMap& map, const SQuad* quads, size_t count, std::vector<int>& pieces) const;
     // The window pixels (x0, y0, x1, y1, GL's bottom-up rows) the quads
     // surely cover with opaque texels alone, drawn as they will be now: a
     // draw before them is hidden there. False when there is none.
-    bool opaqueBox(const SQuad* quads, size_t count, int box[4]) const;
+    bool opaqueBox(const SAxisMap& map, const SQuad* quads, size_t count, int box[4]) const;
 
     // Keeps the pixel size, which pixels have alpha 0 when copy has an alpha
     // channel, and whether none has an alpha below 255.
