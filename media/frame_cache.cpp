@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include <GL/glew.h>
+#include <GL/glx.h>
 
 bool CFrameCache::st_enabled = true;
+bool CFrameCache::st_presentInPlace = true;
 
 namespace
 {
@@ -520,6 +523,7 @@ void CFrameCache::drawKept()
 
 bool CFrameCache::finish()
 {
+    m_presented = false;
     if (!m_recording) {
         // Drawn straight to GL: nothing is known of what it shows.
         m_flushed = false;
@@ -538,18 +542,17 @@ bool CFrameCache::finish()
     }
     const int* vp = m_frame.viewport;
     const double window = static_cast<double>(area(0, 0, vp[2], vp[3]));
-    if (partial && m_kept) {
+    if (partial && presentsInPlace()) {
+        // The window shows the previous frame: the boxes are drawn again in
+        // the back buffer and only they are shown.
+        drawn = redraw(rects);
+        for (const SRect& r : rects)
+            m_copySubBuffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        m_presented = true;
+        m_wholeStreak = 0;
+    } else if (partial && m_kept) {
         drawInto(true);
-        glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
-        glClearColor(m_frame.clearColour[0], m_frame.clearColour[1], m_frame.clearColour[2], m_frame.clearColour[3]);
-        glEnable(GL_SCISSOR_TEST);
-        for (const SRect& r : rects) {
-            scissor(r.x0, r.y0, r.x1, r.y1);
-            glClear(GL_COLOR_BUFFER_BIT);
-            replay(m_frame, &r);
-            drawn += static_cast<double>(area(r.x0, r.y0, r.x1, r.y1));
-        }
-        glPopAttrib();
+        drawn = redraw(rects);
         drawInto(false);
         drawKept();
         drawn += window;
@@ -559,7 +562,7 @@ bool CFrameCache::finish()
         // Frames that change whole, one after another, go straight to the
         // window: keeping them would cost a copy each.
         // Nor is a first frame (the program's first comes sooner).
-        m_kept = hadPrevious && m_wholeStreak <= KEEP_WHOLE_STREAK && ensureTarget();
+        m_kept = hadPrevious && m_wholeStreak <= KEEP_WHOLE_STREAK && !presentsInPlace() && ensureTarget();
         if (m_kept)
             drawInto(true);
         drawWhole();
@@ -578,6 +581,40 @@ bool CFrameCache::finish()
     std::memcpy(m_previous.viewport, m_frame.viewport, sizeof m_frame.viewport);
     m_hasPrevious = true;
     return true;
+}
+
+double CFrameCache::redraw(const std::vector<SRect>& rects)
+{
+    double drawn = 0;
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    glClearColor(m_frame.clearColour[0], m_frame.clearColour[1], m_frame.clearColour[2], m_frame.clearColour[3]);
+    glEnable(GL_SCISSOR_TEST);
+    for (const SRect& r : rects) {
+        scissor(r.x0, r.y0, r.x1, r.y1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        replay(m_frame, &r);
+        drawn += static_cast<double>(area(r.x0, r.y0, r.x1, r.y1));
+    }
+    glPopAttrib();
+    return drawn;
+}
+
+bool CFrameCache::presentsInPlace()
+{
+    if (!m_copySubBufferKnown) {
+        m_copySubBufferKnown = true;
+        m_copySubBuffer = nullptr;
+        Display* display = glXGetCurrentDisplay();
+        const char* extensions = display != nullptr && glXGetCurrentDrawable() != 0
+                                     ? glXQueryExtensionsString(display, DefaultScreen(display))
+                                     : nullptr;
+        const std::string name = "GLX_MESA_copy_sub_buffer";
+        const std::string list = std::string(" ") + (extensions != nullptr ? extensions : "") + " ";
+        if (list.find(" " + name + " ") != std::string::npos)
+            m_copySubBuffer = reinterpret_cast<CopySubBuffer>(
+                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+    }
+    return m_copySubBuffer != nullptr && st_presentInPlace;
 }
 
 void CFrameCache::flush()
@@ -615,5 +652,8 @@ void CFrameCache::dropContext()
     m_target = 0;
     m_keptTexture = 0;
     m_keptSize[0] = m_keptSize[1] = 0;
+    m_copySubBufferKnown = false;
+    m_copySubBuffer = nullptr;
+    m_presented = false;
     reset();
 }

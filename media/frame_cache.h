@@ -8,12 +8,15 @@
 // and finish every draw is recorded with the GL state it depends on
 // (matrices, viewport, clip planes, scissor, blending, texture) instead of
 // being drawn. At finish the list is compared with the previous frame's,
-// command by command. The previous frame is kept in a texture (drawn through
-// a frame buffer object); only the window boxes of the commands that differ
-// are drawn again into it, each from a clear and in the frame's order, and
-// the kept frame is then copied to the window as one quad. The frame is the
-// same pixel for pixel as one drawn whole. Frames that change almost whole,
-// one after another (a moving camera), are drawn straight to the window.
+// command by command. Only the window boxes of the commands that differ are
+// drawn again, each from a clear and in the frame's order. Where GLX can show
+// part of the back buffer (GLX_MESA_copy_sub_buffer), they are drawn there
+// and only they are shown: the window still shows the rest. Elsewhere the
+// previous frame is kept in a texture (drawn through a frame buffer object),
+// the boxes are drawn into it and the kept frame is then copied to the
+// window as one quad. The frame is the same pixel for pixel as one drawn
+// whole. Frames that change almost whole, one after another (a moving
+// camera), are drawn straight to the window.
 // Outside a recorded frame draws go straight to GL.
 //
 // Texture contents are told apart by serial: every texture upload takes a
@@ -50,7 +53,10 @@ public:
               const int* occluder = nullptr, const int* pieces = nullptr, size_t pieceCount = 0);
     // Draws the recorded frame where it differs from the previous one and
     // ends recording. False when nothing differs: the frame shown is right.
+    // Unless presented(), the caller then swaps the frame in.
     bool finish();
+    // True when the last finish showed its frame itself, in part.
+    bool presented() const { return m_presented; }
     // Draws what was recorded so far, whole, and goes on drawing straight
     // to GL until finish: for whatever reads the frame buffer mid-frame.
     void flush();
@@ -68,6 +74,9 @@ public:
     // Off: every frame is drawn whole, as without this class (to compare
     // frames). On unless a caller clears it.
     static bool st_enabled;
+    // Off: changed boxes are drawn into the kept frame even where GLX could
+    // show them in place (to test that way).
+    static bool st_presentInPlace;
 
 private:
     CFrameCache() = default;
@@ -142,6 +151,10 @@ private:
     // size; false where the driver has none.
     bool ensureTarget();
     void releaseTarget();
+    // Draws the boxes from a clear; the pixels drawn.
+    double redraw(const std::vector<SRect>& rects);
+    // Whether changed boxes can be shown on their own, in the window.
+    bool presentsInPlace();
 
     bool m_recording = false;
     bool m_flushed = false;
@@ -160,4 +173,9 @@ private:
     // its copy.
     unsigned m_wholeStreak = 0;
     double m_lastDrawnPixels = 0;
+    // glXCopySubBufferMESA of the current context, once looked for.
+    using CopySubBuffer = void (*)(struct _XDisplay*, unsigned long, int, int, int, int);
+    CopySubBuffer m_copySubBuffer = nullptr;
+    bool m_copySubBufferKnown = false;
+    bool m_presented = false;
 };

@@ -199,12 +199,14 @@ void CScreen::flip()
 {
     if (m_useGL) {
         // A frame the same as the one shown is not swapped in.
-        if (!CFrameCache::getInstance()->finish()) {
+        CFrameCache* cache = CFrameCache::getInstance();
+        if (!cache->finish()) {
             m_invalid = false;
             waitFrame();
             return;
         }
-        SDL_GL_SwapBuffers();
+        if (!cache->presented())
+            SDL_GL_SwapBuffers();
     } else if (m_screen != nullptr) {
         SDL_Flip(m_screen);
     }

@@ -213,8 +213,8 @@ protected:
 };
 
 // The real screens, each frame drawn where it changed (as the frame loop
-// draws it) and then whole: the two are the same, and most frames are drawn
-// in small part.
+// draws it) and then whole: the two are the same, so is what the window
+// shows, and most frames are drawn in small part.
 TEST_F(PlayLevel, FramesDrawnWhereTheyChangedAreTheWholeFrames)
 {
     CScreen* display = CScreen::getInstance();
@@ -230,11 +230,16 @@ TEST_F(PlayLevel, FramesDrawnWhereTheyChangedAreTheWholeFrames)
             const bool shown = cache->finish();
             const std::vector<unsigned char> recorded = zvtest::GLWindow::readFrame();
             small += shown && cache->getLastDrawnPixels() < 1.5 * window ? 1 : 0;
+            if (shown && !cache->presented())
+                SDL_GL_SwapBuffers();
+            const std::vector<unsigned char> onScreen = zvtest::GLWindow::readWindow();
             zvtest::GLWindow::clear();
             game->paint(nullptr);
+            const std::vector<unsigned char> whole = zvtest::GLWindow::readFrame();
             if (shown) {
-                ASSERT_TRUE(recorded == zvtest::GLWindow::readFrame());
+                ASSERT_TRUE(recorded == whole);
             }
+            ASSERT_TRUE(onScreen == zvtest::GLWindow::rgb(whole));
         }
         EXPECT_GT(small, count / 2) << what;
     };

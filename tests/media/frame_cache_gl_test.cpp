@@ -129,41 +129,54 @@ protected:
 } // namespace
 
 // Each frame is recorded and drawn where it differs from the one before, then
-// drawn again whole, straight to GL: the two are the same, pixel for pixel.
+// drawn again whole, straight to GL: the two are the same, pixel for pixel,
+// and so is what the window shows. Both ways of showing changed boxes: in
+// place, and through the kept frame.
 TEST_F(FrameCache, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole)
 {
     CScreen* screen = CScreen::getInstance();
     CFrameCache* cache = CFrameCache::getInstance();
     const double window = static_cast<double>(GLWindow::WIDTH) * GLWindow::HEIGHT;
-    std::vector<unsigned char> previous;
-    for (int k = 0; k < 9; ++k) {
-        SCOPED_TRACE("frame " + std::to_string(k));
-        screen->beginFrame();
-        EXPECT_TRUE(cache->isRecording());
-        drawScene(k);
-        const bool shown = cache->finish();
-        const std::vector<unsigned char> recorded = GLWindow::readFrame();
-        const double drawn = cache->getLastDrawnPixels();
-        GLWindow::clear();
-        drawScene(k);
-        const std::vector<unsigned char> whole = GLWindow::readFrame();
-        // Frame 0 is a first frame, 1 the first kept; 6 is frame 5 again; 7
-        // changes a texture mid-frame, after which 8 has no frame to start
-        // from.
-        if (k <= 1 || k == 7 || k == 8) {
-            EXPECT_GE(drawn, window);
-        } else if (k != 6) {
-            EXPECT_LT(drawn, 1.2 * window);
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "in place" : "kept");
+        CFrameCache::st_presentInPlace = inPlace;
+        cache->reset();
+        std::vector<unsigned char> previous;
+        for (int k = 0; k < 9; ++k) {
+            SCOPED_TRACE("frame " + std::to_string(k));
+            screen->beginFrame();
+            EXPECT_TRUE(cache->isRecording());
+            drawScene(k);
+            const bool shown = cache->finish();
+            const std::vector<unsigned char> recorded = GLWindow::readFrame();
+            const double drawn = cache->getLastDrawnPixels();
+            if (shown && !cache->presented())
+                SDL_GL_SwapBuffers();
+            const std::vector<unsigned char> onScreen = GLWindow::readWindow();
+            GLWindow::clear();
+            drawScene(k);
+            const std::vector<unsigned char> whole = GLWindow::readFrame();
+            // Frame 0 is a first frame; 1 is the first kept when there is no
+            // showing in place; 6 is frame 5 again; 7 changes a texture
+            // mid-frame, after which 8 has no frame to start from.
+            if (k == 0 || (k == 1 && !inPlace) || k == 7 || k == 8) {
+                EXPECT_GE(drawn, window);
+            } else if (k != 6) {
+                EXPECT_LT(drawn, inPlace ? 0.2 * window : 1.2 * window);
+            }
+            EXPECT_EQ(inPlace && k > 0 && k < 7 && k != 6, cache->presented());
+            if (k == 6) {
+                EXPECT_FALSE(shown);
+                EXPECT_TRUE(whole == previous);
+            } else {
+                EXPECT_TRUE(shown);
+                EXPECT_TRUE(recorded == whole);
+            }
+            EXPECT_TRUE(onScreen == GLWindow::rgb(whole));
+            previous = whole;
         }
-        if (k == 6) {
-            EXPECT_FALSE(shown);
-            EXPECT_TRUE(whole == previous);
-        } else {
-            EXPECT_TRUE(shown);
-            EXPECT_TRUE(recorded == whole);
-        }
-        previous = whole;
     }
+    CFrameCache::st_presentInPlace = true;
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
 }
 

@@ -1,6 +1,8 @@
 #include "tests/support/gl_window.h"
 
 #include <GL/glew.h>
+#include <GL/glx.h>
+#include <X11/Xutil.h>
 
 #include "media/screen.h"
 
@@ -41,6 +43,36 @@ std::vector<unsigned char> GLWindow::readFrame()
     std::vector<unsigned char> pixels(static_cast<size_t>(WIDTH) * HEIGHT * 4);
     glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
+}
+
+std::vector<unsigned char> GLWindow::readWindow()
+{
+    glFinish();
+    Display* display = glXGetCurrentDisplay();
+    XSync(display, False);
+    XImage* image = XGetImage(display, glXGetCurrentDrawable(), 0, 0, WIDTH, HEIGHT, AllPlanes, ZPixmap);
+    std::vector<unsigned char> pixels;
+    if (image == nullptr)
+        return pixels;
+    pixels.reserve(static_cast<size_t>(WIDTH) * HEIGHT * 3);
+    for (int y = HEIGHT - 1; y >= 0; --y)
+        for (int x = 0; x < WIDTH; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            pixels.push_back(static_cast<unsigned char>((p & image->red_mask) >> __builtin_ctzl(image->red_mask)));
+            pixels.push_back(static_cast<unsigned char>((p & image->green_mask) >> __builtin_ctzl(image->green_mask)));
+            pixels.push_back(static_cast<unsigned char>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask)));
+        }
+    XDestroyImage(image);
+    return pixels;
+}
+
+std::vector<unsigned char> GLWindow::rgb(const std::vector<unsigned char>& rgba)
+{
+    std::vector<unsigned char> out;
+    out.reserve(rgba.size() / 4 * 3);
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        out.insert(out.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+    return out;
 }
 
 void GLTest::SetUp()

@@ -28,6 +28,11 @@ public:
     static Rgba readPixel(int x, int y);
     // Every pixel of the frame being drawn, RGBA rows bottom up.
     static std::vector<unsigned char> readFrame();
+    // Every pixel the window shows (not the frame being drawn), RGB rows
+    // bottom up.
+    static std::vector<unsigned char> readWindow();
+    // The RGB of RGBA pixels.
+    static std::vector<unsigned char> rgb(const std::vector<unsigned char>& rgba);
 };
 
 // Opens the window, sets scale 1 and clears the frame before each test.
