@@ -31,6 +31,28 @@ long long area(int x0, int y0, int x1, int y1)
     return static_cast<long long>(std::max(0, x1 - x0)) * std::max(0, y1 - y0);
 }
 
+// The clear colour and the scissor, kept to be put back. Not glPushAttrib:
+// replay pushes inside, and the driver keeps a copy of the whole GL state
+// for every depth its attribute stack ever reached (megabytes each).
+struct SClearState {
+    GLfloat colour[4];
+    GLint box[4];
+    GLboolean scissorTest;
+
+    void save()
+    {
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        scissorTest = glIsEnabled(GL_SCISSOR_TEST);
+    }
+    void restore() const
+    {
+        glClearColor(colour[0], colour[1], colour[2], colour[3]);
+        glScissor(box[0], box[1], box[2], box[3]);
+        scissorTest ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+    }
+};
+
 } // namespace
 
 CFrameCache* CFrameCache::getInstance()
@@ -432,11 +454,12 @@ void CFrameCache::leaveOutHidden(const SFrame& frame, size_t index, int& x0, int
 
 void CFrameCache::drawWhole()
 {
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    SClearState kept;
+    kept.save();
     glDisable(GL_SCISSOR_TEST);
     glClearColor(m_frame.clearColour[0], m_frame.clearColour[1], m_frame.clearColour[2], m_frame.clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    glPopAttrib();
+    kept.restore();
     replay(m_frame, nullptr);
 }
 
@@ -586,7 +609,8 @@ bool CFrameCache::finish()
 double CFrameCache::redraw(const std::vector<SRect>& rects)
 {
     double drawn = 0;
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    SClearState kept;
+    kept.save();
     glClearColor(m_frame.clearColour[0], m_frame.clearColour[1], m_frame.clearColour[2], m_frame.clearColour[3]);
     glEnable(GL_SCISSOR_TEST);
     for (const SRect& r : rects) {
@@ -595,7 +619,7 @@ double CFrameCache::redraw(const std::vector<SRect>& rects)
         replay(m_frame, &r);
         drawn += static_cast<double>(area(r.x0, r.y0, r.x1, r.y1));
     }
-    glPopAttrib();
+    kept.restore();
     return drawn;
 }
 
