@@ -17,6 +17,8 @@
 bool COGLImage::st_enableTexCompression = false;
 bool COGLImage::st_padToPowerOfTwo = false;
 bool COGLImage::st_plainDraws = false;
+std::vector<CFrameCache::SVertex> COGLImage::st_vertices;
+std::vector<int> COGLImage::st_pieces;
 const float COGLImage::MIN_UNBLENDED_AREA = 4096;
 
 namespace
@@ -475,16 +477,16 @@ void COGLImage::drawQuads(const SQuad* quads, size_t count)
         glEnable(GL_SCISSOR_TEST);
     }
     const int order[6] = {0, 1, 2, 2, 1, 3};
-    m_vertices.clear();
+    st_vertices.clear();
     for (size_t k = 0; k < count; ++k)
         for (int i : order)
-            m_vertices.push_back({quads[k].pos[i][0], quads[k].pos[i][1], quads[k].tex[i][0], quads[k].tex[i][1], 255,
-                                  255, 255, quads[k].alpha});
-    m_pieces.clear();
+            st_vertices.push_back({quads[k].pos[i][0], quads[k].pos[i][1], quads[k].tex[i][0], quads[k].tex[i][1], 255,
+                                   255, 255, quads[k].alpha});
+    st_pieces.clear();
     if (scissored && recording)
-        contentPieces(map, quads, count, m_pieces);
-    CFrameCache::getInstance()->draw(GL_TRIANGLES, m_vertices.data(), m_vertices.size(), true, m_serial,
-                                     occludes ? occluder : nullptr, m_pieces.data(), m_pieces.size() / 6);
+        contentPieces(map, quads, count, st_pieces);
+    CFrameCache::getInstance()->draw(GL_TRIANGLES, st_vertices.data(), st_vertices.size(), true, m_serial,
+                                     occludes ? occluder : nullptr, st_pieces.data(), st_pieces.size() / 6);
     if (scissored)
         glDisable(GL_SCISSOR_TEST);
     endUnblended(unblended);

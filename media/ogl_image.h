@@ -198,8 +198,6 @@ private:
     static const int STRIPS = 16;
     int m_stripWidth = 1;
     std::vector<int> m_stripRows;
-    // The pieces of the last draw call, kept for their capacity.
-    std::vector<int> m_pieces;
     float m_contentBox[4] = {0, 0, 0, 0};
     float m_textureWidth = 0;
     float m_textureHeight = 0;
@@ -212,8 +210,10 @@ private:
     std::vector<SQuad> m_batch;
     // Which upload the texture holds, to tell frames apart.
     uint64_t m_serial = 0;
-    // The vertices of the last draw call, kept for their capacity.
-    std::vector<CFrameCache::SVertex> m_vertices;
+    // The vertices and pieces of the last draw call of any image, kept for
+    // their capacity (one window draws at a time).
+    static std::vector<CFrameCache::SVertex> st_vertices;
+    static std::vector<int> st_pieces;
     bool m_transformed = false;
     float m_affine[6] = {1, 0, 0, 1, 0, 0};
 };
