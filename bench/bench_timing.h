@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,14 @@
 // Timing helpers the benchmark programs share.
 namespace zvbench
 {
+
+// CPU seconds the process has used, in all its threads (the renderer's too).
+inline double cpuSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // Seconds the action takes.
 template <typename Action> double timed(Action action)

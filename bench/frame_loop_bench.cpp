@@ -17,6 +17,7 @@
 #include <SDL/SDL.h>
 
 #include "bench/bench_home.h"
+#include "bench/bench_timing.h"
 #include "bench/reference_window.h"
 #include "game/ksc.h"
 #include "platform/kscommon/exception.h"
@@ -37,13 +38,6 @@ const int SLICES = 10;
 // The main menu's buttons slide in first.
 const unsigned int MENU_SETTLE_MS = 1500;
 static_assert(WARM_UP_MS + (SLICES + 1) * SLICE_MS < CSplashScreen::SHOW_MS, "the splash must outlast the slices");
-
-double cpuSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
 
 struct SLoad {
     std::vector<double> cores;
@@ -70,12 +64,12 @@ template <class Frames> bool measure(benchmark::State& state, SLoad& load, Frame
         return false;
     double total = 0;
     for (int i = 0; i < SLICES; ++i) {
-        double cpu = cpuSeconds();
+        double cpu = zvbench::cpuSeconds();
         auto wall = std::chrono::steady_clock::now();
         if (!frames(SLICE_MS, count))
             return false;
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
-        load.cores.push_back((cpuSeconds() - cpu) / seconds);
+        load.cores.push_back((zvbench::cpuSeconds() - cpu) / seconds);
         load.framesPerSecond.push_back(count / seconds);
         total += seconds;
     }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/bench_home.h"
+#include "bench/bench_timing.h"
 #include "bench/reference_window.h"
 #include "game/ksc.h"
 #include "gui/anim_manager.h"
@@ -68,13 +69,6 @@ const SScene SCENES[] = {
 };
 const double MEMORY_GOAL = 1.3;
 
-double cpuSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 long peakKilobytes()
 {
     rusage usage;
@@ -98,7 +92,7 @@ void report(double cpu, double wall, unsigned frames)
 // Frames of draw for the given seconds, paced as the game's; reports the cost.
 template <typename Draw> int referenceLoop(double seconds, Draw draw)
 {
-    const double cpu = cpuSeconds();
+    const double cpu = zvbench::cpuSeconds();
     const Uint32 start = SDL_GetTicks();
     unsigned frames = 0;
     Uint32 last = start;
@@ -107,7 +101,7 @@ template <typename Draw> int referenceLoop(double seconds, Draw draw)
         zvbench::swapPaced(last);
         ++frames;
     }
-    report(cpuSeconds() - cpu, (SDL_GetTicks() - start) / 1000.0, frames);
+    report(zvbench::cpuSeconds() - cpu, (SDL_GetTicks() - start) / 1000.0, frames);
     return 0;
 }
 
@@ -184,10 +178,10 @@ int gameScene(const SScene& scene)
     // rings, floating squares): without them the play screen is still.
     if (name == "still_10s")
         CAnimManagerNG::getInstance()->deleteAll();
-    const double cpu = cpuSeconds();
+    const double cpu = zvbench::cpuSeconds();
     const Uint32 start = SDL_GetTicks();
     const unsigned frames = gameLoop(ksc, scene.measureSeconds);
-    report(cpuSeconds() - cpu, (SDL_GetTicks() - start) / 1000.0, frames);
+    report(zvbench::cpuSeconds() - cpu, (SDL_GetTicks() - start) / 1000.0, frames);
     ksc.finalize();
     ksc.deInitVideo();
     return 0;
