@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_home.h"
+#include "bench/bench_timing.h"
 #include "platform/kscommon/exception.h"
 #include "tests/support/gl_window.h"
 
@@ -16,15 +17,20 @@ namespace zvbench
 {
 
 // Seconds taken by one frame of draw on a cleared window, between two
-// glFinish calls.
-template <class Draw> double timeFrame(Draw draw)
+// glFinish calls; the CPU seconds the process used meanwhile in *cpu, when
+// given.
+template <class Draw> double timeFrame(Draw draw, double* cpu = nullptr)
 {
     zvtest::GLWindow::clear();
     glFinish();
+    const double cpuStart = cpuSeconds();
     auto start = std::chrono::steady_clock::now();
     draw();
     glFinish();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (cpu != nullptr)
+        *cpu = cpuSeconds() - cpuStart;
+    return wall;
 }
 
 // Opens the OpenGL window (on X11 unless SDL_VIDEODRIVER says otherwise) and

@@ -1,7 +1,9 @@
 // The play screen running a level while the cabin rides a drawn valley
-// (the minigame object's run and paint, 1024 x 768 at scale 1), frame by
-// frame in turn with one opaque textured quad over the same 1024 x 768
-// drawn in the same window; prints the median frame times and their ratio.
+// (the minigame object's run and paint, 1024 x 768 at scale 1, recorded and
+// shown as the frame loop does), frame by frame in turn with one opaque
+// textured quad over the same 1024 x 768 drawn and swapped in the same
+// window; prints the median CPU and wall times of a frame and their ratios.
+// The goal is on CPU, as for a ride in screen_cost_bench.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,8 @@
 #include "bench/reference_window.h"
 #include "game/ksc.h"
 #include "gui/resource_loader.h"
+#include "media/frame_cache.h"
+#include "media/screen.h"
 #include "platform/minigamelib/installed_minigame.h"
 #include "play/in_game_screen.h"
 #include "play/world_view.h"
@@ -74,11 +78,18 @@ void playFrame(Game& g)
         g.screen->getWorldView()->play();
     }
     g.ksc.run(FRAME_MS);
+    // As the frame loop draws and shows it.
+    CScreen::getInstance()->beginFrame();
     g.ksc.paint(nullptr);
+    CFrameCache* cache = CFrameCache::getInstance();
+    if (cache->finish() && !cache->presented())
+        SDL_GL_SwapBuffers();
 }
 
 double g_play = 0;
 double g_quad = 0;
+double g_playCpu = 0;
+double g_quadCpu = 0;
 
 // One opaque quad over the play screen's 1024 x 768, blending off as the
 // reference does and back on for the game.
@@ -97,18 +108,34 @@ void quadFrame()
     glDisable(GL_BLEND);
     zvbench::drawReferenceQuad(1024, 768);
     glEnable(GL_BLEND);
+    SDL_GL_SwapBuffers();
 }
 
 void BM_PlayScreenOverQuad(benchmark::State& state)
 {
     Game& g = game();
-    std::vector<double> play, quad;
+    std::vector<double> play, quad, playCpu, quadCpu;
     zvbench::timeInTurn(
-        state, [&g] { return zvbench::timeFrame([&g] { playFrame(g); }); },
-        [] { return zvbench::timeFrame([] { quadFrame(); }); }, play, quad);
+        state,
+        [&] {
+            double cpu = 0;
+            const double wall = zvbench::timeFrame([&g] { playFrame(g); }, &cpu);
+            playCpu.push_back(cpu);
+            return wall;
+        },
+        [&] {
+            double cpu = 0;
+            const double wall = zvbench::timeFrame([] { quadFrame(); }, &cpu);
+            quadCpu.push_back(cpu);
+            return wall;
+        },
+        play, quad);
     g_play = zvbench::median(play);
     g_quad = zvbench::median(quad);
-    state.counters["ratio"] = g_quad > 0 ? g_play / g_quad : 0.0;
+    g_playCpu = zvbench::median(playCpu);
+    g_quadCpu = zvbench::median(quadCpu);
+    state.counters["cpu_ratio"] = g_quadCpu > 0 ? g_playCpu / g_quadCpu : 0.0;
+    state.counters["wall_ratio"] = g_quad > 0 ? g_play / g_quad : 0.0;
 }
 
 BENCHMARK(BM_PlayScreenOverQuad)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
@@ -119,9 +146,10 @@ int main(int argc, char** argv)
 {
     if (!zvbench::runInWindow(&argc, argv))
         return 1;
-    std::printf("play screen, cabin riding, 1024 x 768: %.3f ms per frame (run and paint); one opaque quad %.3f ms; "
-                "ratio %.2f (goal at most 1.5)\n",
-                g_play * 1000.0, g_quad * 1000.0, g_quad > 0 ? g_play / g_quad : 0.0);
+    std::printf("play screen, cabin riding, 1024 x 768, a frame (run, paint, show) against one opaque quad drawn and "
+                "swapped: CPU %.3f ms / %.3f ms = %.2f (goal at most 1.5); wall %.3f ms / %.3f ms = %.2f\n",
+                g_playCpu * 1000.0, g_quadCpu * 1000.0, g_quadCpu > 0 ? g_playCpu / g_quadCpu : 0.0, g_play * 1000.0,
+                g_quad * 1000.0, g_quad > 0 ? g_play / g_quad : 0.0);
     game().ksc.finalize();
     return 0;
 }
