@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string>
 
 #include <GL/glew.h>
-#include <GL/glx.h>
+#include <GL/glxew.h>
 
 bool CFrameCache::st_enabled = true;
 bool CFrameCache::st_presentInPlace = true;
@@ -570,7 +569,7 @@ bool CFrameCache::finish()
         // the back buffer and only they are shown.
         drawn = redraw(rects);
         for (const SRect& r : rects)
-            m_copySubBuffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            glXCopySubBufferMESA(glXGetCurrentDisplay(), glXGetCurrentDrawable(), r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
         m_presented = true;
         m_wholeStreak = 0;
     } else if (partial && m_kept) {
@@ -625,20 +624,7 @@ double CFrameCache::redraw(const std::vector<SRect>& rects)
 
 bool CFrameCache::presentsInPlace()
 {
-    if (!m_copySubBufferKnown) {
-        m_copySubBufferKnown = true;
-        m_copySubBuffer = nullptr;
-        Display* display = glXGetCurrentDisplay();
-        const char* extensions = display != nullptr && glXGetCurrentDrawable() != 0
-                                     ? glXQueryExtensionsString(display, DefaultScreen(display))
-                                     : nullptr;
-        const std::string name = "GLX_MESA_copy_sub_buffer";
-        const std::string list = std::string(" ") + (extensions != nullptr ? extensions : "") + " ";
-        if (list.find(" " + name + " ") != std::string::npos)
-            m_copySubBuffer = reinterpret_cast<CopySubBuffer>(
-                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
-    }
-    return m_copySubBuffer != nullptr && st_presentInPlace;
+    return st_presentInPlace && GLXEW_MESA_copy_sub_buffer && glXCopySubBufferMESA != nullptr;
 }
 
 void CFrameCache::flush()
@@ -676,8 +662,6 @@ void CFrameCache::dropContext()
     m_target = 0;
     m_keptTexture = 0;
     m_keptSize[0] = m_keptSize[1] = 0;
-    m_copySubBufferKnown = false;
-    m_copySubBuffer = nullptr;
     m_presented = false;
     reset();
 }

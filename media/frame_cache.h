@@ -153,8 +153,9 @@ private:
     void releaseTarget();
     // Draws the boxes from a clear; the pixels drawn.
     double redraw(const std::vector<SRect>& rects);
-    // Whether changed boxes can be shown on their own, in the window.
-    bool presentsInPlace();
+    // Whether changed boxes can be shown on their own, in the window
+    // (glewInit found GLX_MESA_copy_sub_buffer).
+    static bool presentsInPlace();
 
     bool m_recording = false;
     bool m_flushed = false;
@@ -173,9 +174,5 @@ private:
     // its copy.
     unsigned m_wholeStreak = 0;
     double m_lastDrawnPixels = 0;
-    // glXCopySubBufferMESA of the current context, once looked for.
-    using CopySubBuffer = void (*)(struct _XDisplay*, unsigned long, int, int, int, int);
-    CopySubBuffer m_copySubBuffer = nullptr;
-    bool m_copySubBufferKnown = false;
     bool m_presented = false;
 };
