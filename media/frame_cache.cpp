@@ -69,7 +69,6 @@ uint64_t CFrameCache::newSerial()
 void CFrameCache::begin()
 {
     m_recording = false;
-    m_flushed = false;
     m_frame.commands.clear();
     m_frame.vertices.clear();
     m_frame.pieces.clear();
@@ -548,7 +547,6 @@ bool CFrameCache::finish()
     m_presented = false;
     if (!m_recording) {
         // Drawn straight to GL: nothing is known of what it shows.
-        m_flushed = false;
         m_lastDrawnPixels = static_cast<double>(area(0, 0, m_frame.viewport[2], m_frame.viewport[3]));
         reset();
         return true;
@@ -633,9 +631,7 @@ void CFrameCache::flush()
         return;
     drawWhole();
     m_recording = false;
-    m_flushed = true;
-    m_hasPrevious = false;
-    m_kept = false;
+    reset();
 }
 
 void CFrameCache::textureChanging(uint64_t serial)
@@ -658,7 +654,6 @@ void CFrameCache::reset()
 void CFrameCache::dropContext()
 {
     m_recording = false;
-    m_flushed = false;
     m_target = 0;
     m_keptTexture = 0;
     m_keptSize[0] = m_keptSize[1] = 0;

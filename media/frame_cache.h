@@ -158,7 +158,6 @@ private:
     static bool presentsInPlace();
 
     bool m_recording = false;
-    bool m_flushed = false;
     SFrame m_frame;
     SFrame m_previous;
     bool m_hasPrevious = false;
