@@ -240,4 +240,25 @@ TEST_F(ShippedLevels, TheBackgroundCoversTheViewAtEveryZoom)
     }
 }
 
+// Each world (a page of the player screen: two groups of levels) looks like
+// its name: its levels share one background, and no two worlds share one.
+TEST_F(ShippedLevels, EachWorldHasABackgroundOfItsOwn)
+{
+    const std::vector<std::string> files = Zarvoline::ResourceLoader::levelFiles();
+    const unsigned levelsPerWorld = 2 * Zarvoline::SPlayerStats::LEVELS_PER_GROUP;
+    ASSERT_FALSE(files.empty());
+    std::vector<std::string> worlds;
+    for (unsigned level = 0; level < files.size(); ++level) {
+        open(level, false);
+        const std::string background = screen->getWorld()->getParams().background;
+        if (level % levelsPerWorld == 0) {
+            EXPECT_EQ(0, std::count(worlds.begin(), worlds.end(), background))
+                << files[level] << " opens a world with the background of an earlier one, " << background;
+            worlds.push_back(background);
+        } else {
+            EXPECT_EQ(worlds.back(), background) << files[level];
+        }
+    }
+}
+
 } // namespace
