@@ -116,11 +116,13 @@ bool PlayerStatsFile::write(const SPlayerStats& stats)
         std::string previous;
         KSStatsClient::CScore scratch;
         const bool readable = files->readString(FILE_NAME, previous);
+        // Taken now: looking for a free bad name sets the error again.
+        const std::string unreadable = readable ? "" : files->getError();
         if (!readable || !parseScore(previous, scratch, "write")) {
             const std::string bad = freeBadFileName(*files);
             if (!readable || !files->writeString(bad.c_str(), previous)) {
                 CLogger::log(0, "PlayerStatsFile::write Could not keep %s as %s, not replacing it: %s \n", FILE_NAME,
-                             bad.c_str(), files->getError());
+                             bad.c_str(), readable ? files->getError() : unreadable.c_str());
                 return false;
             }
             CLogger::log(1, "PlayerStatsFile::write Kept the unreadable %s as %s \n", FILE_NAME, bad.c_str());

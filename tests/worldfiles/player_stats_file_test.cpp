@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <unistd.h>
 
+#include "media/fs_manager.h"
 #include "platform/ksstatsclient/score.h"
 #include "states/game_state_manager.h"
 #include "tests/support/temp_dir.h"
@@ -153,6 +155,43 @@ TEST(PlayerStatsFile, NothingIsReplacedWhenTheBadFileCannotBeKept)
     EXPECT_NE("", testing::internal::GetCapturedStderr());
     EXPECT_EQ("garbage", home.read("stats.xml"));
     EXPECT_FALSE(home.exists("stats.xml.bad"));
+}
+
+// A "stats.xml" that cannot be read cannot be kept either: it is not
+// replaced, and every write says why.
+TEST(PlayerStatsFile, AFileThatCannotBeReadIsNotReplacedAndTheLogSaysWhy)
+{
+    struct Case {
+        const char* name;
+        std::function<void(zvtest::TempHome&)> make;
+        std::string reason;
+        // The bytes still there.
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"a folder", [](zvtest::TempHome& home) { home.write("stats.xml/inside", "in the way"); },
+         "stats.xml is not a regular file", 10},
+        {"too large",
+         [](zvtest::TempHome& home) {
+             home.write("stats.xml", std::string(QVX::FsManager::MAX_TEXT_FILE_SIZE + 1, ' '));
+         },
+         "stats.xml is larger than 16777216 bytes", QVX::FsManager::MAX_TEXT_FILE_SIZE + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::TempHome home;
+        c.make(home);
+        for (int win = 0; win < 2; ++win) {
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(PlayerStatsFile::write(progress()));
+            const std::string log = testing::internal::GetCapturedStderr();
+            EXPECT_NE(std::string::npos,
+                      log.find("Could not keep stats.xml as stats.xml.bad, not replacing it: " + c.reason))
+                << log;
+        }
+        EXPECT_FALSE(home.exists("stats.xml.bad"));
+        EXPECT_EQ(c.kept, home.read(c.name == std::string("a folder") ? "stats.xml/inside" : "stats.xml").size());
+    }
 }
 
 TEST(PlayerStatsFile, EveryUnreadableFileIsKeptUnderANameOfItsOwn)
