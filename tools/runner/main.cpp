@@ -27,7 +27,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -206,17 +205,10 @@ bool levelIndex(const std::string& world, unsigned& index)
 
 void loadSolution(const std::string& path, CWorld* world)
 {
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
-    if (!real)
-        throw CException(-13, "zarvoline-runner: Could not load solution %s (%s) \n", path.c_str(),
-                         std::strerror(errno));
-    const std::string file = real.get();
-    const size_t slash = file.rfind('/');
-    const std::string dir = slash == 0 ? "/" : file.substr(0, slash);
     QVX::FsManager* files = QVX::FsManager::getInstance();
-    if (!files->addPath(dir.c_str(), 0, SOLUTION_MOUNT))
+    const std::string mounted = files->mountRealFile(path.c_str(), SOLUTION_MOUNT);
+    if (mounted.empty())
         throw CException(-13, "zarvoline-runner: Could not load solution %s (%s) \n", path.c_str(), files->getError());
-    const std::string mounted = std::string(SOLUTION_MOUNT) + "/" + file.substr(slash + 1);
     // A blank file is the solution of no tracks; any other XML would load as
     // a drawing without tracks.
     const std::unique_ptr<TiXmlDocument> document = readDocument(mounted, "solution", path, true);

@@ -300,6 +300,22 @@ TEST(Runner, AHomeWithTheGamesSpritesRidesTheSame)
     }
 }
 
+// A solution found through a link, or lying in the home folder itself
+// (which the file system has mounted already), is read all the same.
+TEST(Runner, ASolutionIsReadWhereverItLies)
+{
+    zvtest::TempDir home;
+    home.write(WIN, zvtest::readFile(LEVELS + "/" + WIN));
+    home.write("valley.save", zvtest::readFile(solution("valley.save")));
+    zvtest::TempDir elsewhere;
+    ASSERT_EQ(0, symlink(home.file("valley.save").c_str(), elsewhere.file("linked.save").c_str()));
+    for (const std::string& track : {home.file("valley.save"), elsewhere.file("linked.save")}) {
+        const SProcessResult run = runner({home.path(), WIN, track});
+        EXPECT_EQ(0, run.status) << track << "\n" << run.err;
+        EXPECT_EQ("outcome: success\n", run.out.substr(0, 17)) << track;
+    }
+}
+
 TEST(Runner, AReaderThatGoesAwayDoesNotKillIt)
 {
     int pipeEnds[2];
