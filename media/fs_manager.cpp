@@ -209,9 +209,7 @@ bool FsManager::writeString(const char* name, const std::string& text)
     std::string path = std::string(writeDir) + "/" + name;
     std::string error;
     if (!KSCommon::writeFileAtomic(path, text.data(), text.size(), &error)) {
-        PHYSFS_setErrorCode(PHYSFS_ERR_IO);
-        takeFileSystemError();
-        CLogger::log(0, "FsManager::writeString %s \n", error.c_str());
+        setFileSystemError(error);
         return false;
     }
     return true;
