@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -56,28 +57,40 @@ void printUsage(std::FILE* to, const char* program)
 {
     std::fprintf(to,
                  "Usage: %s [KEY]\n"
+                 "       %s -- KEY\n"
                  "Plays Zarvoline from the game's home, the current directory.\n"
                  "Without KEY the player's options are read from and saved to %s there;\n"
                  "with KEY, to %s, encrypted with KEY.\n"
-                 "A key never begins with \"-\".\n",
-                 program, PLAIN_OPTIONS_FILE, ENCRYPTED_OPTIONS_FILE);
+                 "A KEY that begins with \"-\" is given after \"--\". With more than one\n"
+                 "argument there is no key.\n",
+                 program, program, PLAIN_OPTIONS_FILE, ENCRYPTED_OPTIONS_FILE);
     std::fflush(to);
 }
 
 enum ECommandLine { CL_PLAY, CL_HELP, CL_WRONG };
 
-// Exactly one non-empty argument is the options key; any argument that
-// begins with "-" is an option, of which only -h and --help exist.
-ECommandLine readCommandLine(int argc, char** argv, std::string& key)
+// Exactly one non-empty argument is the options key; none, or more than one
+// (count says how many), gives no key. Before "--", an argument that begins
+// with "-" is an option, of which only -h and --help exist; after it, every
+// argument is one, so that a key may begin with "-".
+ECommandLine readCommandLine(int argc, char** argv, std::string& key, size_t& count)
 {
+    std::vector<std::string> arguments;
+    bool options = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help")
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && (arg == "-h" || arg == "--help")) {
             return CL_HELP;
-        if (!arg.empty() && arg[0] == '-')
+        } else if (options && !arg.empty() && arg[0] == '-') {
             return CL_WRONG;
+        } else {
+            arguments.push_back(arg);
+        }
     }
-    key = argc == 2 ? argv[1] : "";
+    count = arguments.size();
+    key = count == 1 ? arguments[0] : "";
     return CL_PLAY;
 }
 
@@ -194,7 +207,8 @@ private:
 int main(int argc, char** argv)
 {
     std::string key;
-    switch (readCommandLine(argc, argv, key)) {
+    size_t arguments = 0;
+    switch (readCommandLine(argc, argv, key, arguments)) {
     case CL_HELP:
         printUsage(stdout, argv[0]);
         return 0;
@@ -204,6 +218,9 @@ int main(int argc, char** argv)
     case CL_PLAY:
         break;
     }
+    if (arguments > 1)
+        std::fprintf(stderr, "%s: more than one argument: no key, the options are those of %s\n", argv[0],
+                     PLAIN_OPTIONS_FILE);
 
     int status = 0;
     {

@@ -1,7 +1,12 @@
 #include "media/fs_manager.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+
+#include <sys/stat.h>
 
 #include <SDL/SDL_error.h>
 #include <physfs.h>
@@ -204,9 +209,75 @@ bool FsManager::writeString(const char* name, const std::string& text)
     std::string path = std::string(writeDir) + "/" + name;
     std::string error;
     if (!KSCommon::writeFileAtomic(path, text.data(), text.size(), &error)) {
-        PHYSFS_setErrorCode(PHYSFS_ERR_IO);
+        setFileSystemError(error);
+        return false;
+    }
+    return true;
+}
+
+bool FsManager::isLink(const char* name)
+{
+    const char* writeDir = PHYSFS_getWriteDir();
+    struct stat info;
+    return writeDir != nullptr && isSafeName(name) && lstat((std::string(writeDir) + "/" + name).c_str(), &info) == 0 &&
+           S_ISLNK(info.st_mode);
+}
+
+std::string FsManager::getRealPath(const char* name)
+{
+    const char* writeDir = PHYSFS_getWriteDir();
+    if (writeDir == nullptr || !isSafeName(name)) {
+        PHYSFS_setErrorCode(writeDir == nullptr ? PHYSFS_ERR_NO_WRITE_DIR : PHYSFS_ERR_BAD_FILENAME);
         takeFileSystemError();
-        CLogger::log(0, "FsManager::writeString %s \n", error.c_str());
+        return "";
+    }
+    std::unique_ptr<char, decltype(&std::free)> real(realpath((std::string(writeDir) + "/" + name).c_str(), nullptr),
+                                                     &std::free);
+    if (!real) {
+        setFileSystemError(std::strerror(errno));
+        return "";
+    }
+    return real.get();
+}
+
+std::string FsManager::mountRealFile(const char* path, const char* mountPoint)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(path != nullptr ? realpath(path, nullptr) : nullptr, &std::free);
+    if (!real) {
+        setFileSystemError(std::strerror(path != nullptr ? errno : EINVAL));
+        return "";
+    }
+    const std::string file = real.get();
+    const size_t slash = file.rfind('/');
+    const std::string dir = slash == 0 ? "/" : file.substr(0, slash);
+    // PhysicsFS mounts a folder once: one already there keeps its point.
+    const char* point = PHYSFS_getMountPoint(dir.c_str());
+    if (point == nullptr) {
+        if (!PHYSFS_mount(dir.c_str(), mountPoint, 0)) {
+            takeFileSystemError();
+            return "";
+        }
+        point = PHYSFS_getMountPoint(dir.c_str());
+    }
+    // The probe's "not mounted" is no error of the caller's.
+    PHYSFS_getLastErrorCode();
+    std::string name = point != nullptr ? point : "";
+    name.erase(0, name.find_first_not_of('/'));
+    if (!name.empty() && name.back() != '/')
+        name += '/';
+    return name + file.substr(slash + 1);
+}
+
+bool FsManager::writeRealFile(const char* path, const std::string& text)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(path != nullptr ? realpath(path, nullptr) : nullptr, &std::free);
+    if (!real) {
+        setFileSystemError(std::strerror(path != nullptr ? errno : EINVAL));
+        return false;
+    }
+    std::string error;
+    if (!KSCommon::writeFileAtomic(real.get(), text.data(), text.size(), &error)) {
+        setFileSystemError(error);
         return false;
     }
     return true;

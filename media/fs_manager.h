@@ -65,6 +65,22 @@ public:
     // The same, byte-exact: zero bytes in text are written too.
     bool writeString(const char* name, const std::string& text);
 
+    // Files on disk, outside the search path. The search path follows no
+    // symbolic link: a link under the write directory is not found by name.
+    // Whether name under the write directory is a symbolic link.
+    bool isLink(const char* name);
+    // The path on disk of the file that name under the write directory
+    // stands for, links followed; "" with the error set when there is none
+    // (no write directory, a link that leads nowhere).
+    std::string getRealPath(const char* name);
+    // Puts the folder of the file at path (links followed to the real file)
+    // in the search path under mountPoint, unless that folder is there
+    // already; the name that reads the file, or "" with the error set.
+    std::string mountRealFile(const char* path, const char* mountPoint);
+    // Replaces the file at path, which must exist, as writeString does; a
+    // link on the way is followed and stays.
+    bool writeRealFile(const char* path, const std::string& text);
+
     // Bare names in dir matching the wildcard, in byte order without
     // duplicates; empty when the listing fails.
     std::vector<std::string> findFiles(const char* dir, const char* pattern, bool ignoreCase);

@@ -235,19 +235,18 @@ void CInGameScreen::start()
     if (level >= files.size())
         throw CException(-13, "CInGameScreen::start No level %u in %s \n", level, Zarvoline::ResourceLoader::LEVEL_DIR);
     m_worldView->setWorld(nullptr);
+    m_levelFile = files[level];
     // A level that does not load, or that a run would stop on, is refused:
     // the player is back on the player screen and the game goes on.
     try {
         m_world =
-            Zarvoline::ResourceLoader::loadWorld(m_homeDir, Zarvoline::ResourceLoader::LEVEL_DIR + files[level], true);
+            Zarvoline::ResourceLoader::loadWorld(m_homeDir, Zarvoline::ResourceLoader::LEVEL_DIR + m_levelFile, true);
         if (!m_world)
-            throw CException(-13, "CInGameScreen::start Could not load the level %s \n", files[level].c_str());
+            throw CException(-13, "CInGameScreen::start Could not load the level %s \n", m_levelFile.c_str());
         Zarvoline::ResourceLoader::checkSpawnerFiles(m_world.get());
     } catch (const CException& e) {
         m_world.reset();
-        CLogger::log(0, "CInGameScreen::start The level %s is refused: %s", files[level].c_str(),
-                     e.obtenerDescripcion());
-        leaveFor("PLAYER");
+        refuseLevel("start", e.obtenerDescripcion());
         return;
     }
 
@@ -272,6 +271,12 @@ void CInGameScreen::start()
     m_toolbar->setup(m_root.get(), m_sound, m_editingMusic, m_playMusic);
     showStartDialog();
     showLevelTexts(level, stats);
+}
+
+void CInGameScreen::refuseLevel(const char* where, const std::string& reason)
+{
+    CLogger::log(0, "CInGameScreen::%s The level %s is refused: %s", where, m_levelFile.c_str(), reason.c_str());
+    leaveFor("PLAYER");
 }
 
 void CInGameScreen::startBackgroundLayers()
@@ -387,6 +392,12 @@ bool CInGameScreen::run(unsigned int ms)
             // The run ends as a failure; the level and the game go on.
             CLogger::log(0, "CInGameScreen::run The run stopped: %s", e.obtenerDescripcion());
             world->fail();
+        }
+        // No tracks can win this level: not a loss, a level that is refused.
+        if (!world->getBrokenLevelReason().empty()) {
+            refuseLevel("run", world->getBrokenLevelReason());
+            sendAbandonStats(world);
+            return false;
         }
         m_worldView->animCamera(ms);
         const int state = world->getState();

@@ -57,7 +57,9 @@ public:
     void start() override;
     // Animations, tutorial, the world and its dialogs, then the frame's
     // input. A run the world cannot go on with (a CException) is logged and
-    // ends as a failure.
+    // ends as a failure. A run that shows the level cannot be won (its
+    // spawns went past the world's limits) refuses the level as start does,
+    // counting the game as abandoned.
     bool run(unsigned int ms) override;
     // Menu music, no animations, no world.
     void stop() override;
@@ -133,6 +135,9 @@ private:
     void setupPassengerPanel();
     void showStartDialog();
     void showLevelTexts(unsigned level, const Zarvoline::SPlayerStats& stats);
+    // Logs the refusal of the level with the reason (where: the operation)
+    // and ends the visit for "PLAYER".
+    void refuseLevel(const char* where, const std::string& reason);
     // The game of the level so far, for the results.
     void fillGame(Zarvoline::SGameStats& game, Zarvoline::CWorld* world, unsigned level, bool won) const;
 
@@ -150,6 +155,8 @@ private:
     Zarvoline::CWorldView* m_worldView = nullptr;
     // The level's world, from start to stop; the view shows it.
     std::unique_ptr<Zarvoline::CWorld> m_world;
+    // Its file's name in the level folder.
+    std::string m_levelFile;
     unsigned m_elapsed = 0;
     int m_prevState = 0;
     bool m_firstWin = true;

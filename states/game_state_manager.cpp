@@ -147,6 +147,9 @@ void CGameStateManager::updateCursor()
 {
     if (m_cursor == nullptr)
         return;
+    // While the pointer is outside the window, no cursor stays behind in it.
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        m_cursor->setVisible((SDL_GetAppState() & SDL_APPMOUSEFOCUS) != 0);
     int x = 0;
     int y = 0;
     SDL_GetMouseState(&x, &y);

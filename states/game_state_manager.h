@@ -55,7 +55,8 @@ public:
     CWidget* getCursor() const { return m_cursor.get(); }
     // The system mouse cursor.
     void showCursor(bool show);
-    // Moves the cursor widget to the mouse, in logical screen units.
+    // Moves the cursor widget to the mouse, in logical screen units; hides it
+    // while the mouse is outside the window (SDL's SDL_APPMOUSEFOCUS).
     void updateCursor();
 
     // CException -1 without a current state; else the manager runs. Call it

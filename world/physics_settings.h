@@ -63,10 +63,12 @@ const float PHYS_MIN_PIECE_AREA = 0.001f;
 // few thousand units wide, and larger values overflow its bounding boxes.
 const float PHYS_MAX_COORDINATE = 1.0e6f;
 
-// A spawn that would take the world past this many entities (standing and
-// queued), or past this many spawns in one step, fails the run instead: an
-// entity file whose spawner spawns itself grows without bound. The shipped
-// levels stand far below both (a few dozen entities, a spawn or two a step).
+// A spawn that would take the entities that spawners made (standing and
+// queued) past this many, or the step past this many spawns, fails the run
+// instead: an entity file whose spawner spawns itself grows without bound.
+// Tracks, their debris and the level's own entities do not count. The
+// shipped levels stand far below both (a few dozen spawned entities, a spawn
+// or two a step).
 const unsigned WORLD_MAX_ENTITIES = 2000;
 const unsigned WORLD_MAX_SPAWNS_PER_STEP = 100;
 

@@ -198,10 +198,11 @@ bool CWorld::queueEntity(const SEntityParms& parms, const std::string& file)
 {
     if (m_state == WS_FAILED)
         return false;
-    if (m_entities.size() + m_spawnQueue.size() >= WORLD_MAX_ENTITIES ||
+    if (m_spawned.size() + m_spawnQueue.size() >= WORLD_MAX_ENTITIES ||
         m_spawnQueue.size() >= WORLD_MAX_SPAWNS_PER_STEP) {
-        CLogger::log(0, "CWorld::queueEntity %s spawns past %u entities or %u a step: the run fails \n", file.c_str(),
-                     WORLD_MAX_ENTITIES, WORLD_MAX_SPAWNS_PER_STEP);
+        m_brokenLevelReason = "CWorld::queueEntity " + file + " spawns past " + std::to_string(WORLD_MAX_ENTITIES) +
+                              " entities or " + std::to_string(WORLD_MAX_SPAWNS_PER_STEP) + " a step: the run fails \n";
+        CLogger::log(0, "%s", m_brokenLevelReason.c_str());
         m_spawnQueue.clear();
         fail();
         return false;
@@ -222,6 +223,7 @@ bool CWorld::destroyEntity(unsigned uid)
     std::unique_ptr<CEntity> entity = std::move(it->second);
     ++m_entityChanges;
     m_entities.erase(it);
+    m_spawned.erase(uid);
     entity.reset();
     return true;
 }
@@ -260,7 +262,7 @@ bool CWorld::worldUpdate(unsigned ms)
     std::list<SEntityParms> queued;
     queued.swap(m_spawnQueue);
     for (const SEntityParms& parms : queued)
-        createEntity(&parms);
+        m_spawned.insert(createEntity(&parms)->getUid());
     forEachEntity([ms](CEntity& e) { e.preRun(ms); });
     // Tracks let the cabin through one way, decided as Box2D filters a pair:
     // refiltering the cabin has every pair it is in decided again this step.
@@ -330,6 +332,7 @@ bool CWorld::reset()
     if (m_state != WS_RUNNING && m_state != WS_FAILED && m_state != WS_SUCCESS)
         return false;
     m_spawnQueue.clear();
+    m_brokenLevelReason.clear();
     m_stepAccumulator = 0;
     if (m_triskelionUid >= 0)
         destroyEntity(static_cast<unsigned>(m_triskelionUid));

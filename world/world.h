@@ -4,6 +4,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,9 +137,12 @@ public:
     // unknown kind, and -13 for a record Box2D would refuse.
     CEntity* createEntity(const SEntityParms* parms);
     // A copy of the record is created at the start of the next step. A record
-    // beyond WORLD_MAX_ENTITIES or WORLD_MAX_SPAWNS_PER_STEP fails the run
-    // instead, with a log line naming file (the entity file it was read
-    // from), and is dropped with the rest of the queue: false.
+    // that would take the spawned entities (standing and queued; tracks,
+    // debris and the level's own entities do not count) past
+    // WORLD_MAX_ENTITIES, or the step past WORLD_MAX_SPAWNS_PER_STEP, fails
+    // the run instead, with a log line naming file (the entity file it was
+    // read from) kept as getBrokenLevelReason, and is dropped with the rest
+    // of the queue: false.
     bool queueEntity(const SEntityParms& parms, const std::string& file = "");
     // False for an unknown uid; clears the start, finish or cabin uid it held.
     bool destroyEntity(unsigned uid);
@@ -219,6 +223,9 @@ public:
     unsigned getStepAccumulator() const { return m_stepAccumulator; }
     bool isCrashed() const { return m_crashed; }
     const std::list<SEntityParms>& getSpawnQueue() const { return m_spawnQueue; }
+    // Why no tracks can win the level: the log line of a spawn past the
+    // limits that failed this run; "" otherwise. Cleared by reset.
+    const std::string& getBrokenLevelReason() const { return m_brokenLevelReason; }
 
 private:
     // Tests file entities of their own kinds through adoptEntity.
@@ -246,6 +253,9 @@ private:
     std::string m_spritePath;
     std::vector<std::unique_ptr<CPassenger>> m_passengers;
     std::list<SEntityParms> m_spawnQueue;
+    // Uids of the standing entities that spawners made.
+    std::set<unsigned> m_spawned;
+    std::string m_brokenLevelReason;
     unsigned m_scoreTimer = 0;
     CNoSilence* m_soundManager = nullptr;
     unsigned m_stepAccumulator = 0;

@@ -92,7 +92,7 @@ void SPlayerStats::mergeMeanwhile(const SPlayerStats& meanwhile)
     total_time += meanwhile.total_time;
     for (size_t i = 0; i < levels.size() && i < meanwhile.levels.size(); ++i) {
         levels[i].best = std::max(levels[i].best, meanwhile.levels[i].best);
-        levels[i].num_success = std::max(levels[i].num_success, meanwhile.levels[i].num_success);
+        levels[i].num_success += meanwhile.levels[i].num_success;
     }
     updateScore();
 }

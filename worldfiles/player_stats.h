@@ -53,9 +53,9 @@ struct SPlayerStats {
     void updateFromGame(const SGameStats& game, bool success);
 
     // Folds in a record of what was played while the host's profile had not
-    // arrived (this record being the profile): each level's best and wins
-    // become the higher of the two, the games and seconds are added (the
-    // host has not counted them); then updateScore.
+    // arrived (this record being the profile; the host has counted none of
+    // it): its wins, games and seconds are added, each level's best becomes
+    // the higher of the two; then updateScore.
     void mergeMeanwhile(const SPlayerStats& meanwhile);
 
     // The four overall values.

@@ -51,6 +51,20 @@ CDataStore& programStore()
     return CGameStateManager::getInstance()->m_dataStore;
 }
 
+// Where the folder of the file a linked "stats.xml" leads to is mounted.
+const char* const LINK_MOUNT = "zarvoline-linked-stats";
+
+// The name "stats.xml" is read by: itself, or for a link (which the search
+// path does not follow) the file it leads to, mounted apart; "" with the
+// file system's error when it leads nowhere.
+std::string readableName(QVX::FsManager& files)
+{
+    if (!files.isLink(PlayerStatsFile::FILE_NAME))
+        return PlayerStatsFile::FILE_NAME;
+    const std::string real = files.getRealPath(PlayerStatsFile::FILE_NAME);
+    return real.empty() ? "" : files.mountRealFile(real.c_str(), LINK_MOUNT);
+}
+
 } // namespace
 
 SPlayerStats PlayerStatsFile::fromProfile(const KSStatsClient::CScore& profile)
@@ -90,12 +104,13 @@ bool PlayerStatsFile::fromText(const std::string& text, SPlayerStats& stats)
 SPlayerStats PlayerStatsFile::read()
 {
     QVX::FsManager* files = QVX::FsManager::getInstance();
-    if (!files->exists(FILE_NAME)) {
+    if (!files->isLink(FILE_NAME) && !files->exists(FILE_NAME)) {
         CLogger::log(1, "PlayerStatsFile::read No %s, a new player \n", FILE_NAME);
         return SPlayerStats();
     }
     std::string text;
-    if (!files->readString(FILE_NAME, text)) {
+    const std::string name = readableName(*files);
+    if (name.empty() || !files->readString(name.c_str(), text)) {
         CLogger::log(0, "PlayerStatsFile::read Could not read %s: %s \n", FILE_NAME, files->getError());
         return SPlayerStats();
     }
@@ -112,21 +127,28 @@ bool PlayerStatsFile::write(const SPlayerStats& stats)
         return false;
     }
     QVX::FsManager* files = QVX::FsManager::getInstance();
-    if (files->exists(FILE_NAME)) {
+    const bool linked = files->isLink(FILE_NAME);
+    if (linked || files->exists(FILE_NAME)) {
         std::string previous;
         KSStatsClient::CScore scratch;
-        const bool readable = files->readString(FILE_NAME, previous);
+        const std::string name = readableName(*files);
+        const bool readable = !name.empty() && files->readString(name.c_str(), previous);
+        // Taken now: looking for a free bad name sets the error again.
+        const std::string unreadable = readable ? "" : files->getError();
         if (!readable || !parseScore(previous, scratch, "write")) {
             const std::string bad = freeBadFileName(*files);
             if (!readable || !files->writeString(bad.c_str(), previous)) {
                 CLogger::log(0, "PlayerStatsFile::write Could not keep %s as %s, not replacing it: %s \n", FILE_NAME,
-                             bad.c_str(), files->getError());
+                             bad.c_str(), readable ? files->getError() : unreadable.c_str());
                 return false;
             }
             CLogger::log(1, "PlayerStatsFile::write Kept the unreadable %s as %s \n", FILE_NAME, bad.c_str());
         }
     }
-    if (!files->writeString(FILE_NAME, text)) {
+    // A link stays: the file it leads to is replaced.
+    const bool written = linked ? files->writeRealFile(files->getRealPath(FILE_NAME).c_str(), text)
+                                : files->writeString(FILE_NAME, text);
+    if (!written) {
         CLogger::log(0, "PlayerStatsFile::write Could not write %s: %s \n", FILE_NAME, files->getError());
         return false;
     }

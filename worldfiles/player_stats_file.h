@@ -34,12 +34,14 @@ SPlayerStats fromProfile(const KSStatsClient::CScore& profile);
 // log line, when the text is not a score.
 bool fromText(const std::string& text, SPlayerStats& stats);
 // The record of "stats.xml" through the file system; the default record
-// when the file is missing, unreadable or not a score.
+// when the file is missing, unreadable or not a score. A "stats.xml" that is
+// a symbolic link is read as the file it leads to.
 SPlayerStats read();
-// Replaces "stats.xml" with the complete score of stats. An existing file
-// that does not read as a score is first kept under a bad file name.
-// False, with a log line and "stats.xml" untouched, when the text cannot
-// be made, the bad file cannot be kept, or the write fails.
+// Replaces "stats.xml" with the complete score of stats (for a link, the
+// file it leads to; the link stays). An existing file that does not read as
+// a score is first kept under a bad file name. False, with a log line and
+// "stats.xml" untouched, when the text cannot be made, the bad file cannot
+// be kept (a link that leads nowhere cannot), or the write fails.
 bool write(const SPlayerStats& stats);
 // write, remembering the outcome under UNSAVED_KEY: a failure marks the
 // record unsaved until a later save succeeds.

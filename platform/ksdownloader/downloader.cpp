@@ -1,11 +1,14 @@
 #include "platform/ksdownloader/downloader.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <iostream>
+#include <memory>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,24 +21,42 @@ namespace KSStatsClient
 {
 
 struct CDownloader::SCurlCallbackInfo {
-    SCurlCallbackInfo(const std::string& path, IDownloaderCallbackWrapper* wrapper, bool resume)
-        : path(path), wrapper(wrapper), resume(resume), redirectBody(false), curl(nullptr)
+    SCurlCallbackInfo(const std::string& path, IDownloaderCallbackWrapper* wrapper, uint32_t offset)
+        : path(path), wrapper(wrapper), offset(offset)
     {
     }
+    ~SCurlCallbackInfo()
+    {
+        if (file >= 0)
+            close(file);
+    }
+    SCurlCallbackInfo(const SCurlCallbackInfo&) = delete;
+    SCurlCallbackInfo& operator=(const SCurlCallbackInfo&) = delete;
 
     // The partial file, renamed over the target once the transfer is whole
     // and checked.
     std::string path;
-    // Opened when the first data arrive; closed with the record.
-    std::ofstream file;
+    // Opened (never through a link) when the first data arrive; closed with
+    // the record.
+    int file = -1;
     IDownloaderCallbackWrapper* wrapper;
-    // The bytes before the offset are in the file: append to them, unless
-    // the server answers with the whole file.
-    bool resume;
+    // Resuming from this offset (0 for a whole download): the bytes before
+    // it are in the file, and an answer that starts there is appended.
+    uint32_t offset;
     // A redirect answer that could not be followed brought a body: the
     // transfer stopped without writing it.
-    bool redirectBody;
-    CURL* curl;
+    bool redirectBody = false;
+    // A partial answer that does not start at the offset: the transfer
+    // stopped without writing it. Where it started (-1 when it did not say).
+    bool misplacedRange = false;
+    long long rangeStart = -1;
+    // The Content-Range header of the latest answer ("" without one), and
+    // its status once the transfer has ended.
+    std::string contentRange;
+    long responseCode = 0;
+    // The partial file holds the whole file already: nothing to write.
+    bool whole = false;
+    CURL* curl = nullptr;
 };
 
 const char* const CDownloader::PARTIAL_SUFFIX = ".part";
@@ -78,15 +99,113 @@ void finish(SDownloadInfo& info, EDownloadState state, const std::string& messag
     info.error_message = message;
 }
 
-// Flushes the file at path to the disk, so that a rename never makes a
-// file whose bytes are not there yet.
-bool syncFile(const std::string& path)
+// Reads the decimal number at p and moves past it; false without a digit
+// or for a number too large.
+bool readNumber(const char*& p, long long& value)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (*p < '0' || *p > '9')
         return false;
-    const bool synced = fsync(fd) == 0;
-    return close(fd) == 0 && synced;
+    value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (value > (LLONG_MAX - 9) / 10)
+            return false;
+        value = value * 10 + (*p - '0');
+    }
+    return true;
+}
+
+// "bytes FIRST-LAST/TOTAL" or "bytes */TOTAL": first (-1 for "*") and
+// total (-1 for "*"); false for any other text.
+bool parseContentRange(const std::string& text, long long& first, long long& total)
+{
+    if (text.compare(0, 6, "bytes ") != 0)
+        return false;
+    const char* p = text.c_str() + 6;
+    long long last = 0;
+    first = -1;
+    if (*p == '*')
+        ++p;
+    else if (!readNumber(p, first) || *p++ != '-' || !readNumber(p, last) || last < first)
+        return false;
+    if (*p++ != '/')
+        return false;
+    total = -1;
+    if (*p == '*')
+        return p[1] == '\0';
+    return readNumber(p, total) && *p == '\0';
+}
+
+// Keeps the Content-Range of the latest answer; a redirect's headers are
+// followed by those of the next answer, which begin with its status line.
+size_t headerCallback(char* data, size_t size, size_t count, void* info)
+{
+    CDownloader::SCurlCallbackInfo* record = static_cast<CDownloader::SCurlCallbackInfo*>(info);
+    const size_t bytes = size * count;
+    std::string line(data, bytes);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    if (line.compare(0, 5, "HTTP/") == 0) {
+        record->contentRange.clear();
+    } else if (strncasecmp(line.c_str(), "Content-Range:", 14) == 0) {
+        const size_t value = line.find_first_not_of(" \t", 14);
+        record->contentRange = value == std::string::npos ? "" : line.substr(value);
+    }
+    return bytes;
+}
+
+// Writes all of the bytes; false on an error (the reason in errno).
+bool writeAll(int fd, const char* data, size_t bytes)
+{
+    while (bytes > 0) {
+        const ssize_t n = write(fd, data, bytes);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        bytes -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+const char* const WHERE = "KSStatsClient::CDownloader::_downloadWithCurl() - ";
+
+// One request for the record's file from its offset on, answered into the
+// record; the result of the transfer.
+CURLcode transfer(const std::string& url, CDownloader::SCurlCallbackInfo& record, long connectTimeout,
+                  long stallTimeout)
+{
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr)
+        throw std::bad_alloc();
+    record.curl = curl;
+    const std::string range = std::to_string(record.offset) + "-";
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    // The server's addresses, its redirects' too, reach nothing but the web.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, CDownloader::MAX_REDIRECTS);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CDownloader::_writeFunctionCurlCallback);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &record);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &headerCallback);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &record);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &progressCallback);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &record);
+    // An HTTP error is a failure, not a file holding the error page.
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectTimeout);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallTimeout);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    if (record.offset != 0)
+        curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &record.responseCode);
+    curl_easy_cleanup(curl);
+    record.curl = nullptr;
+    return result;
 }
 
 } // namespace
@@ -126,70 +245,79 @@ void CDownloader::download(SDownloadInfo& info, IDownloaderCallbackWrapper* wrap
 void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrapper* wrapper)
 {
     if (!isSafeFileName(info.filename)) {
-        finish(info, EDS_FAILED,
-               "KSStatsClient::CDownloader::_downloadWithCurl() - Unsafe file name \"" + info.filename + "\"");
+        finish(info, EDS_FAILED, std::string(WHERE) + "Unsafe file name \"" + info.filename + "\"");
         return;
     }
     const std::string partial = info.full_filename + PARTIAL_SUFFIX;
-    const bool resume = info.state == EDS_DOWNLOADING && info.byte_offset != 0;
-    if (resume) {
+    uint32_t offset = info.state == EDS_DOWNLOADING ? info.byte_offset : 0;
+    // Nothing is written through a link: a partial file that is no regular
+    // file goes, and the download starts from 0.
+    struct stat status;
+    if (lstat(partial.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        if (std::remove(partial.c_str()) != 0) {
+            finish(info, EDS_FAILED, std::string(WHERE) + "Can not remove " + partial + ": " + std::strerror(errno));
+            return;
+        }
+        offset = 0;
+    }
+    if (offset != 0) {
         // The partial file keeps exactly the bytes before the offset.
-        struct stat status;
-        if (stat(partial.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-            status.st_size < static_cast<off_t>(info.byte_offset) || truncate(partial.c_str(), info.byte_offset) != 0) {
+        const int fd = open(partial.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const bool kept = fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                          status.st_size >= static_cast<off_t>(offset) && ftruncate(fd, offset) == 0;
+        if (fd >= 0)
+            close(fd);
+        if (!kept) {
             finish(info, EDS_FAILED,
-                   "KSStatsClient::CDownloader::_downloadWithCurl() - Can not resume: the file does not hold the "
-                   "bytes before the offset");
+                   std::string(WHERE) + "Can not resume: the file does not hold the bytes before the offset");
             return;
         }
     }
 
-    SCurlCallbackInfo record(partial, wrapper, resume);
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr)
-        throw std::bad_alloc();
-    record.curl = curl;
-    const std::string range = std::to_string(info.byte_offset) + "-";
-    curl_easy_setopt(curl, CURLOPT_URL, info.url.c_str());
-    // The server's addresses, its redirects' too, reach nothing but the web.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CDownloader::_writeFunctionCurlCallback);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &record);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &progressCallback);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &record);
-    // An HTTP error is a failure, not a file holding the error page.
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, m_connectTimeout);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_stallTimeout);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    if (resume)
-        curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
-    const CURLcode result = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    record.curl = nullptr;
+    std::unique_ptr<SCurlCallbackInfo> record(new SCurlCallbackInfo(partial, wrapper, offset));
+    CURLcode result = transfer(info.url, *record, m_connectTimeout, m_stallTimeout);
+    if (offset != 0 && result == CURLE_HTTP_RETURNED_ERROR && record->responseCode == 416) {
+        // Nothing from the offset on. The file's length being the offset, the
+        // partial file is whole (the transfer ended before the rename):
+        // checked below. Else the download starts again from 0.
+        long long first = 0;
+        long long total = -1;
+        if (parseContentRange(record->contentRange, first, total) && total == static_cast<long long>(offset)) {
+            result = CURLE_OK;
+            record->whole = true;
+        } else {
+            record.reset(new SCurlCallbackInfo(partial, wrapper, 0));
+            result = transfer(info.url, *record, m_connectTimeout, m_stallTimeout);
+        }
+    }
 
     // The target is replaced only below, by a whole and checked file; a
     // failed transfer leaves its bytes in the partial file to resume from.
-    if (record.redirectBody) {
+    if (record->redirectBody) {
+        finish(info, EDS_FAILED, std::string(WHERE) + "A redirect without an address to follow");
+        return;
+    }
+    if (record->misplacedRange) {
         finish(info, EDS_FAILED,
-               "KSStatsClient::CDownloader::_downloadWithCurl() - A redirect without an address to follow");
+               std::string(WHERE) + "The server sent bytes from " +
+                   (record->rangeStart < 0 ? std::string("an unknown place") : std::to_string(record->rangeStart)) +
+                   ", not from " + std::to_string(offset));
         return;
     }
     if (result != CURLE_OK) {
         finish(info, EDS_FAILED, curl_easy_strerror(result));
         return;
     }
-    if (!record.file.is_open()) {
+    if (record->file < 0 && !record->whole) {
         finish(info, EDS_FAILED, "Could download nothing: unknown error");
         return;
     }
-    record.file.close();
-    if (record.file.fail() || !syncFile(partial)) {
+    // Flushed to the disk, so that the rename never makes a file whose
+    // bytes are not there yet.
+    const int file = record->file;
+    record->file = -1;
+    const bool flushed = file < 0 || fsync(file) == 0;
+    if ((file >= 0 && close(file) != 0) || !flushed) {
         finish(info, EDS_FAILED, curl_easy_strerror(CURLE_WRITE_ERROR));
         return;
     }
@@ -210,8 +338,7 @@ void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrap
     if (rename(partial.c_str(), info.full_filename.c_str()) != 0) {
         const std::string reason = std::strerror(errno);
         unlink(partial.c_str());
-        finish(info, EDS_FAILED,
-               "KSStatsClient::CDownloader::_downloadWithCurl() - Can not replace the file: " + reason);
+        finish(info, EDS_FAILED, std::string(WHERE) + "Can not replace the file: " + reason);
         return;
     }
     finish(info, EDS_DONE, "");
@@ -223,7 +350,7 @@ size_t CDownloader::_writeFunctionCurlCallback(char* data, size_t size, size_t c
     if (record == nullptr)
         return 0;
     const size_t bytes = size * count;
-    if (!record->file.is_open()) {
+    if (record->file < 0) {
         long code = 0;
         curl_easy_getinfo(record->curl, CURLINFO_RESPONSE_CODE, &code);
         // Redirects that are followed bring no data here; the body of one
@@ -232,16 +359,25 @@ size_t CDownloader::_writeFunctionCurlCallback(char* data, size_t size, size_t c
             record->redirectBody = true;
             return 0;
         }
-        // An HTTP server that ignores the range sends the whole file.
-        const bool append = record->resume && code != 200;
-        record->file.open(record->path, std::ios::binary | std::ios::out | (append ? std::ios::app : std::ios::trunc));
-        if (record->file.fail())
+        // Only a partial answer from the offset continues the file; any
+        // other answer (a server that ignores the range) is the whole file.
+        const bool append = record->offset != 0 && code == 206;
+        if (append) {
+            long long total = 0;
+            if (!parseContentRange(record->contentRange, record->rangeStart, total))
+                record->rangeStart = -1;
+            if (record->rangeStart != static_cast<long long>(record->offset)) {
+                record->misplacedRange = true;
+                return 0;
+            }
+        }
+        record->file = open(record->path.c_str(),
+                            O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
+        if (record->file < 0)
             return 0;
     }
-    // Flushed at once, so that a full disk stops the transfer here.
-    record->file.write(data, static_cast<std::streamsize>(bytes));
-    record->file.flush();
-    if (record->file.fail())
+    // Written at once, so that a full disk stops the transfer here.
+    if (!writeAll(record->file, data, bytes))
         return 0;
     if (record->wrapper != nullptr) {
         const KSCommon::CBinaryData view(reinterpret_cast<unsigned char*>(data), static_cast<uint32_t>(bytes), false,

@@ -19,9 +19,18 @@ namespace KSStatsClient
 // a partial file beside it (full_filename and PARTIAL_SUFFIX), whose hash is
 // checked once the transfer is whole; only then is it renamed over the
 // target, so on any failure the target keeps its bytes. A failed transfer
-// leaves the partial file to resume from, a bad hash removes it. A non-zero
-// byte_offset resumes: the bytes before it must already be in the partial
-// file, later ones are replaced, and the hash is checked over the whole file.
+// leaves the partial file to resume from, a bad hash removes it. Nothing is
+// written through a link: a partial file that is no regular file is removed
+// and the download starts from 0.
+//
+// A non-zero byte_offset resumes: the bytes before it must already be in the
+// partial file, later ones are replaced, and the hash is checked over the
+// whole file. Only a partial answer (206) whose Content-Range starts at the
+// offset is appended; one that starts elsewhere fails the download, the
+// partial file kept; a whole answer (200) replaces the partial file. A 416
+// whose Content-Range gives the offset as the file's length finds the
+// partial file whole: it is checked and renamed; another 416 starts the
+// download again from 0.
 //
 // Only http and https addresses are fetched, also as redirects, which are
 // followed up to MAX_REDIRECTS times. HTTP error answers, and redirects that

@@ -273,14 +273,15 @@ TEST_F(KSCHosted, AProfileThatArrivesLateTakesInWhatWasPlayedMeanwhile)
     EXPECT_TRUE(CGameStateManager::getInstance()->isWaiting());
     host(profileText(onServer));
     EXPECT_FALSE(CGameStateManager::getInstance()->isWaiting());
-    // The merged record went to the host: the server's progress and the win.
+    // The merged record went to the host: the server's progress and the win,
+    // a second one of a level the server had seen won once.
     ASSERT_EQ(1u, sentProfiles.size());
     const CScore& sent = sentProfiles[0];
     EXPECT_EQ(84u, sent.size());
     EXPECT_EQ(40, scoreInt(sent, "current_score_3"));
     EXPECT_EQ(3, scoreInt(sent, "num_success_3"));
     EXPECT_EQ(77, scoreInt(sent, "current_score_6"));
-    EXPECT_EQ(1, scoreInt(sent, "num_success_6"));
+    EXPECT_EQ(2, scoreInt(sent, "num_success_6"));
     EXPECT_EQ(11, scoreInt(sent, "num_games"));
     Zarvoline::SPlayerStats stored;
     ASSERT_TRUE(store().get<Zarvoline::SPlayerStats>("player_stats", stored));

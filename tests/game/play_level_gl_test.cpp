@@ -393,27 +393,63 @@ INSTANTIATE_TEST_SUITE_P(EveryLevel, PlayShippedLevel, ::testing::ValuesIn(zvtes
 // back on the player screen and goes on.
 class BrokenSpawnerLevel : public GameFixture
 {
+protected:
+    unsigned level303()
+    {
+        const std::vector<std::string> files = zvtest::shippedLevelFiles();
+        const auto at = std::find(files.begin(), files.end(), "fase303.xml");
+        EXPECT_NE(files.end(), at);
+        return static_cast<unsigned>(at - files.begin());
+    }
+    // The log says the level was refused in where ("start", "run"), naming
+    // what; the player screen is up and the game goes on.
+    void expectRefused(const std::string& log, const std::string& where, const std::string& what)
+    {
+        EXPECT_NE(std::string::npos, log.find("CInGameScreen::" + where + " The level fase303.xml is refused: "))
+            << log;
+        EXPECT_NE(std::string::npos, log.find(what)) << log;
+        EXPECT_EQ(nullptr, screen->getWorld());
+        EXPECT_EQ(CGameStateManager::getInstance()->getState("PLAYER"),
+                  CGameStateManager::getInstance()->getCurrentState());
+        frames(30);
+        EXPECT_TRUE(CGameStateManager::getInstance()->isRunning());
+    }
 };
 
 TEST_F(BrokenSpawnerLevel, IsRefusedAndTheGameGoesOnFromThePlayerScreen)
 {
-    const std::vector<std::string> files = zvtest::shippedLevelFiles();
-    const auto at = std::find(files.begin(), files.end(), "fase303.xml");
-    ASSERT_NE(files.end(), at);
-    const auto index = at - files.begin();
+    const unsigned index = level303();
     home->write("xml/entidades/roca_caida.xml",
                 "<obstacle><position /><shapes><box w=\"0\" h=\"32\" /></shapes></obstacle>");
     testing::internal::CaptureStderr();
-    enter(static_cast<unsigned>(index));
+    enter(index);
     frames(3);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, log.find("CInGameScreen::start The level fase303.xml is refused: ")) << log;
-    EXPECT_NE(std::string::npos, log.find("xml/entidades/roca_caida.xml")) << log;
-    EXPECT_EQ(nullptr, screen->getWorld());
-    EXPECT_EQ(CGameStateManager::getInstance()->getState("PLAYER"),
-              CGameStateManager::getInstance()->getCurrentState());
-    frames(30);
-    EXPECT_TRUE(CGameStateManager::getInstance()->isRunning());
+    expectRefused(testing::internal::GetCapturedStderr(), "start", "xml/entidades/roca_caida.xml");
+}
+
+// The same level with a rock that spawns itself every step: whatever the
+// tracks, every run goes past the spawn limits. The run ends with the level
+// refused, naming the file, not with the loss dialog; the player is back on
+// the player screen with the game counted as abandoned.
+TEST_F(BrokenSpawnerLevel, SpawnsPastTheLimitsRefuseTheLevelDuringTheRun)
+{
+    home->write("xml/entidades/roca_caida.xml",
+                "<obstacle><position /><spawn times=\"-1\" cycle=\"0\" file=\"xml/entidades/roca_caida.xml\" />"
+                "<shapes><circle radius=\"32\" density=\"0.6\" /></shapes></obstacle>");
+    enter(level303());
+    frames(150);
+    click("boton_start_continuar");
+    frames(10);
+    testing::internal::CaptureStderr();
+    click("simul_play");
+    for (int frame = 0; frame < 300 && screen->getWorld() != nullptr; ++frame) {
+        ASSERT_FALSE(w("dialogo_final")->isVisible());
+        frames(1);
+    }
+    expectRefused(testing::internal::GetCapturedStderr(), "run", "xml/entidades/roca_caida.xml spawns past");
+    Zarvoline::SPlayerStats stats;
+    ASSERT_TRUE(store().get<Zarvoline::SPlayerStats>("player_stats", stats));
+    EXPECT_EQ(1u, stats.num_games);
 }
 
 } // namespace

@@ -271,6 +271,13 @@ TEST(PlayThrough, FromTheSplashThroughEveryMenuScreenAndOutWithEscape)
                                       {140 + 200, 464 + 28, shown("imagenes/menu/boton.png", 200, 28)}};
     look(x, "main_menu", menu, 3000);
 
+    // The game draws its own cursor at the pointer, and none while the
+    // pointer is outside the window.
+    x.moveTo(980, 20);
+    look(x, "cursor_inside", {{981, 21, shown("imagenes/cursor.png", 1, 1)}}, 3000);
+    x.moveTo(1200, 1000);
+    look(x, "cursor_outside", {{981, 21, shown("backgrounds/papel.png", 981 % 64, 21)}}, 3000);
+
     // Options: the music knob, at half its travel, dragged down to a quarter.
     x.click(250, 328);
     ASSERT_TRUE(game.waitForMessage(entering + "OPTIONS"));

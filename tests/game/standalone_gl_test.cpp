@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -56,13 +57,19 @@ TEST(Standalone, CommandLineChoosesThePlayerOptionFile)
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        bool encrypted;
+        // The key the options are encrypted with; none for the plain file.
+        std::string key;
     };
     const std::vector<Case> cases = {
-        {"no argument", {}, false},
-        {"one empty argument", {""}, false},
-        {"one key", {"clave"}, true},
-        {"two arguments", {"clave", "otra"}, false},
+        {"no argument", {}, ""},
+        {"one empty argument", {""}, ""},
+        {"one key", {"clave"}, "clave"},
+        // Two or more arguments give no key (said on standard error).
+        {"two arguments", {"clave", "otra"}, ""},
+        // "--" ends the options: a key may then begin with "-".
+        {"a key after --", {"--", "-clave"}, "-clave"},
+        {"a plain key after --", {"--", "clave"}, "clave"},
+        {"-- alone", {"--"}, ""},
     };
     std::vector<std::unique_ptr<zvtest::GameHome>> homes;
     std::vector<std::unique_ptr<CGameProcess>> runs;
@@ -70,7 +77,7 @@ TEST(Standalone, CommandLineChoosesThePlayerOptionFile)
         homes.emplace_back(new zvtest::GameHome());
         zvtest::GameHome& home = *homes.back();
         writePlayerOptions(home, "plain", "");
-        writePlayerOptions(home, "encrypted", "clave");
+        writePlayerOptions(home, "encrypted", c.key.empty() ? "clave" : c.key);
         home.write("zarvoline.xml",
                    optionsXml("<section name=\"test\"><option key=\"default\" value=\"yes\"/></section>"));
         runs.emplace_back(new CGameProcess(home, c.args));
@@ -84,17 +91,19 @@ TEST(Standalone, CommandLineChoosesThePlayerOptionFile)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(0, run.status) << run.err;
         EXPECT_EQ(std::string::npos, run.err.find("Can not")) << run.err;
+        EXPECT_EQ(c.args.size() - std::count(c.args.begin(), c.args.end(), "--") > 1,
+                  run.err.find("more than one argument: no key") != std::string::npos)
+            << run.err;
 
         // The file that was read is written back with the default file's
         // keys and the volumes merged in; the other one is left alone.
-        const std::string key = c.encrypted ? "clave" : "";
-        auto saved = readPlayerOptions(home, key);
-        EXPECT_EQ(c.encrypted ? "encrypted" : "plain", saved["test::from"]);
+        auto saved = readPlayerOptions(home, c.key);
+        EXPECT_EQ(c.key.empty() ? "plain" : "encrypted", saved["test::from"]);
         EXPECT_EQ("yes", saved["test::default"]);
         EXPECT_EQ("false", saved["screen::fullscreen"]);
         EXPECT_EQ("0.8", saved["sound::fx_volume"]);
         EXPECT_EQ("0.5", saved["sound::music_volume"]);
-        auto other = readPlayerOptions(home, c.encrypted ? "" : "clave");
+        auto other = readPlayerOptions(home, c.key.empty() ? "clave" : "");
         EXPECT_EQ(0u, other.count("sound::fx_volume"));
         EXPECT_TRUE(home.exists("savefiles"));
     }
@@ -276,8 +285,8 @@ TEST(Standalone, HelpAndOptionsPrintTheUsageAndWriteNoFile)
         bool onStdout;
     };
     const std::vector<Case> cases = {
-        {{"-h"}, 0, true}, {{"--help"}, 0, true},       {{"-x"}, 2, false}, {{"--fullscreen"}, 2, false},
-        {{"-"}, 2, false}, {{"clave", "-v"}, 2, false},
+        {{"-h"}, 0, true}, {{"--help"}, 0, true},       {{"-x"}, 2, false},           {{"--fullscreen"}, 2, false},
+        {{"-"}, 2, false}, {{"clave", "-v"}, 2, false}, {{"-clave", "--"}, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -287,8 +296,8 @@ TEST(Standalone, HelpAndOptionsPrintTheUsageAndWriteNoFile)
         EXPECT_EQ(c.status, run.status) << run.err;
         const std::string& usage = c.onStdout ? run.out : run.err;
         EXPECT_EQ(0u, usage.find("Usage: ")) << usage;
-        for (const std::string& file : {PLAIN, ENCRYPTED})
-            EXPECT_NE(std::string::npos, usage.find(file)) << usage;
+        for (const std::string& text : {PLAIN, ENCRYPTED, std::string(" -- KEY")})
+            EXPECT_NE(std::string::npos, usage.find(text)) << usage;
         EXPECT_EQ("", c.onStdout ? run.err : run.out);
         EXPECT_FALSE(home.exists(PLAIN));
         EXPECT_FALSE(home.exists(ENCRYPTED));

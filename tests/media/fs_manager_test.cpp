@@ -139,9 +139,11 @@ TEST(FsManager, WriteStringReplacesAtomically)
     home.write("stats.xml", "previous");
     // A folder in the way of the target: the write fails and nothing is lost.
     home.write("blocked/inside", "x");
+    // The error names the reason.
     EXPECT_FALSE(files->writeString("blocked", "new"));
-    EXPECT_STRNE("", files->getError());
+    EXPECT_NE(std::string::npos, std::string(files->getError()).find("Is a directory")) << files->getError();
     EXPECT_FALSE(files->writeString("missing/stats.xml", "new"));
+    EXPECT_NE(std::string::npos, std::string(files->getError()).find("No such file or directory")) << files->getError();
     EXPECT_EQ("previous", home.read("stats.xml"));
 }
 

@@ -134,6 +134,8 @@ TEST_F(SoundTest, NamesAreExactAndTheFirstLoadWins)
 TEST_F(SoundTest, UnloadableFilesGiveReadableErrors)
 {
     home.write("sonido/bad.ogg", "this is not a sound");
+    home.write("sonido/empty.ogg", "");
+    home.write("sonido/empty.wav", "");
     home.write("musica/bad.mp3", std::string(64, '\0'));
 
     const struct {
@@ -142,15 +144,21 @@ TEST_F(SoundTest, UnloadableFilesGiveReadableErrors)
     } effects[] = {
         {"sonido/none.ogg", "Could not open file sonido/none.ogg "},
         {"sonido/bad.ogg", "Could not load SFX: sonido/bad.ogg "},
+        {"sonido/empty.ogg", "Could not load SFX: sonido/empty.ogg "},
+        {"sonido/empty.wav", "Could not load SFX: sonido/empty.wav "},
         {"", "Could not "},
     };
     for (const auto& c : effects) {
+        // After a probe for a missing file: a file that is there is not said
+        // to be missing.
+        QVX::FsManager::getInstance()->exists("sonido/nothing.ogg");
         try {
             sound->cargarSonido("x", c.file, 1.0f);
             ADD_FAILURE() << c.file << " loaded";
         } catch (const std::string& text) {
             EXPECT_EQ(0u, text.rfind(c.prefix, 0)) << text;
             EXPECT_GT(text.size(), std::string(c.prefix).size()) << "no reason given: " << text;
+            EXPECT_EQ(!home.exists(c.file), text.find("not found") != std::string::npos) << text;
         }
     }
     EXPECT_EQ(nullptr, sound->buscarSonido("x"));

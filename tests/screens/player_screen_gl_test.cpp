@@ -32,6 +32,7 @@
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_fonts.h"
 #include "tests/support/test_sounds.h"
 #include "worldfiles/player_stats.h"
 #include "worldfiles/player_stats_file.h"
@@ -740,6 +741,28 @@ TEST_F(StatsScreenTest, ShowsTheFiveFiguresOfTheRecordAndLeavesForThePlayer)
     EXPECT_EQ("PLAYER", stats->getNext());
     stats->stop();
     stats->unloadResources();
+}
+
+// Each caption fits its row in both languages, and the open levels' one
+// says that it counts those beyond the twelve always open (unlocked_levels).
+TEST_F(StatsScreenTest, CaptionsFitTheirRowsAndSayWhatTheyCount)
+{
+    const zvtest::TestFont font(home, "dejavusans-20", 20);
+    ASSERT_TRUE(font.ok());
+    for (const char* iso : {"es", "en"}) {
+        SCOPED_TRACE(iso);
+        CLangManager::getInstance()->setLanguageByIso(iso);
+        ASSERT_EQ(iso, CLangManager::getInstance()->getLanguageIso());
+        stats = std::make_unique<CStatsScreen>();
+        stats->loadResources();
+        for (int i = 1; i <= 5; ++i) {
+            const CLabel* caption = stats->getRoot()->tryGetWidget<CLabel>("stat" + std::to_string(i) + "Label");
+            EXPECT_LE(font.width(caption->getText()), caption->getGeom().w) << caption->getText();
+        }
+        const std::string open = stats->getRoot()->tryGetWidget<CLabel>("stat4Label")->getText();
+        EXPECT_NE(std::string::npos, open.find("12")) << open;
+        stats->unloadResources();
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/http_server.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <netinet/in.h>
@@ -35,7 +36,7 @@ std::string head(int status, const std::string& reason, size_t length, const std
 
 } // namespace
 
-HttpServer::HttpServer() : m_listener(-1), m_port(0), m_stop(false), m_ignoreRanges(false)
+HttpServer::HttpServer() : m_listener(-1), m_port(0), m_stop(false), m_ignoreRanges(false), m_rangeShift(0)
 {
     m_listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = {};
@@ -157,9 +158,11 @@ void HttpServer::answer(int client)
         } else if (range.empty() || m_ignoreRanges) {
             sendAll(client, head(200, "OK", bytes.size()) + bytes);
         } else {
-            const size_t from = std::strtoul(range.c_str(), nullptr, 10);
+            const long asked = std::strtol(range.c_str(), nullptr, 10);
+            const size_t from = static_cast<size_t>(std::max(0L, asked + m_rangeShift));
             if (from >= bytes.size()) {
-                sendAll(client, head(416, "Range Not Satisfiable", 0));
+                sendAll(client, head(416, "Range Not Satisfiable", 0,
+                                     "Content-Range: bytes */" + std::to_string(bytes.size()) + "\r\n"));
             } else {
                 const std::string contentRange = "Content-Range: bytes " + std::to_string(from) + "-" +
                                                  std::to_string(bytes.size() - 1) + "/" + std::to_string(bytes.size()) +

@@ -12,8 +12,9 @@ namespace zvtest
 // A small HTTP/1.0 server on 127.0.0.1, on a thread of its own, for
 // download tests; one connection at a time.
 //   GET /files/NAME  the bytes added under NAME; "Range: bytes=N-" gives 206
-//                    with the bytes from N on (416 past the end), unless
-//                    ranges are ignored
+//                    with the bytes from N on and their Content-Range (416
+//                    with "Content-Range: bytes */SIZE" past the end),
+//                    unless ranges are ignored
 //   GET /status/N    status N with a small HTML page
 //   GET /stall       announces 1000 bytes, sends 10, then sends nothing
 //                    until the client or the server gives up
@@ -33,6 +34,9 @@ public:
     void addRedirect(const std::string& name, const std::string& location);
     // Answers range requests with the whole file and 200.
     void ignoreRanges(bool ignore) { m_ignoreRanges = ignore; }
+    // Answers a range request from N with the bytes from N + shift on (as
+    // Content-Range says), as a faulty server or cache may.
+    void shiftRanges(long shift) { m_rangeShift = shift; }
     // Range headers received so far, in order ("" for none).
     std::string ranges();
 
@@ -46,6 +50,7 @@ private:
     int m_port;
     std::atomic<bool> m_stop;
     std::atomic<bool> m_ignoreRanges;
+    std::atomic<long> m_rangeShift;
     std::mutex m_mutex;
     std::map<std::string, std::string> m_files;
     std::map<std::string, std::string> m_redirects;

@@ -101,11 +101,45 @@ TEST_F(WorldStepTest, SpawnsPastTheEntityLimitsFailTheRunWithTheFilesName)
         }
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(WS_FAILED, world->getState());
-        EXPECT_LE(world->getEntities().size(), WORLD_MAX_ENTITIES);
+        // The spawned ones at most, besides the spawners, the end points and the cabin.
+        EXPECT_LE(world->getEntities().size(), WORLD_MAX_ENTITIES + row.spawners + 3);
         EXPECT_TRUE(world->getSpawnQueue().empty());
         EXPECT_NE(std::string::npos, log.find(std::string(row.file) + " spawns past")) << log;
         EXPECT_NE(std::string::npos, log.find("the run fails")) << log;
+        // No tracks can win such a level: the world says so, naming the file.
+        EXPECT_NE(std::string::npos, world->getBrokenLevelReason().find(std::string(row.file) + " spawns past"));
+        ASSERT_TRUE(world->reset());
+        EXPECT_EQ("", world->getBrokenLevelReason());
     }
+}
+
+// Only what spawners made counts toward the limit: the world may hold any
+// number of tracks and debris besides.
+TEST_F(WorldStepTest, OnlySpawnedEntitiesCountTowardTheEntityLimit)
+{
+    world = std::make_unique<CWorld>(params(0.0f));
+    world->setEntityParmsReader(spawnedRecord);
+    // Debris of broken tracks, and a track.
+    for (unsigned i = 0; i < WORLD_MAX_ENTITIES; ++i) {
+        SEntityParms debris = box(ET_ENTITY, b2Vec2(400.0f + i % 100, 600.0f + i / 100), 0.4f, 0.4f, 0);
+        debris.transient = true;
+        debris.solid = false;
+        add(debris);
+    }
+    add(track({b2Vec2(100, 900), b2Vec2(300, 900), b2Vec2(500, 900)}));
+    SEntityParms spawner = box(ET_ENTITY, b2Vec2(300, 300), 5, 5, 0);
+    spawner.spawnEnabled = true;
+    spawner.spawnTimes = 10;
+    spawner.spawnCycle = 0.0f;
+    spawner.spawnFile = "xml/wall.xml";
+    add(spawner);
+    startRun();
+    const size_t before = world->getEntities().size();
+    for (int step = 0; step < 20; ++step)
+        world->run(10);
+    EXPECT_EQ(WS_RUNNING, world->getState());
+    EXPECT_EQ("", world->getBrokenLevelReason());
+    EXPECT_EQ(before + 10, world->getEntities().size());
 }
 
 TEST_F(WorldStepTest, TheAccumulatorTakesAtMostTwoStepsAndDropsTheBacklog)

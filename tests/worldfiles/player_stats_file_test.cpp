@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "media/fs_manager.h"
 #include "platform/ksstatsclient/score.h"
 #include "states/game_state_manager.h"
 #include "tests/support/temp_dir.h"
@@ -153,6 +156,88 @@ TEST(PlayerStatsFile, NothingIsReplacedWhenTheBadFileCannotBeKept)
     EXPECT_NE("", testing::internal::GetCapturedStderr());
     EXPECT_EQ("garbage", home.read("stats.xml"));
     EXPECT_FALSE(home.exists("stats.xml.bad"));
+}
+
+// A "stats.xml" that cannot be read cannot be kept either: it is not
+// replaced, and every write says why.
+TEST(PlayerStatsFile, AFileThatCannotBeReadIsNotReplacedAndTheLogSaysWhy)
+{
+    struct Case {
+        const char* name;
+        std::function<void(zvtest::TempHome&)> make;
+        std::string reason;
+        // The bytes still there.
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"a folder", [](zvtest::TempHome& home) { home.write("stats.xml/inside", "in the way"); },
+         "stats.xml is not a regular file", 10},
+        {"too large",
+         [](zvtest::TempHome& home) {
+             home.write("stats.xml", std::string(QVX::FsManager::MAX_TEXT_FILE_SIZE + 1, ' '));
+         },
+         "stats.xml is larger than 16777216 bytes", QVX::FsManager::MAX_TEXT_FILE_SIZE + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::TempHome home;
+        c.make(home);
+        for (int win = 0; win < 2; ++win) {
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(PlayerStatsFile::write(progress()));
+            const std::string log = testing::internal::GetCapturedStderr();
+            EXPECT_NE(std::string::npos,
+                      log.find("Could not keep stats.xml as stats.xml.bad, not replacing it: " + c.reason))
+                << log;
+        }
+        EXPECT_FALSE(home.exists("stats.xml.bad"));
+        EXPECT_EQ(c.kept, home.read(c.name == std::string("a folder") ? "stats.xml/inside" : "stats.xml").size());
+    }
+}
+
+// A "stats.xml" that is a symbolic link is read as the file it leads to, and
+// a win replaces that file: the link stays. One that leads nowhere is not
+// taken for a new player's missing file: it is refused with its reason and
+// kept.
+TEST(PlayerStatsFile, ALinkedFileIsReadAndWrittenThroughItsLink)
+{
+    zvtest::TempHome home;
+    zvtest::TempDir elsewhere;
+    elsewhere.write("kept/stats.xml", progress().toScore().toXmlString());
+    ASSERT_EQ(0, symlink(elsewhere.file("kept/stats.xml").c_str(), home.file("stats.xml").c_str()));
+    std::string log;
+    expectSame(progress(), readLogged(log));
+    EXPECT_EQ("", log);
+
+    SPlayerStats more = progress();
+    more.levels[30] = {77, 1};
+    more.updateScore();
+    ASSERT_TRUE(PlayerStatsFile::write(more));
+    struct stat link;
+    ASSERT_EQ(0, lstat(home.file("stats.xml").c_str(), &link));
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(more.toScore().toXmlString(), elsewhere.read("kept/stats.xml"));
+    expectSame(more, PlayerStatsFile::read());
+
+    // Pointed at a file that is no statistics: kept as a bad file first.
+    elsewhere.write("kept/stats.xml", "garbage");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PlayerStatsFile::write(progress()));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ("garbage", home.read("stats.xml.bad"));
+    expectSame(progress(), PlayerStatsFile::read());
+
+    // Leading nowhere.
+    std::filesystem::remove_all(elsewhere.file("kept"));
+    expectSame(SPlayerStats(), readLogged(log));
+    EXPECT_NE(std::string::npos, log.find("Could not read stats.xml: No such file or directory")) << log;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PlayerStatsFile::write(progress()));
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, log.find("not replacing it: No such file or directory")) << log;
+    ASSERT_EQ(0, lstat(home.file("stats.xml").c_str(), &link));
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_FALSE(elsewhere.exists("kept"));
 }
 
 TEST(PlayerStatsFile, EveryUnreadableFileIsKeptUnderANameOfItsOwn)

@@ -96,6 +96,38 @@ TEST(SPlayerStats, UpdateFromGame)
     EXPECT_EQ(0u, stats.num_games);
 }
 
+// What a session played before the host's profile arrived joins the
+// profile: its wins, games and seconds are added, the best is the higher.
+TEST(SPlayerStats, MergeMeanwhileAddsWhatTheSessionPlayed)
+{
+    SPlayerStats profile;
+    profile.num_games = 10;
+    profile.total_time = 300;
+    profile.levels[2] = {40, 3};
+    profile.levels[5] = {50, 1};
+    profile.levels[9] = {70, 2};
+    SPlayerStats meanwhile;
+    meanwhile.num_games = 4;
+    meanwhile.total_time = 45;
+    meanwhile.levels[2] = {30, 1}; // won again, lower than the profile's best
+    meanwhile.levels[5] = {77, 2}; // won again, higher
+    meanwhile.levels[7] = {20, 1}; // first win
+    meanwhile.levels[9] = {90, 0}; // played, not won
+    profile.mergeMeanwhile(meanwhile);
+
+    const struct {
+        unsigned level, best, wins;
+    } expected[] = {{2, 40, 4}, {5, 77, 3}, {7, 20, 1}, {9, 90, 2}, {0, 0, 0}};
+    for (const auto& row : expected) {
+        SCOPED_TRACE(row.level);
+        EXPECT_EQ(row.best, profile.levels[row.level].best);
+        EXPECT_EQ(row.wins, profile.levels[row.level].num_success);
+    }
+    EXPECT_EQ(14u, profile.num_games);
+    EXPECT_EQ(345u, profile.total_time);
+    EXPECT_EQ(40u + 77u + 20u + 90u, profile.current_score);
+}
+
 TEST(SPlayerStats, ConversionsToScores)
 {
     SPlayerStats stats = solved({39});

@@ -17,7 +17,9 @@
 // Exit status: 0 success, 1 failure or timeout, 2 when the command line is
 // wrong or the world, an entity file (also one a spawner reads during the
 // run) or the solution cannot be loaded, with the exception's code and text
-// on standard error. No window, OpenGL, sound or image is used.
+// on standard error (once, with the reason). -h or --help prints the usage
+// on standard output and exits with 0. No window, OpenGL, sound or image is
+// used.
 
 #include <cerrno>
 #include <climits>
@@ -25,7 +27,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -76,6 +77,7 @@ struct SOptions {
     unsigned passengersSeed = 0;
     bool hasLevel = false;
     unsigned level = 0;
+    bool help = false;
 };
 
 // A decimal number of 0 to UINT_MAX, all of the text.
@@ -110,6 +112,10 @@ bool parseOptions(int argc, char** argv, SOptions& options)
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
+            return true;
+        }
         if (arg.compare(0, 2, "--") != 0) {
             positional.push_back(arg);
             continue;
@@ -153,10 +159,32 @@ bool parseOptions(int argc, char** argv, SOptions& options)
     return true;
 }
 
+// The document of a world, entity or solution file, read and parsed as the game's
+// loaders will read it, so that a file they would refuse is refused here,
+// once, with its reason: CException -13 "zarvoline-runner: Could not load
+// WHAT SHOWN (REASON) \n". Null for a blank file when blank is allowed.
+std::unique_ptr<TiXmlDocument> readDocument(const std::string& name, const char* what, const std::string& shown,
+                                            bool blankAllowed)
+{
+    QVX::FsManager* files = QVX::FsManager::getInstance();
+    std::string text;
+    if (!files->readString(name.c_str(), text))
+        throw CException(-13, "zarvoline-runner: Could not load %s %s (%s) \n", what, shown.c_str(), files->getError());
+    if (blankAllowed && text.find_first_not_of(" \t\r\n") == std::string::npos)
+        return nullptr;
+    CResourceLoader::SParseFailure failure;
+    std::unique_ptr<TiXmlDocument> document = CResourceLoader::parseDocument(text, TIXML_DEFAULT_ENCODING, failure);
+    if (!document)
+        throw CException(-13, "zarvoline-runner: Could not load %s %s (line %d, column %d: %s) \n", what, shown.c_str(),
+                         failure.row, failure.column, failure.description.c_str());
+    return document;
+}
+
 // A spawner's entity file that cannot be read stops the run: in a level that
 // is a mistake to report, where the game would quietly spawn nothing.
 std::unique_ptr<SEntityParms> readEntityFileOrFail(const std::string& path)
 {
+    readDocument(path, "entity file", path, false);
     std::unique_ptr<SEntityParms> parms = ResourceLoader::loadEntityParms(path);
     if (!parms)
         throw CException(-13, "zarvoline-runner: Could not load entity file %s \n", path.c_str());
@@ -177,22 +205,16 @@ bool levelIndex(const std::string& world, unsigned& index)
 
 void loadSolution(const std::string& path, CWorld* world)
 {
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
-    if (!real)
-        throw CException(-13, "zarvoline-runner: Could not load solution %s (%s) \n", path.c_str(),
-                         std::strerror(errno));
-    const std::string file = real.get();
-    const size_t slash = file.rfind('/');
-    const std::string dir = slash == 0 ? "/" : file.substr(0, slash);
     QVX::FsManager* files = QVX::FsManager::getInstance();
-    if (!files->addPath(dir.c_str(), 0, SOLUTION_MOUNT))
+    const std::string mounted = files->mountRealFile(path.c_str(), SOLUTION_MOUNT);
+    if (mounted.empty())
         throw CException(-13, "zarvoline-runner: Could not load solution %s (%s) \n", path.c_str(), files->getError());
-    const std::string mounted = std::string(SOLUTION_MOUNT) + "/" + file.substr(slash + 1);
-    // Any other XML would load as a drawing without tracks; a blank file is
-    // the solution of no tracks.
-    std::unique_ptr<TiXmlDocument> document(CResourceLoader::loadDocument("", mounted, false));
-    for (const TiXmlElement* e = document ? document->FirstChildElement() : nullptr; e != nullptr;
-         e = e->NextSiblingElement())
+    // A blank file is the solution of no tracks; any other XML would load as
+    // a drawing without tracks.
+    const std::unique_ptr<TiXmlDocument> document = readDocument(mounted, "solution", path, true);
+    if (!document)
+        return;
+    for (const TiXmlElement* e = document->FirstChildElement(); e != nullptr; e = e->NextSiblingElement())
         if (!ResourceLoader::isTrackRecord(e->ValueStr()))
             throw CException(-13, "zarvoline-runner: %s is not a solution: its element %s is not a track \n",
                              path.c_str(), e->Value());
@@ -242,6 +264,7 @@ int play(const SOptions& options)
         store.set<unsigned>("num_level", level);
 
     std::srand(options.seed);
+    readDocument(options.world, "world", options.world, false);
     std::unique_ptr<CWorld> world = ResourceLoader::loadWorld(options.home, options.world, false);
     if (!world)
         throw CException(-13, "zarvoline-runner: Could not load world %s \n", options.world.c_str());
@@ -270,6 +293,10 @@ int main(int argc, char** argv)
     SOptions options;
     if (!parseOptions(argc, argv, options))
         return EXIT_NOT_LOADED;
+    if (options.help) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     // Nothing may reach for a display, a sound device or a texture.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);

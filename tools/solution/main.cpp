@@ -17,7 +17,8 @@
 // the screen). Erased segments: "erase I" marks segment I of the track.
 //
 // Exit status: 0 written, 2 when the command line, the world, the polylines
-// or the writing fails, with the reason on standard error.
+// or the writing fails, with the reason on standard error. -h or --help
+// prints the usage on standard output and exits with 0.
 
 #include <cerrno>
 #include <cmath>
@@ -47,6 +48,7 @@ namespace
 
 const int EXIT_WRITTEN = 0;
 const int EXIT_FAILED = 2;
+const char* const USAGE = "usage: zarvoline-solution HOME WORLD POLYLINES OUT\n";
 // The editor's presets of the three tools.
 const char* const TRACK_SPRITE = "imagenes/track.xml";
 const char* const ACCEL_SPRITE = "imagenes/trackA.xml";
@@ -199,8 +201,14 @@ int run(const std::string& home, const std::string& worldPath, const std::string
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+    }
     if (argc != 5) {
-        std::fputs("usage: zarvoline-solution HOME WORLD POLYLINES OUT\n", stderr);
+        std::fputs(USAGE, stderr);
         return EXIT_FAILED;
     }
     // Entities get no sprite: nothing here has a window.

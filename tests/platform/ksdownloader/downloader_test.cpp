@@ -5,8 +5,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/kscommon/binary_data.h"
@@ -200,36 +203,73 @@ TEST_F(Downloader, HashChecks)
     EXPECT_EQ(EDS_BAD_HASH, wire.state);
 }
 
+// A resume appends what the server sends from the offset, and only that;
+// the hash is checked over the whole file.
 TEST_F(Downloader, ResumeAppendsToThePartialFileAndHashesTheWholeFile)
 {
     const uint32_t offset = 40000;
+    const std::string misplaced = "KSStatsClient::CDownloader::_downloadWithCurl() - The server sent bytes from ";
     struct Case {
         const char* name;
-        bool ignoreRanges;
         std::string partial;
+        uint32_t offset;
+        bool ignoreRanges;
+        // The server answers a range from N with the bytes from N + shift.
+        long shift;
+        std::string hash;
+        EDownloadState state;
+        std::string message;
+        std::string target;
+        // Bytes that the transfers brought.
+        size_t received;
     };
     const std::vector<Case> cases = {
-        {"http range", false, PAYLOAD.substr(0, offset)},
+        {"http range", PAYLOAD.substr(0, offset), offset, false, 0, sha256(PAYLOAD), EDS_DONE, "", PAYLOAD,
+         PAYLOAD.size() - offset},
         // Bytes past the offset are replaced by the server's.
-        {"longer partial file", false, PAYLOAD.substr(0, offset) + "junk"},
+        {"longer partial file", PAYLOAD.substr(0, offset) + "junk", offset, false, 0, sha256(PAYLOAD), EDS_DONE, "",
+         PAYLOAD, PAYLOAD.size() - offset},
         // A server that ignores the range sends the whole file.
-        {"range ignored", true, PAYLOAD.substr(0, offset)},
+        {"range ignored", PAYLOAD.substr(0, offset), offset, true, 0, sha256(PAYLOAD), EDS_DONE, "", PAYLOAD,
+         PAYLOAD.size()},
+        // The file arrived whole but was not renamed: 416 with its length.
+        {"whole, checked", PAYLOAD, 100000, false, 0, sha256(PAYLOAD), EDS_DONE, "", PAYLOAD, 0},
+        {"whole, no hash", PAYLOAD, 100000, false, 0, "", EDS_DONE, "", PAYLOAD, 0},
+        {"whole, wrong hash", PAYLOAD, 100000, false, 0, sha256("other"), EDS_BAD_HASH, "Invalid hash file", "old", 0},
+        // Longer than the server's file: 416 with another length, so from 0.
+        {"longer than the file", PAYLOAD + "extra", 100005, false, 0, sha256(PAYLOAD), EDS_DONE, "", PAYLOAD,
+         PAYLOAD.size()},
+        // A 206 that starts before or after the offset is not appended.
+        {"range starts early", PAYLOAD.substr(0, offset), offset, false, -100, "", EDS_FAILED,
+         misplaced + "39900, not from 40000", "old", 0},
+        {"range starts late", PAYLOAD.substr(0, offset), offset, false, 7, "", EDS_FAILED,
+         misplaced + "40007, not from 40000", "old", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         st_seen = SSeen();
         m_server.ignoreRanges(c.ignoreRanges);
+        m_server.shiftRanges(c.shift);
         m_downloads.write("data.bin", "old");
         m_downloads.write(partial("data.bin"), c.partial);
-        SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256(PAYLOAD));
-        info.byte_offset = offset;
+        SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "data.bin", c.hash);
+        info.byte_offset = c.offset;
+        testing::internal::CaptureStderr();
         download(info);
-        EXPECT_EQ(EDS_DONE, info.state) << info.error_message;
-        EXPECT_TRUE(PAYLOAD == m_downloads.read("data.bin")) << m_downloads.read("data.bin").size();
-        EXPECT_FALSE(m_downloads.exists(partial("data.bin")));
-        EXPECT_EQ(c.ignoreRanges ? PAYLOAD.size() : PAYLOAD.size() - offset, st_seen.bytes.size());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.state, info.state) << info.error_message;
+        EXPECT_EQ(c.message, info.error_message);
+        EXPECT_TRUE(c.target == m_downloads.read("data.bin")) << m_downloads.read("data.bin").size();
+        EXPECT_EQ(c.received, st_seen.bytes.size());
+        // A refused answer leaves the bytes before the offset to resume from.
+        EXPECT_EQ(c.state == EDS_FAILED, m_downloads.exists(partial("data.bin")));
+        if (c.state == EDS_FAILED) {
+            EXPECT_TRUE(c.partial == m_downloads.read(partial("data.bin")));
+        }
     }
     EXPECT_NE(std::string::npos, m_server.ranges().find(std::to_string(offset) + "-;"));
+    EXPECT_NE(std::string::npos, m_server.ranges().find("100000-;"));
+    m_server.shiftRanges(0);
 
     // Without the bytes before the offset there is nothing to resume; the
     // target's own bytes do not count.
@@ -245,6 +285,48 @@ TEST_F(Downloader, ResumeAppendsToThePartialFileAndHashesTheWholeFile)
         EXPECT_EQ(EDS_FAILED, info.state);
         EXPECT_EQ(bytes, m_downloads.read(partial("data.bin")));
         EXPECT_TRUE(PAYLOAD == m_downloads.read("data.bin"));
+    }
+}
+
+// A partial file that is no regular file (a link, a folder) is removed and
+// the download starts from 0: nothing is written through a link.
+TEST_F(Downloader, APartialFileThatIsNoRegularFileIsReplacedNeverWrittenThrough)
+{
+    zvtest::TempDir outside;
+    const std::string victim = outside.file("victim");
+    const std::string part = m_downloads.file(partial("data.bin"));
+    struct Case {
+        const char* name;
+        uint32_t offset;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"a link, fresh download", 0, [&] { ASSERT_EQ(0, symlink(victim.c_str(), part.c_str())); }},
+        // The bytes before the offset are there, behind the link.
+        {"a link, resumed", 40000, [&] { ASSERT_EQ(0, symlink(victim.c_str(), part.c_str())); }},
+        {"a link to nowhere, resumed", 40000,
+         [&] { ASSERT_EQ(0, symlink(outside.file("none").c_str(), part.c_str())); }},
+        {"a folder, fresh download", 0, [&] { ASSERT_EQ(0, mkdir(part.c_str(), 0755)); }},
+        {"a folder, resumed", 40000, [&] { ASSERT_EQ(0, mkdir(part.c_str(), 0755)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outside.write("victim", PAYLOAD.substr(0, 50000));
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256(PAYLOAD));
+        info.byte_offset = c.offset;
+        download(info);
+        EXPECT_EQ(EDS_DONE, info.state) << info.error_message;
+        EXPECT_TRUE(PAYLOAD.substr(0, 50000) == outside.read("victim"));
+        EXPECT_FALSE(outside.exists("none"));
+        struct stat target;
+        ASSERT_EQ(0, lstat(m_downloads.file("data.bin").c_str(), &target));
+        EXPECT_TRUE(S_ISREG(target.st_mode));
+        EXPECT_TRUE(PAYLOAD == m_downloads.read("data.bin"));
+        EXPECT_FALSE(m_downloads.exists(partial("data.bin")));
+        EXPECT_EQ(PAYLOAD.size(), st_seen.bytes.size());
+        st_seen = SSeen();
+        std::remove(m_downloads.file("data.bin").c_str());
     }
 }
 

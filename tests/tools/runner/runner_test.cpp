@@ -147,12 +147,15 @@ TEST(Runner, WhatCannotBeLoadedExitsWithTwoAndTheExceptionOnStandardError)
         {"a polygon of two vertices", {LEVELS, "xml/bad/polygon.xml"}, "in the element polygon of xml/bad/polygon.xml"},
         {"a world that does not parse",
          {LEVELS, "xml/bad/unparsable.xml"},
-         "-13 zarvoline-runner: Could not load world xml/bad/unparsable.xml \n"},
-        {"no such world", {LEVELS, "xml/fases/fase999.xml"}, "-13 zarvoline-runner: Could not load world"},
+         "-13 zarvoline-runner: Could not load world xml/bad/unparsable.xml (line 2, column 1: Error reading end "
+         "tag.) \n"},
+        {"no such world",
+         {LEVELS, "xml/fases/fase999.xml"},
+         "-13 zarvoline-runner: Could not load world xml/fases/fase999.xml (not found) \n"},
         {"no start point", {LEVELS, "xml/bad/no_start.xml"}, "-1 CWorld::play Not a valid world \n"},
         {"a spawner's file missing in the middle of the run",
          {LEVELS, "xml/bad/spawn.xml", solution("valley.save")},
-         "-13 zarvoline-runner: Could not load entity file xml/entities/missing.xml \n"},
+         "-13 zarvoline-runner: Could not load entity file xml/entities/missing.xml (not found) \n"},
         {"a solution without its deleted block",
          {LEVELS, WIN, solution("no_deleted.save")},
          "-13 CResourceLoader::queryChildElement name:deleted attr: val: falló \n"},
@@ -166,14 +169,20 @@ TEST(Runner, WhatCannotBeLoadedExitsWithTwoAndTheExceptionOnStandardError)
          {LEVELS, WIN, odd.file("tracks_then_world.save")},
          "its element world is not a track"},
         {"an empty solution path", {LEVELS, WIN, ""}, "zarvoline-runner: the solution path is empty\n"},
-        {"a FIFO as the solution", {LEVELS, WIN, odd.file("fifo.save")}, "Could not load solution"},
-        {"a link to /dev/zero as the solution", {LEVELS, WIN, odd.file("zero.save")}, "Could not load solution"},
+        {"a FIFO as the solution", {LEVELS, WIN, odd.file("fifo.save")}, "fifo.save is not a regular file) \n"},
+        {"a link to /dev/zero as the solution", {LEVELS, WIN, odd.file("zero.save")}, "zero is not a regular file"},
         {"no such home", {LEVELS + "/none", WIN}, "-13 zarvoline-runner: Could not open home"},
     };
     for (const Row& row : rows) {
         const SProcessResult run = runner(row.args);
         EXPECT_EQ(2, run.status) << row.what << "\n" << run.err;
         EXPECT_NE(std::string::npos, run.err.find(row.err)) << row.what << "\n" << run.err;
+        // Said once: one line, the usage after a command line it cannot use.
+        const std::vector<std::string> said = lines(run.err);
+        EXPECT_EQ(row.err == "zarvoline-runner: the solution path is empty\n" ? 2u : 1u, said.size())
+            << row.what << "\n"
+            << run.err;
+        EXPECT_EQ('\n', run.err.back()) << row.what;
         EXPECT_EQ("", run.out) << row.what;
     }
 }
@@ -202,6 +211,17 @@ TEST(Runner, ACommandLineItCannotUseExitsWithTwoAndTheUsage)
         EXPECT_EQ(2, run.status) << line;
         EXPECT_NE(std::string::npos, run.err.find("usage: zarvoline-runner HOME WORLD")) << line << "\n" << run.err;
         EXPECT_EQ("", run.out) << line;
+    }
+}
+
+TEST(Runner, HelpPrintsTheUsageOnStandardOutput)
+{
+    const std::vector<std::vector<std::string>> rows = {{"-h"}, {"--help"}, {LEVELS, WIN, "--help"}, {LEVELS, "-h"}};
+    for (const std::vector<std::string>& args : rows) {
+        const SProcessResult run = runner(args);
+        EXPECT_EQ(0, run.status) << args.back();
+        EXPECT_EQ(0u, run.out.find("usage: zarvoline-runner HOME WORLD")) << run.out;
+        EXPECT_EQ("", run.err) << args.back();
     }
 }
 
@@ -277,6 +297,22 @@ TEST(Runner, AHomeWithTheGamesSpritesRidesTheSame)
         const SProcessResult dressed = runner({home.path(), world, solution("valley.save")});
         EXPECT_EQ(bare.status, dressed.status) << world << "\n" << dressed.err;
         EXPECT_EQ(bare.out, dressed.out) << world;
+    }
+}
+
+// A solution found through a link, or lying in the home folder itself
+// (which the file system has mounted already), is read all the same.
+TEST(Runner, ASolutionIsReadWhereverItLies)
+{
+    zvtest::TempDir home;
+    home.write(WIN, zvtest::readFile(LEVELS + "/" + WIN));
+    home.write("valley.save", zvtest::readFile(solution("valley.save")));
+    zvtest::TempDir elsewhere;
+    ASSERT_EQ(0, symlink(home.file("valley.save").c_str(), elsewhere.file("linked.save").c_str()));
+    for (const std::string& track : {home.file("valley.save"), elsewhere.file("linked.save")}) {
+        const SProcessResult run = runner({home.path(), WIN, track});
+        EXPECT_EQ(0, run.status) << track << "\n" << run.err;
+        EXPECT_EQ("outcome: success\n", run.out.substr(0, 17)) << track;
     }
 }
 
