@@ -1,15 +1,21 @@
 // The game's own levels on the real play screen: what the player sees of the
-// start and the finish when a level opens.
+// start, the finish and the way between when a level opens. With
+// ZV_SCREENSHOTS set to a folder, each level's opening screen is kept there
+// as <code>.png, and with its reference solution drawn as <code>_solution.png.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/anim_manager.h"
+#include "media/png_writer.h"
 #include "play/in_game_screen.h"
 #include "play/world_view.h"
 #include "states/game_state_manager.h"
@@ -17,6 +23,7 @@
 #include "tests/support/play_screen_env.h"
 #include "tests/support/temp_dir.h"
 #include "world/entity.h"
+#include "world/track.h"
 #include "world/world.h"
 #include "worldfiles/player_stats.h"
 #include "worldfiles/resource_loader.h"
@@ -26,12 +33,20 @@ namespace
 
 // The widgets that stay over the world while the player edits, each counted
 // while it is shown: the toolbar's panels and its play button, the menu
-// button, the level panel, the passenger cards and the tutorial panel.
-const char* const INTERFACE[] = {"herramientas", "simul_play", "controles", "btnmenu",   "panel_nivel",
-                                 "pasajero1",    "pasajero2",  "pasajero3", "pasajero4", "tutoWidget"};
+// button, the level panel, the passenger cards and the tutorial panel (its
+// mascot and bubble); and the start dialog with its dimming layer, which
+// must be gone once the dialog is closed.
+const char* const INTERFACE[] = {"herramientas", "simul_play", "controles",      "btnmenu",
+                                 "panel_nivel",  "pasajero1",  "pasajero2",      "pasajero3",
+                                 "pasajero4",    "tutoWidget", "dialogo_inicio", "overlay_ingame"};
 // Frames of 16 ms run after the start dialog is dismissed: the passenger
 // cards have slid in and the scale has eased to the opening zoom.
 const int SETTLE_FRAMES = 120;
+// The play screen's size in the window.
+const int SCREEN_WIDTH = 1024;
+const int SCREEN_HEIGHT = 768;
+// Where the test copies a level's reference solution to load it.
+const char* const SOLUTION_FILE = "savefiles/reference.save";
 
 CDataStore& store()
 {
@@ -46,9 +61,83 @@ bool shown(CWidget* w)
     return true;
 }
 
+// "fase107.xml" -> "107".
+std::string levelCode(const std::string& file)
+{
+    return file.substr(4, 3);
+}
+
 struct SCircle {
     float x, y, r;
 };
+
+// A stretch of track on screen: the line from a to b, r thick on each side.
+struct SCapsule {
+    b2Vec2 a, b;
+    float r;
+};
+
+float distanceToRect(const b2Vec2& p, const QVX::CRect& r)
+{
+    const float dx = std::max({r.x - p.x, 0.0f, p.x - (r.x + r.w)});
+    const float dy = std::max({r.y - p.y, 0.0f, p.y - (r.y + r.h)});
+    return std::hypot(dx, dy);
+}
+
+float distanceToSegment(const b2Vec2& p, const b2Vec2& a, const b2Vec2& b)
+{
+    const b2Vec2 ab = b - a;
+    const float length2 = b2Dot(ab, ab);
+    const float t = length2 > 0.0f ? std::min(std::max(b2Dot(p - a, ab) / length2, 0.0f), 1.0f) : 0.0f;
+    return b2Distance(p, a + t * ab);
+}
+
+// Whether the segment from a to b passes through the rectangle (clipped
+// against its four sides in turn).
+bool crosses(const b2Vec2& a, const b2Vec2& b, const QVX::CRect& r)
+{
+    float t0 = 0.0f, t1 = 1.0f;
+    const b2Vec2 d = b - a;
+    const float p[4] = {-d.x, d.x, -d.y, d.y};
+    const float q[4] = {a.x - r.x, r.x + r.w - a.x, a.y - r.y, r.y + r.h - a.y};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0.0f) {
+            if (q[k] < 0.0f)
+                return false;
+            continue;
+        }
+        const float t = q[k] / p[k];
+        if (p[k] < 0.0f)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
+bool touches(const SCapsule& c, const QVX::CRect& r)
+{
+    if (crosses(c.a, c.b, r))
+        return true;
+    const b2Vec2 corners[4] = {b2Vec2(r.x, r.y), b2Vec2(r.x + r.w, r.y), b2Vec2(r.x, r.y + r.h),
+                               b2Vec2(r.x + r.w, r.y + r.h)};
+    float nearest = std::min(distanceToRect(c.a, r), distanceToRect(c.b, r));
+    for (const b2Vec2& corner : corners)
+        nearest = std::min(nearest, distanceToSegment(corner, c.a, c.b));
+    return nearest < c.r;
+}
+
+bool overlaps(const QVX::CRect& a, const QVX::CRect& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool inside(const b2Vec2& p, const QVX::CRect& window)
+{
+    return p.x >= window.x && p.y >= window.y && p.x <= window.x + window.w && p.y <= window.y + window.h;
+}
 
 // What keeps a circle on screen from being seen whole: the window's edge or
 // the named rectangles it touches; empty when it is clear.
@@ -59,20 +148,24 @@ std::string covering(const SCircle& c, const QVX::CRect& window,
     if (c.x - c.r < window.x || c.y - c.r < window.y || c.x + c.r > window.x + window.w ||
         c.y + c.r > window.y + window.h)
         out += " the window's edge";
-    for (const auto& named : ui) {
-        const QVX::CRect& r = named.second;
-        const float dx = std::max({r.x - c.x, 0.0f, c.x - (r.x + r.w)});
-        const float dy = std::max({r.y - c.y, 0.0f, c.y - (r.y + r.h)});
-        if (std::hypot(dx, dy) < c.r)
+    for (const auto& named : ui)
+        if (distanceToRect(b2Vec2(c.x, c.y), named.second) < c.r)
             out += " " + named.first;
-    }
     return out;
 }
 
-bool touches(const SCircle& c, const QVX::CRect& window)
+// The play screen's picture as the window holds it, as PNG bytes.
+std::string screenPng()
 {
-    return c.x + c.r > window.x && c.y + c.r > window.y && c.x - c.r < window.x + window.w &&
-           c.y - c.r < window.y + window.h;
+    const std::vector<unsigned char> frame = zvtest::GLWindow::readFrame();
+    std::string rgba;
+    rgba.reserve(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * 4);
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        // The frame's rows run bottom up.
+        const size_t row = static_cast<size_t>(zvtest::GLWindow::HEIGHT - 1 - y) * zvtest::GLWindow::WIDTH * 4;
+        rgba.append(reinterpret_cast<const char*>(frame.data() + row), static_cast<size_t>(SCREEN_WIDTH) * 4);
+    }
+    return QVX::pngBytes(SCREEN_WIDTH, SCREEN_HEIGHT, rgba);
 }
 
 // The shipped play screen over the game's own home (a temporary home in
@@ -121,54 +214,176 @@ protected:
         return out;
     }
 
+    // A world point on screen, in the view's present camera.
+    b2Vec2 toScreen(const b2Vec2& p) const
+    {
+        Zarvoline::CWorldView* view = screen->getWorldView();
+        float sx = 0, sy = 0;
+        view->getScreenCoords(p.x, p.y, sx, sy);
+        const QVX::CRect at = view->getAbsGeom();
+        return b2Vec2(at.x + sx, at.y + sy);
+    }
+    float scale() const
+    {
+        float scaleX = 0, scaleY = 0;
+        screen->getWorldView()->getWorldScale(scaleX, scaleY);
+        return std::max(scaleX, scaleY);
+    }
+
     // The entity's vortex on screen, in the view's present camera.
     SCircle onScreen(int32_t uid) const
     {
-        Zarvoline::CWorldView* view = screen->getWorldView();
         Zarvoline::CEntity* point = screen->getWorld()->getEntity(static_cast<unsigned>(uid));
         EXPECT_NE(nullptr, point);
         EXPECT_NE(nullptr, point->getSprite());
         if (point == nullptr || point->getSprite() == nullptr)
             return SCircle{0, 0, 0};
-        const b2Vec2 p = point->getBody()->GetPosition();
         const QVX::CRect sprite = point->getSprite()->getGeom();
         const Zarvoline::SEntityParms& parms = point->getParms();
         const float reach =
             std::max(sprite.w * std::fabs(parms.spriteScaleX), sprite.h * std::fabs(parms.spriteScaleY)) / 2 +
             std::hypot(parms.spriteOffsetX, parms.spriteOffsetY);
-        float sx = 0, sy = 0, scaleX = 0, scaleY = 0;
-        view->getScreenCoords(p.x, p.y, sx, sy);
-        view->getWorldScale(scaleX, scaleY);
-        const QVX::CRect at = view->getAbsGeom();
-        return SCircle{at.x + sx, at.y + sy, reach * std::max(scaleX, scaleY)};
+        const b2Vec2 at = toScreen(point->getBody()->GetPosition());
+        return SCircle{at.x, at.y, reach * scale()};
     }
 
-    // Checks both points in the opening view, then each in the view that
-    // looks at it at the opening zoom (home for the start; the follow camera
-    // when the cabin arrives, or the player's pan, for the finish).
+    // The box on screen that holds what an entity shows: its shapes and its
+    // sprite as the entity draws it (turned with the body, scaled, offset).
+    bool bounds(Zarvoline::CEntity& entity, QVX::CRect& out) const
+    {
+        const b2Body* body = entity.getBody();
+        if (body == nullptr)
+            return false;
+        b2AABB box;
+        bool any = false;
+        const auto add = [&](const b2Vec2& p) {
+            if (!any)
+                box.lowerBound = box.upperBound = p;
+            box.lowerBound = b2Min(box.lowerBound, p);
+            box.upperBound = b2Max(box.upperBound, p);
+            any = true;
+        };
+        for (const b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
+            for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+                b2AABB shape;
+                f->GetShape()->ComputeAABB(&shape, body->GetTransform(), child);
+                add(shape.lowerBound);
+                add(shape.upperBound);
+            }
+        if (CWidget* sprite = entity.getSprite()) {
+            const Zarvoline::SEntityParms& parms = entity.getParms();
+            const QVX::CRect geom = sprite->getGeom();
+            for (const float cx : {-0.5f, 0.5f})
+                for (const float cy : {-0.5f, 0.5f}) {
+                    const b2Vec2 local((parms.spriteOffsetX + cx * geom.w) * parms.spriteScaleX,
+                                       (parms.spriteOffsetY + cy * geom.h) * parms.spriteScaleY);
+                    add(body->GetWorldPoint(local));
+                }
+        }
+        if (!any)
+            return false;
+        const b2Vec2 low = toScreen(box.lowerBound);
+        const b2Vec2 high = toScreen(box.upperBound);
+        out = QVX::CRect(low.x, low.y, high.x - low.x, high.y - low.y);
+        return true;
+    }
+
+    // The start and the finish in the opening view, then each in the view
+    // that looks at it at the opening zoom (home for the start; the follow
+    // camera when the cabin arrives, or the player's pan, for the finish).
     void checkPoints(const std::string& level)
     {
         SCOPED_TRACE(level);
         Zarvoline::CWorldView* view = screen->getWorldView();
         Zarvoline::CWorld* world = screen->getWorld();
         const QVX::CRect window = screen->getRoot()->getAbsGeom();
-        const auto ui = interfaceShown();
+        const std::vector<std::pair<std::string, QVX::CRect>> ui = interfaceShown();
         const SCircle start = onScreen(world->getStartPointUid());
         const SCircle finish = onScreen(world->getFinishPointUid());
         EXPECT_EQ("", covering(start, window, ui)) << "the start as the level opens";
-        // A world larger than the view may open with the finish out of sight,
-        // but never half under the edge or the interface.
-        if (touches(finish, window)) {
-            EXPECT_EQ("", covering(finish, window, ui)) << "the finish as the level opens";
-        }
-        float scale = 0, unused = 0;
-        view->getWorldScale(scale, unused);
+        EXPECT_EQ("", covering(finish, window, ui)) << "the finish as the level opens";
+        const float opening = scale();
         for (const int32_t uid : {world->getStartPointUid(), world->getFinishPointUid()}) {
             const b2Vec2 p = world->getEntity(static_cast<unsigned>(uid))->getBody()->GetPosition();
-            view->lookAt(p.x, p.y, scale);
+            view->lookAt(p.x, p.y, opening);
             EXPECT_EQ("", covering(onScreen(uid), window, ui))
                 << (uid == world->getStartPointUid() ? "the start" : "the finish") << " looked at";
         }
+    }
+
+    // In the opening view: nothing the level places lies under the
+    // interface, and its reference solution (loaded last, so the world's
+    // own entities are those before it) lies in the window, clear of the
+    // interface, every segment that is not erased.
+    void checkWay(const std::string& file)
+    {
+        SCOPED_TRACE(file);
+        Zarvoline::CWorld* world = screen->getWorld();
+        const QVX::CRect window = screen->getRoot()->getAbsGeom();
+        const std::vector<std::pair<std::string, QVX::CRect>> ui = interfaceShown();
+        std::string placed;
+        for (const auto& entry : world->getEntities()) {
+            const int32_t uid = static_cast<int32_t>(entry.first);
+            QVX::CRect box;
+            if (uid == world->getStartPointUid() || uid == world->getFinishPointUid() || !bounds(*entry.second, box))
+                continue;
+            for (const auto& named : ui)
+                if (overlaps(box, named.second))
+                    placed += " entity " + std::to_string(uid) + " (" + entry.second->getParms().spriteFile +
+                              ") under " + named.first + ";";
+        }
+        EXPECT_EQ("", placed) << "what the level places, as it opens";
+
+        home.write(SOLUTION_FILE,
+                   zvtest::readFile(zvtest::sourcePath("tests/levels/fase" + levelCode(file) + ".save")));
+        ASSERT_TRUE(Zarvoline::ResourceLoader::loadWorldTracks(SOLUTION_FILE, world));
+        std::string way;
+        for (const auto& entry : world->getEntities()) {
+            const auto* track = dynamic_cast<const Zarvoline::CTrack*>(entry.second.get());
+            if (track == nullptr)
+                continue;
+            const b2Body* body = track->getBody();
+            unsigned outside = 0, under = 0, segments = 0;
+            std::string names;
+            for (const Zarvoline::CTrack::SSegmentInfo& s : track->getSegments()) {
+                if (s.deleted)
+                    continue;
+                ++segments;
+                const b2Vec2 along = s.halfLength * b2Vec2(std::cos(s.angle), std::sin(s.angle));
+                const b2Vec2 centre(s.x, s.y);
+                const SCapsule c{toScreen(body->GetWorldPoint(centre - along)),
+                                 toScreen(body->GetWorldPoint(centre + along)), s.halfThickness * scale()};
+                if (!inside(c.a, window) || !inside(c.b, window))
+                    ++outside;
+                bool hit = false;
+                for (const auto& named : ui)
+                    if (touches(c, named.second)) {
+                        hit = true;
+                        if (names.find(" " + named.first) == std::string::npos)
+                            names += " " + named.first;
+                    }
+                under += hit ? 1 : 0;
+            }
+            if (outside != 0 || under != 0) {
+                const b2Vec2 first = track->getPoints().front();
+                way += " the track from " + std::to_string(std::lround(first.x)) + "," +
+                       std::to_string(std::lround(first.y)) + ": " + std::to_string(outside) + " of " +
+                       std::to_string(segments) + " segments out of the window, " + std::to_string(under) + " under" +
+                       names + ";";
+            }
+        }
+        EXPECT_EQ("", way) << "the reference solution, as the level opens";
+    }
+
+    // Keeps the screen as it is drawn now as <name>.png in ZV_SCREENSHOTS.
+    void keepScreen(const std::string& name)
+    {
+        const char* folder = std::getenv("ZV_SCREENSHOTS");
+        if (folder == nullptr)
+            return;
+        zvtest::GLWindow::clear();
+        screen->paint(nullptr);
+        std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary) << screenPng();
     }
 
     zvtest::TempHome home;
@@ -178,18 +393,23 @@ protected:
 
 // Levels come from the game's one level list, so that a new level is checked
 // without a word here. A level with a random pool is opened again as solved,
-// when it may draw more passengers and so show more cards.
-TEST_F(ShippedLevels, StartAndFinishAreInTheWindowAndClearOfTheInterfaceWhenALevelOpens)
+// when it may draw more passengers and so show more cards. A world larger
+// than the view gets no leave: the player must see where to go.
+TEST_F(ShippedLevels, StartFinishAndTheWayAreInSightAndClearOfTheInterfaceWhenALevelOpens)
 {
     const std::vector<std::string> files = Zarvoline::ResourceLoader::levelFiles();
     ASSERT_FALSE(files.empty());
     for (unsigned level = 0; level < files.size(); ++level) {
-        open(level, false);
-        ASSERT_NE(nullptr, screen->getWorld()) << files[level];
-        checkPoints(files[level]);
-        if (!screen->getWorld()->getParams().randomPool.empty()) {
-            open(level, true);
-            checkPoints(files[level] + " solved");
+        for (const bool solved : {false, true}) {
+            open(level, solved);
+            ASSERT_NE(nullptr, screen->getWorld()) << files[level];
+            const std::string shot = levelCode(files[level]) + (solved ? "_solved" : "");
+            keepScreen(shot);
+            checkWay(files[level] + (solved ? " solved" : ""));
+            keepScreen(shot + "_solution");
+            checkPoints(files[level] + (solved ? " solved" : ""));
+            if (screen->getWorld()->getParams().randomPool.empty())
+                break;
         }
     }
 }
