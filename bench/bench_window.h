@@ -9,6 +9,7 @@
 
 #include "bench/bench_home.h"
 #include "bench/bench_timing.h"
+#include "bench/phase_meter.h"
 #include "platform/kscommon/exception.h"
 #include "tests/support/gl_window.h"
 
@@ -23,13 +24,13 @@ template <class Draw> double timeFrame(Draw draw, double* cpu = nullptr)
 {
     zvtest::GLWindow::clear();
     glFinish();
-    const double cpuStart = cpuSeconds();
+    const double cpuStart = phaseCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     draw();
     glFinish();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (cpu != nullptr)
-        *cpu = cpuSeconds() - cpuStart;
+        *cpu = phaseCpuSeconds() - cpuStart;
     return wall;
 }
 

@@ -91,22 +91,14 @@ double g_quad = 0;
 double g_playCpu = 0;
 double g_quadCpu = 0;
 
-// One opaque quad over the play screen's 1024 x 768, blending off as the
-// reference does and back on for the game.
+// The one-quad reference's frame, blending off as there and back on for
+// the game.
 void quadFrame()
 {
-    static GLuint texture = 0;
-    if (texture == 0) {
-        std::vector<unsigned char> pixels(1024 * 1024 * 4, 255);
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    }
+    static GLuint texture = referencePrepareQuad();
     glBindTexture(GL_TEXTURE_2D, texture);
     glDisable(GL_BLEND);
-    zvbench::drawReferenceQuad(1024, 768);
+    referenceDrawQuad();
     glEnable(GL_BLEND);
     SDL_GL_SwapBuffers();
 }
