@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -10,14 +9,6 @@
 // Timing helpers the benchmark programs share.
 namespace zvbench
 {
-
-// CPU seconds the process has used, in all its threads (the renderer's too).
-inline double cpuSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // Seconds the action takes.
 template <typename Action> double timed(Action action)
@@ -32,6 +23,20 @@ inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct SSpread {
+    double min = 0, median = 0, max = 0;
+};
+
+// The least, middle and greatest values; zeros for none.
+inline SSpread spread(std::vector<double> values)
+{
+    SSpread s;
+    std::sort(values.begin(), values.end());
+    if (!values.empty())
+        s = {values.front(), values[values.size() / 2], values.back()};
+    return s;
 }
 
 // Runs a and b (each returns the seconds it took) once per iteration, the

@@ -5,43 +5,75 @@
 #include <cstdlib>
 
 #include <GL/glew.h>
+#include <SDL/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_home.h"
 #include "bench/bench_timing.h"
+#include "bench/phase_meter.h"
+#include "bench/reference_window.h"
+#include "media/frame_cache.h"
+#include "media/screen.h"
 #include "platform/kscommon/exception.h"
-#include "tests/support/gl_window.h"
 
-// Helpers of the benchmark programs that draw in the OpenGL window.
+// Helpers of the benchmark programs that draw in the game's window.
 namespace zvbench
 {
 
-// Seconds taken by one frame of draw on a cleared window, between two
-// glFinish calls; the CPU seconds the process used meanwhile in *cpu, when
-// given.
-template <class Draw> double timeFrame(Draw draw, double* cpu = nullptr)
+const int WINDOW_WIDTH = REFERENCE_WIDTH;
+const int WINDOW_HEIGHT = REFERENCE_HEIGHT;
+
+// A frame as the frame loop draws and shows it, without the loop's wait
+// (CScreen::beginFrame and CScreen::flip): the draws are recorded, the
+// frame cache draws what differs from the frame shown, and the frame is
+// swapped in unless the cache showed it itself. False when nothing differed
+// (nothing was drawn or shown).
+template <class Draw> bool recordedFrame(Draw draw)
 {
-    zvtest::GLWindow::clear();
-    glFinish();
-    const double cpuStart = cpuSeconds();
-    auto start = std::chrono::steady_clock::now();
+    CScreen::getInstance()->beginFrame();
     draw();
+    CFrameCache* cache = CFrameCache::getInstance();
+    if (!cache->finish())
+        return false;
+    if (!cache->presented())
+        SDL_GL_SwapBuffers();
+    return true;
+}
+
+// A frame the simplest fast way: cleared, drawn straight to GL, swapped.
+template <class Draw> void directFrame(Draw draw)
+{
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw();
+    SDL_GL_SwapBuffers();
+}
+
+// Seconds a frame takes, between two glFinish calls; the CPU seconds the
+// process used meanwhile in *cpu, when given.
+template <class Frame> double timeFrame(Frame frame, double* cpu = nullptr)
+{
+    glFinish();
+    const double cpuStart = phaseCpuSeconds();
+    auto start = std::chrono::steady_clock::now();
+    frame();
     glFinish();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (cpu != nullptr)
-        *cpu = cpuSeconds() - cpuStart;
+        *cpu = phaseCpuSeconds() - cpuStart;
     return wall;
 }
 
-// Opens the OpenGL window (on X11 unless SDL_VIDEODRIVER says otherwise) and
-// runs the benchmarks the command line asks for; false, with the reason on
-// stderr, when no window opens.
+// Opens the game's window through CScreen, as the game does (on X11 unless
+// SDL_VIDEODRIVER says otherwise, drawn at scale 1), and runs the
+// benchmarks the command line asks for; false, with the reason on stderr,
+// when no window opens.
 inline bool runInWindow(int* argc, char** argv)
 {
     useSourceTree();
     setenv("SDL_VIDEODRIVER", "x11", 0);
     try {
-        zvtest::GLWindow::open();
+        CScreen::getInstance()->init(WINDOW_WIDTH, WINDOW_HEIGHT, 32, false, true);
+        CScreen::getInstance()->setScaleFrom(WINDOW_WIDTH, WINDOW_HEIGHT);
     } catch (const CException& e) {
         std::fprintf(stderr, "no OpenGL window: %s", e.obtenerDescripcion());
         return false;

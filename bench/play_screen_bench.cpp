@@ -1,9 +1,10 @@
 // The play screen running a level while the cabin rides a drawn valley
-// (the minigame object's run and paint, 1024 x 768 at scale 1, recorded and
-// shown as the frame loop does), frame by frame in turn with one opaque
-// textured quad over the same 1024 x 768 drawn and swapped in the same
-// window; prints the median CPU and wall times of a frame and their ratios.
-// The goal is on CPU, as for a ride in screen_cost_bench.
+// (the minigame object's run and paint in the game's 1024 x 768 window,
+// recorded and shown as the frame loop does), frame by frame in turn with
+// the one-quad reference's frame (one opaque textured quad over the whole
+// window, drawn and swapped) in the same window; prints the median CPU and
+// wall times of a frame and their ratios. The goal is on CPU, as for a ride
+// in screen_cost_bench.
 
 #include <benchmark/benchmark.h>
 
@@ -16,14 +17,11 @@
 #include "bench/reference_window.h"
 #include "game/ksc.h"
 #include "gui/resource_loader.h"
-#include "media/frame_cache.h"
-#include "media/screen.h"
 #include "platform/minigamelib/installed_minigame.h"
 #include "play/in_game_screen.h"
 #include "play/world_view.h"
 #include "states/game_state_manager.h"
 #include "tests/support/game_home.h"
-#include "tests/support/gl_window.h"
 #include "world/world.h"
 #include "worldfiles/player_stats.h"
 
@@ -44,7 +42,6 @@ Game& game()
     static std::unique_ptr<Game> g;
     if (g)
         return *g;
-    zvtest::GLWindow::setLogicalSize(zvtest::GLWindow::WIDTH, zvtest::GLWindow::HEIGHT);
     g.reset(new Game);
     g->home.write("xml/fases/fase000.xml", zvtest::readFile(zvtest::sourcePath("tests/play/fixtures/fase_valle.xml")));
     g->installed.setHomeDir(g->home.path() + "/");
@@ -78,12 +75,7 @@ void playFrame(Game& g)
         g.screen->getWorldView()->play();
     }
     g.ksc.run(FRAME_MS);
-    // As the frame loop draws and shows it.
-    CScreen::getInstance()->beginFrame();
-    g.ksc.paint(nullptr);
-    CFrameCache* cache = CFrameCache::getInstance();
-    if (cache->finish() && !cache->presented())
-        SDL_GL_SwapBuffers();
+    zvbench::recordedFrame([&g] { g.ksc.paint(nullptr); });
 }
 
 double g_play = 0;
@@ -91,24 +83,15 @@ double g_quad = 0;
 double g_playCpu = 0;
 double g_quadCpu = 0;
 
-// One opaque quad over the play screen's 1024 x 768, blending off as the
-// reference does and back on for the game.
+// The one-quad reference's frame, blending off as there and back on for
+// the game.
 void quadFrame()
 {
-    static GLuint texture = 0;
-    if (texture == 0) {
-        std::vector<unsigned char> pixels(1024 * 1024 * 4, 255);
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    }
+    static GLuint texture = referencePrepareQuad();
     glBindTexture(GL_TEXTURE_2D, texture);
     glDisable(GL_BLEND);
-    zvbench::drawReferenceQuad(1024, 768);
+    zvbench::directFrame([] { referenceDrawQuad(); });
     glEnable(GL_BLEND);
-    SDL_GL_SwapBuffers();
 }
 
 void BM_PlayScreenOverQuad(benchmark::State& state)
@@ -146,8 +129,8 @@ int main(int argc, char** argv)
 {
     if (!zvbench::runInWindow(&argc, argv))
         return 1;
-    std::printf("play screen, cabin riding, 1024 x 768, a frame (run, paint, show) against one opaque quad drawn and "
-                "swapped: CPU %.3f ms / %.3f ms = %.2f (goal at most 1.5); wall %.3f ms / %.3f ms = %.2f\n",
+    std::printf("play screen, cabin riding, 1024 x 768, a frame (run, paint, show) against the one-quad "
+                "reference's: CPU %.3f ms / %.3f ms = %.2f (goal at most 1.5); wall %.3f ms / %.3f ms = %.2f\n",
                 g_playCpu * 1000.0, g_quadCpu * 1000.0, g_quadCpu > 0 ? g_playCpu / g_quadCpu : 0.0, g_play * 1000.0,
                 g_quad * 1000.0, g_quad > 0 ? g_play / g_quad : 0.0);
     game().ksc.finalize();

@@ -1,84 +1,95 @@
 #pragma once
 
-#include <vector>
+/* The minimal window the game is measured against, in C for the reference
+   programs (bench/bare_window.c, bench/quad_reference.c) and C++ alike:
+   SDL 1.2's OpenGL window at the game's size, a top-left-origin projection
+   in pixels, and the one opaque full-screen textured quad the one-quad
+   reference draws per frame, paced as the game paces its frames. */
+
+#include <stdlib.h>
 
 #include <GL/gl.h>
 #include <SDL/SDL.h>
 
-// The reference programs the screen benchmarks measure the game against: a
-// bare SDL OpenGL window, and the same window drawing one opaque full-screen
-// textured quad per frame, both paced as the game paces its frames.
-namespace zvbench
-{
+#define REFERENCE_WIDTH 1024
+#define REFERENCE_HEIGHT 768
+/* The game's pace: CScreen::flipInterval, 17, 17 and 16 ms in turn. */
+#define REFERENCE_FRAME_MS 16
 
-// The game's pace: at least this long between flips.
-const unsigned REFERENCE_FRAME_MS = 16;
-
-// A double-buffered w x h OpenGL window with a top-left-origin projection in
-// pixels; false when it does not open.
-inline bool openReferenceWindow(int w, int h)
+/* The double-buffered window; 0 when it does not open. */
+static inline int referenceOpenWindow(void)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
-        return false;
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+        return 0;
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);
-    if (SDL_SetVideoMode(w, h, 32, SDL_OPENGL) == nullptr)
-        return false;
-    glViewport(0, 0, w, h);
+    if (SDL_SetVideoMode(REFERENCE_WIDTH, REFERENCE_HEIGHT, 32, SDL_OPENGL) == NULL)
+        return 0;
+    glViewport(0, 0, REFERENCE_WIDTH, REFERENCE_HEIGHT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, w, h, 0, 0, 1);
+    glOrtho(0, REFERENCE_WIDTH, REFERENCE_HEIGHT, 0, 0, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glClearColor(1, 1, 1, 1);
-    return true;
+    return 1;
 }
 
-// Binds a 1024 x 1024 opaque texture of a pattern, with blending off.
-inline void prepareReferenceQuad()
+/* Binds a new 1024 x 1024 opaque texture of a pattern, blending off; the
+   texture's name (0 without memory). */
+static inline GLuint referencePrepareQuad(void)
 {
-    std::vector<unsigned char> pixels(1024 * 1024 * 4);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = (i % 4 == 3) ? 255 : static_cast<unsigned char>((i * 7) ^ (i >> 12));
+    const size_t size = 1024 * 1024 * 4;
+    unsigned char* pixels = (unsigned char*)malloc(size);
     GLuint texture = 0;
+    size_t i;
+    if (pixels == NULL)
+        return 0;
+    for (i = 0; i < size; ++i)
+        pixels[i] = (i % 4 == 3) ? 255 : (unsigned char)((i * 7) ^ (i >> 12));
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    free(pixels);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
+    return texture;
 }
 
-// One quad over the whole w x h window (w, h at most 1024).
-inline void drawReferenceQuad(int w, int h)
+/* The quad over the whole window, with the texture bound. */
+static inline void referenceDrawQuad(void)
 {
-    const float s = static_cast<float>(w) / 1024.0f;
-    const float t = static_cast<float>(h) / 1024.0f;
+    const float w = REFERENCE_WIDTH, h = REFERENCE_HEIGHT;
     glBegin(GL_TRIANGLE_STRIP);
     glTexCoord2f(0, 0);
     glVertex2f(0, 0);
-    glTexCoord2f(s, 0);
-    glVertex2f(static_cast<float>(w), 0);
-    glTexCoord2f(0, t);
-    glVertex2f(0, static_cast<float>(h));
-    glTexCoord2f(s, t);
-    glVertex2f(static_cast<float>(w), static_cast<float>(h));
+    glTexCoord2f(w / 1024, 0);
+    glVertex2f(w, 0);
+    glTexCoord2f(0, h / 1024);
+    glVertex2f(0, h);
+    glTexCoord2f(w / 1024, h / 1024);
+    glVertex2f(w, h);
     glEnd();
 }
 
-// Swaps, then sleeps so that flips are as far apart as the game's
-// (CScreen::flipInterval: 17, 17 and 16 ms in turn); last holds the ticks of
-// the previous flip.
-inline void swapPaced(Uint32& last)
+/* Takes the window's events, as any program with a window does. */
+static inline void referenceTakeEvents(void)
 {
-    static unsigned flips = 0;
-    SDL_GL_SwapBuffers();
-    const Uint32 interval = REFERENCE_FRAME_MS + (++flips % 3 != 0 ? 1 : 0);
-    const Uint32 since = SDL_GetTicks() - last;
-    if (since < interval)
-        SDL_Delay(interval - since);
-    last = SDL_GetTicks();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
 }
 
-} // namespace zvbench
+/* Swaps, then waits so that swaps are as far apart as the game's flips;
+ *last holds the ticks of the previous swap, *swaps their count. */
+static inline void referenceSwapPaced(Uint32* last, unsigned* swaps)
+{
+    Uint32 interval, since;
+    SDL_GL_SwapBuffers();
+    interval = REFERENCE_FRAME_MS + (++*swaps % 3 != 0 ? 1 : 0);
+    since = SDL_GetTicks() - *last;
+    if (since < interval)
+        SDL_Delay(interval - since);
+    *last = SDL_GetTicks();
+}

@@ -1,302 +1,162 @@
-// What the real game costs on its screens: the main menu, the level pages,
-// the play screen before play, the same screen with its ambient animations
-// stopped (nothing moves) for 10 s, and a ride of a shipped level with its reference solution. Each is run in
-// a process of its own (the program runs itself with --child), in the
-// game's own frame loop for a fixed time, next to two reference processes:
-// a window that draws one opaque full-screen textured quad per frame at 60
-// frames a second (for the CPU), and a bare SDL OpenGL window that clears
-// and swaps (for the peak memory). The processes alternate, one pair per
-// round; the ratios of each round are printed with their min/median/max and
-// the goals.
+// What the real game costs through its screens, in one session: the splash,
+// the main menu, the loading screen over the level pages (a still screen:
+// the game waits for the player's profile, as on a first visit with a
+// host), the level pages, the play screen of fase107 before play, and a ride
+// of it with its reference solution (bench/game_session.cpp). Next to it
+// runs the one-quad reference (bench/quad_reference.c), the game's window
+// drawing one opaque full-screen textured quad per frame at the game's pace.
+//
+// Phase by phase the two take turns, the first of them alternating: the
+// game enters the phase and settles (the screen's opening animations), then
+// each is measured for the phase's time. Per phase: CPU per second of all
+// threads, frames shown per second (swaps, or parts of the window shown),
+// and the peak resident memory from the phase's start (for the splash and
+// the reference's first phase, from the program's start). Each round is a
+// new session and a new reference; the ratios of the rounds are printed
+// with their min/median/max and the goals.
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <GL/gl.h>
-#include <SDL/SDL.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "bench/bench_home.h"
 #include "bench/bench_timing.h"
-#include "bench/reference_window.h"
-#include "game/ksc.h"
-#include "gui/anim_manager.h"
-#include "media/screen.h"
-#include "platform/minigamelib/installed_minigame.h"
-#include "play/in_game_screen.h"
-#include "play/world_view.h"
-#include "states/game_state_manager.h"
+#include "bench/driven_process.h"
+#include "bench/phase_meter.h"
 #include "tests/support/game_home.h"
-#include "world/world.h"
-#include "worldfiles/player_stats.h"
 
 namespace
 {
 
-const int WIDTH = 1024;
-const int HEIGHT = 768;
-// The shipped level ridden, its index among the level files, and its
-// reference solution.
+// The level ridden, its index among the level files (as game_session.cpp
+// has it) and its reference solution.
 const char* const RIDE_LEVEL = "fase107";
 const unsigned RIDE_LEVEL_INDEX = 6;
-// Starts the line of a child's figures among whatever the game logs.
-const char* const COST_MARK = "screen_cost:";
+const int ROUNDS = 3;
 
-struct SScene {
+struct SPhase {
     const char* name;
-    // Seconds left to settle (animations that open a screen) before measuring.
     double settleSeconds;
     double measureSeconds;
-    // Goal of the CPU ratio against the quad reference.
-    double goal;
+    // Goals of the ratios to the reference; 0: none.
+    double cpuGoal;
+    double memoryGoal;
 };
 
-const SScene SCENES[] = {
-    {"main_menu", 2.0, 5.0, 1.2}, {"level_pages", 2.0, 5.0, 1.2}, {"before_play", 2.0, 5.0, 1.2},
-    {"ride", 1.0, 5.0, 1.5},      {"still_10s", 2.0, 10.0, 0.2},
+const SPhase PHASES[] = {
+    {"splash", 0.1, 3.0, 0, 0},           {"main_menu", 2.0, 5.0, 0.7, 1.25},   {"still", 1.0, 10.0, 0.1, 0},
+    {"level_pages", 2.0, 5.0, 0.4, 1.25}, {"before_play", 2.0, 5.0, 0.5, 1.35}, {"ride", 1.0, 5.0, 1.5, 1.35},
 };
-const double MEMORY_GOAL = 1.3;
 
-long peakKilobytes()
-{
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// What a child measured: CPU seconds per wall second, peak memory, frames drawn per second.
 struct SCost {
-    double cores = -1;
-    long peakKb = -1;
-    double framesPerSecond = 0;
+    double cpu = 0, wall = 0;
+    unsigned long frames = 0;
+    long peakKb = 0;
 };
 
-void report(double cpu, double wall, unsigned frames)
+// What a round measured of a phase, the game's and the reference's.
+struct SFigures {
+    std::vector<double> cpu, memory, sessionMemory;
+    std::vector<double> gameFps, quadFps, gameMb, quadMb;
+};
+std::map<std::string, SFigures> g_figures;
+
+bool measure(zvbench::CDrivenProcess& process, double seconds, SCost& cost)
 {
-    std::printf("%s %.6f %ld %.2f\n", COST_MARK, cpu / wall, peakKilobytes(), frames / wall);
-    std::fflush(stdout);
+    process.send("measure " + std::to_string(seconds));
+    const std::string line = process.receive();
+    return std::sscanf(line.c_str(), PHASE_COST_FORMAT, &cost.cpu, &cost.wall, &cost.frames, &cost.peakKb) == 4 &&
+           cost.wall > 0 && cost.peakKb > 0;
 }
 
-// Frames of draw for the given seconds, paced as the game's; reports the cost.
-template <typename Draw> int referenceLoop(double seconds, Draw draw)
+// One session through every phase, the reference in turn; false when a
+// program failed.
+bool runSession(const std::string& home, bool gameFirst)
 {
-    const double cpu = zvbench::cpuSeconds();
-    const Uint32 start = SDL_GetTicks();
-    unsigned frames = 0;
-    Uint32 last = start;
-    while (SDL_GetTicks() - start < seconds * 1000) {
-        draw();
-        zvbench::swapPaced(last);
-        ++frames;
+    const std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11", "SDL_VIDEO_WINDOW_POS=0,0"};
+    zvbench::CDrivenProcess quad(ZV_QUAD_REFERENCE, {}, env);
+    zvbench::CDrivenProcess game(ZV_GAME_SESSION, {home}, env, "", home + "/stderr.txt");
+    if (quad.receive() != "ready" || game.receive() != "ready")
+        return false;
+    long gameSessionKb = 0, quadSessionKb = 0;
+    for (const SPhase& phase : PHASES) {
+        game.send(std::string("enter ") + phase.name + " " + std::to_string(phase.settleSeconds));
+        if (game.receive() != "entered")
+            return false;
+        SCost g, q;
+        const bool measured = gameFirst
+                                  ? measure(game, phase.measureSeconds, g) && measure(quad, phase.measureSeconds, q)
+                                  : measure(quad, phase.measureSeconds, q) && measure(game, phase.measureSeconds, g);
+        if (!measured)
+            return false;
+        gameFirst = !gameFirst;
+        gameSessionKb = std::max(gameSessionKb, g.peakKb);
+        quadSessionKb = std::max(quadSessionKb, q.peakKb);
+        SFigures& f = g_figures[phase.name];
+        f.cpu.push_back((g.cpu / g.wall) / (q.cpu / q.wall));
+        f.memory.push_back(static_cast<double>(g.peakKb) / static_cast<double>(q.peakKb));
+        f.sessionMemory.push_back(static_cast<double>(gameSessionKb) / static_cast<double>(quadSessionKb));
+        f.gameFps.push_back(static_cast<double>(g.frames) / g.wall);
+        f.quadFps.push_back(static_cast<double>(q.frames) / q.wall);
+        f.gameMb.push_back(static_cast<double>(g.peakKb) / 1024);
+        f.quadMb.push_back(static_cast<double>(q.peakKb) / 1024);
     }
-    report(zvbench::cpuSeconds() - cpu, (SDL_GetTicks() - start) / 1000.0, frames);
-    return 0;
+    return game.finish() == 0 && quad.finish() == 0;
 }
 
-// One opaque full-screen textured quad per frame, without blending.
-int quadReference(double seconds)
-{
-    if (!zvbench::openReferenceWindow(WIDTH, HEIGHT))
-        return 1;
-    zvbench::prepareReferenceQuad();
-    return referenceLoop(seconds, [] { zvbench::drawReferenceQuad(WIDTH, HEIGHT); });
-}
-
-// Clears and swaps.
-int bareWindow(double seconds)
-{
-    if (!zvbench::openReferenceWindow(WIDTH, HEIGHT))
-        return 1;
-    return referenceLoop(seconds, [] { glClear(GL_COLOR_BUFFER_BIT); });
-}
-
-// The game's own frame loop (as the standalone program's) for the given seconds.
-unsigned gameLoop(CKSC& ksc, double seconds)
-{
-    unsigned frames = 0;
-    Uint32 previous = SDL_GetTicks();
-    const Uint32 start = previous;
-    while (SDL_GetTicks() - start < seconds * 1000) {
-        const Uint32 now = SDL_GetTicks();
-        if (now != previous)
-            ksc.run(now - previous);
-        previous = now;
-        const bool drawn = ksc.getScreen()->isInvalid();
-        ksc.clearVideo();
-        ksc.paint(nullptr);
-        ksc.paintVideo();
-        frames += drawn ? 1 : 0;
-    }
-    return frames;
-}
-
-int gameScene(const SScene& scene)
+void BM_Session(benchmark::State& state)
 {
     zvtest::GameHome home;
     std::filesystem::create_directories(home.path() + "/savefiles");
     std::filesystem::copy_file(zvtest::sourcePath(std::string("tests/levels/") + RIDE_LEVEL + ".save"),
                                home.path() + "/savefiles/level" + std::to_string(RIDE_LEVEL_INDEX) + ".save");
-    MiniGameLib::CInstalledMinigame installed;
-    installed.setHomeDir(home.path() + "/");
-    CKSC ksc;
-    ksc.initVideo(WIDTH, HEIGHT, WIDTH, HEIGHT, 32, false, true);
-    ksc.init(&installed, nullptr);
-    CGameStateManager* states = CGameStateManager::getInstance();
-    CDataStore& store = states->m_dataStore;
-    const std::string name = scene.name;
-    if (name == "main_menu") {
-        states->setCurrentState("MAIN_MENU");
-    } else if (name == "level_pages") {
-        states->setCurrentState("PLAYER");
-    } else {
-        store.set<bool>("bTutorialOn", false);
-        store.set<unsigned>("num_level", RIDE_LEVEL_INDEX);
-        store.set<Zarvoline::SPlayerStats>("player_stats", Zarvoline::SPlayerStats());
-        states->setCurrentState("IN_GAME");
-        auto* screen = dynamic_cast<CInGameScreen*>(states->getState("IN_GAME"));
-        SEvent e = {};
-        screen->dismissStart(e);
-        if (name == "ride") {
-            screen->loadSolution(e);
-            screen->getWorldView()->play();
-        }
-    }
-    gameLoop(ksc, scene.settleSeconds);
-    // Every shipped screen has endless ambient animations (the vortices'
-    // rings, floating squares): without them the play screen is still.
-    if (name == "still_10s")
-        CAnimManagerNG::getInstance()->deleteAll();
-    const double cpu = zvbench::cpuSeconds();
-    const Uint32 start = SDL_GetTicks();
-    const unsigned frames = gameLoop(ksc, scene.measureSeconds);
-    report(zvbench::cpuSeconds() - cpu, (SDL_GetTicks() - start) / 1000.0, frames);
-    ksc.finalize();
-    ksc.deInitVideo();
-    return 0;
-}
-
-int child(const std::string& what, double seconds)
-{
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("SDL_VIDEODRIVER", "x11", 0);
-    if (what == "quad")
-        return quadReference(seconds);
-    if (what == "bare")
-        return bareWindow(seconds);
-    for (const SScene& scene : SCENES)
-        if (what == scene.name)
-            return gameScene(scene);
-    return 2;
-}
-
-// Runs this program with --child what and reads its cost.
-SCost runChild(const std::string& what, double seconds)
-{
-    int out[2];
-    SCost cost;
-    if (pipe(out) != 0)
-        return cost;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        const std::string secs = std::to_string(seconds);
-        execl("/proc/self/exe", "screen_cost_bench", "--child", what.c_str(), secs.c_str(), nullptr);
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const size_t mark = text.find(COST_MARK);
-    if (mark == std::string::npos || std::sscanf(text.c_str() + mark + std::strlen(COST_MARK), "%lf %ld %lf",
-                                                 &cost.cores, &cost.peakKb, &cost.framesPerSecond) != 3)
-        cost.cores = -1;
-    return cost;
-}
-
-struct SRatios {
-    std::vector<double> cpu;
-    std::vector<double> memory;
-    std::vector<double> gameFps;
-};
-std::map<std::string, SRatios> g_ratios;
-
-void BM_Scene(benchmark::State& state, const SScene& scene)
-{
-    SRatios& ratios = g_ratios[scene.name];
-    bool gameFirst = false;
+    double seconds = 0;
+    for (const SPhase& phase : PHASES)
+        seconds += phase.measureSeconds;
+    bool gameFirst = true;
     for (auto _ : state) {
-        SCost game, quad, bare;
-        // Alternating order, so that a busy machine slows both alike.
-        if (gameFirst)
-            game = runChild(scene.name, 0);
-        quad = runChild("quad", scene.measureSeconds);
-        bare = runChild("bare", 1.0);
-        if (!gameFirst)
-            game = runChild(scene.name, 0);
-        gameFirst = !gameFirst;
-        if (game.cores < 0 || quad.cores <= 0 || bare.peakKb <= 0) {
-            state.SkipWithError("a child process failed");
+        if (!runSession(home.path(), gameFirst)) {
+            state.SkipWithError(("a program failed; the game's stderr: " + home.read("stderr.txt")).c_str());
             return;
         }
-        ratios.cpu.push_back(game.cores / quad.cores);
-        ratios.memory.push_back(static_cast<double>(game.peakKb) / static_cast<double>(bare.peakKb));
-        ratios.gameFps.push_back(game.framesPerSecond);
-        state.SetIterationTime(scene.measureSeconds);
-        state.counters["game_cores"] = game.cores;
-        state.counters["quad_cores"] = quad.cores;
-        state.counters["cpu_ratio"] = ratios.cpu.back();
-        state.counters["memory_ratio"] = ratios.memory.back();
+        gameFirst = !gameFirst;
+        state.SetIterationTime(seconds);
     }
 }
 
-void printSpread(const char* what, std::vector<double> v, double goal, const char* sense)
+BENCHMARK(BM_Session)->Iterations(ROUNDS)->UseManualTime()->Unit(benchmark::kSecond);
+
+void printSpread(const char* what, const std::vector<double>& values, double goal)
 {
-    std::sort(v.begin(), v.end());
-    std::printf("  %-7s min %.2f median %.2f max %.2f (goal %s %.1f)\n", what, v.front(), v[v.size() / 2], v.back(),
-                sense, goal);
+    const zvbench::SSpread s = zvbench::spread(values);
+    std::printf("  %-22s min %.2f median %.2f max %.2f", what, s.min, s.median, s.max);
+    if (goal > 0)
+        std::printf(" (goal at most %.2f)", goal);
+    std::printf("\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    zvbench::useSourceTree();
-    if (argc == 4 && std::string(argv[1]) == "--child")
-        return child(argv[2], std::atof(argv[3]));
-    for (const SScene& scene : SCENES)
-        benchmark::RegisterBenchmark(scene.name, BM_Scene, scene)
-            ->Iterations(3)
-            ->UseManualTime()
-            ->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    for (const SScene& scene : SCENES) {
-        const SRatios& r = g_ratios[scene.name];
-        if (r.cpu.empty())
-            continue;
-        std::printf("%s:\n", scene.name);
-        printSpread("CPU", r.cpu, scene.goal, "at most");
-        printSpread("memory", r.memory, MEMORY_GOAL, "at most");
-        printSpread("fps", r.gameFps, 60, "at most");
+    std::printf("The game in one session against the one-quad reference, %d rounds:\n", ROUNDS);
+    for (const SPhase& phase : PHASES) {
+        const SFigures& f = g_figures[phase.name];
+        if (f.cpu.empty())
+            return 1;
+        std::printf("%s:\n", phase.name);
+        printSpread("CPU", f.cpu, phase.cpuGoal);
+        printSpread("peak memory", f.memory, phase.memoryGoal);
+        printSpread("session's peak so far", f.sessionMemory, 0);
+        std::printf("  medians: peak %.1f MB / %.1f MB, frames shown per second %.1f / %.1f\n",
+                    zvbench::median(f.gameMb), zvbench::median(f.quadMb), zvbench::median(f.gameFps),
+                    zvbench::median(f.quadFps));
     }
     return 0;
 }

@@ -1,7 +1,10 @@
 // Draws a world of 2000 track segments and 50 entities through the world view
-// at 1024 x 768, and the same segments and entities as quads moved on the CPU
-// and sent in one batch per texture, frame by frame in turn; prints the median
-// frame times and their ratio.
+// in the game's 1024 x 768 window, as the frame loop draws and shows a frame
+// (recorded, drawn where it changed, shown), and the same segments and
+// entities as quads moved on the CPU and sent in one batch per texture,
+// cleared and swapped, frame by frame in turn. The camera moves a unit every
+// frame, as it follows a ride, so that every frame changes. Prints the
+// median frame times and their ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -20,8 +23,8 @@
 #include "media/ogl_image.h"
 #include "media/sprite.h"
 #include "play/world_view.h"
-#include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_images.h"
 #include "world/angles.h"
 #include "world/entity.h"
 #include "world/track.h"
@@ -38,6 +41,9 @@ struct Scene {
     zvtest::TempHome home;
     std::unique_ptr<Zarvoline::CWorld> world;
     std::unique_ptr<Zarvoline::CWorldView> view;
+    // The camera's scale at rest, and the frames drawn so far.
+    float restScale = 1;
+    unsigned frames = 0;
 };
 
 Scene& scene()
@@ -77,6 +83,8 @@ Scene& scene()
     s->view = std::make_unique<Zarvoline::CWorldView>(QVX::CRect(0, 0, 1024, 768), nullptr, 0, nullptr);
     s->view->setWorld(s->world.get());
     s->view->animCamera(10000);
+    float scaleY = 1;
+    s->view->getWorldScale(s->restScale, scaleY);
     return *s;
 }
 
@@ -139,16 +147,33 @@ void drawDirect(Scene& s)
     glPopMatrix();
 }
 
+// The camera's scale a hundredth above or at its rest, in turn (as while
+// it eases to a zoom): each recorded frame differs from the one before.
+void moveCamera(Scene& s)
+{
+    const float scale = s.restScale * (++s.frames % 2 == 0 ? 1.01f : 1.0f);
+    s.view->setWorldScale(scale, scale);
+    s.view->animCamera(10000);
+}
+
 double g_view = 0;
 double g_direct = 0;
+unsigned g_viewFrames = 0;
+unsigned g_viewShown = 0;
 
 void BM_ViewOverDirect(benchmark::State& state)
 {
     Scene& s = scene();
     std::vector<double> view, direct;
     zvbench::timeInTurn(
-        state, [&s] { return zvbench::timeFrame([&s] { s.view->draw(); }); },
-        [&s] { return zvbench::timeFrame([&s] { drawDirect(s); }); }, view, direct);
+        state,
+        [&s] {
+            moveCamera(s);
+            return zvbench::timeFrame(
+                [&s] { g_viewShown += zvbench::recordedFrame([&s] { s.view->draw(); }) ? 1 : 0; });
+        },
+        [&s] { return zvbench::timeFrame([&s] { zvbench::directFrame([&s] { drawDirect(s); }); }); }, view, direct);
+    g_viewFrames += static_cast<unsigned>(view.size());
     g_view = zvbench::median(view);
     g_direct = zvbench::median(direct);
     state.counters["ratio"] = g_view / g_direct;
@@ -167,8 +192,9 @@ int main(int argc, char** argv)
     for (const auto& entry : s.world->getEntities())
         if (auto* track = dynamic_cast<Zarvoline::CTrack*>(entry.second.get()))
             segments += track->getTotalSegments();
-    std::printf("%u segments, %d entities, 1024 x 768: world view %.3f ms per frame, batched quads %.3f ms, "
-                "ratio %.3f (goal at most 1.3)\n",
-                segments, ENTITIES, g_view * 1000.0, g_direct * 1000.0, g_direct > 0 ? g_view / g_direct : 0.0);
+    std::printf("%u segments, %d entities, 1024 x 768, a frame drawn and shown (median): world view %.3f ms (%u of "
+                "%u frames shown), batched quads %.3f ms, ratio %.3f (goal at most 1.3)\n",
+                segments, ENTITIES, g_view * 1000.0, g_viewShown, g_viewFrames, g_direct * 1000.0,
+                g_direct > 0 ? g_view / g_direct : 0.0);
     return 0;
 }
