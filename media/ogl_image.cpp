@@ -8,7 +8,9 @@
 
 #include <GL/glew.h>
 #include <SDL/SDL_image.h>
+#include <zlib.h>
 
+#include "core/logger.h"
 #include "media/frame_cache.h"
 #include "media/fs_manager.h"
 #include "media/screen.h"
@@ -106,27 +108,57 @@ void uploadPadded(SDL_Surface* s, int tw, int th)
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, s->h, tw, below, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
 }
 
-// The size a PNG's header gives, read from the start of ops (which is left
-// anywhere); false for anything else.
-bool pngSize(SDL_RWops* ops, int& w, int& h)
+Uint32 bigEndian(const unsigned char* p)
+{
+    return static_cast<Uint32>(p[0]) << 24 | static_cast<Uint32>(p[1]) << 16 | static_cast<Uint32>(p[2]) << 8 | p[3];
+}
+
+enum EPngCheck { PNG_OTHER, PNG_BROKEN, PNG_WHOLE };
+
+// Reads ops from its start to the PNG's end. PNG_WHOLE, with the size in w
+// and h, for a PNG whose chunks are all there, from IHDR to IEND, with their
+// checksums right and image data among them; PNG_BROKEN for a PNG that is
+// not; PNG_OTHER for anything else, and for a PNG too large to stage (decoded
+// at once, to be refused there).
+EPngCheck checkPng(SDL_RWops* ops, int& w, int& h)
 {
     static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    unsigned char head[24];
-    if (SDL_RWread(ops, head, 1, sizeof head) != static_cast<int>(sizeof head) ||
-        std::memcmp(head, SIGNATURE, sizeof SIGNATURE) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
-        return false;
-    auto bigEndian = [&head](int at) {
-        return static_cast<Uint32>(head[at]) << 24 | static_cast<Uint32>(head[at + 1]) << 16 |
-               static_cast<Uint32>(head[at + 2]) << 8 | head[at + 3];
-    };
-    const Uint32 width = bigEndian(16), height = bigEndian(20);
-    // Larger ones are decoded at once, to be refused there.
-    if (width == 0 || height == 0 || width > static_cast<Uint32>(MAX_STAGING_WIDTH) ||
-        height > static_cast<Uint32>(MAX_STAGING_WIDTH))
-        return false;
-    w = static_cast<int>(width);
-    h = static_cast<int>(height);
-    return true;
+    unsigned char data[4096];
+    if (SDL_RWread(ops, data, 1, 8) != 8 || std::memcmp(data, SIGNATURE, 8) != 0)
+        return PNG_OTHER;
+    bool imageData = false;
+    for (bool first = true;; first = false) {
+        unsigned char head[8];
+        if (SDL_RWread(ops, head, 1, 8) != 8)
+            return PNG_BROKEN;
+        const Uint32 length = bigEndian(head);
+        const bool header = std::memcmp(head + 4, "IHDR", 4) == 0;
+        if (first != header || (header && length != 13) || length > 0x7FFFFFFFu)
+            return PNG_BROKEN;
+        uLong crc = crc32(0, head + 4, 4);
+        for (Uint32 left = length; left > 0;) {
+            const int n = static_cast<int>(std::min<Uint32>(left, sizeof data));
+            if (SDL_RWread(ops, data, 1, n) != n)
+                return PNG_BROKEN;
+            crc = crc32(crc, data, static_cast<uInt>(n));
+            left -= static_cast<Uint32>(n);
+        }
+        if (header) {
+            const Uint32 width = bigEndian(data), height = bigEndian(data + 4);
+            if (width == 0 || height == 0)
+                return PNG_BROKEN;
+            if (width > static_cast<Uint32>(MAX_STAGING_WIDTH) || height > static_cast<Uint32>(MAX_STAGING_WIDTH))
+                return PNG_OTHER;
+            w = static_cast<int>(width);
+            h = static_cast<int>(height);
+        }
+        unsigned char stored[4];
+        if (SDL_RWread(ops, stored, 1, 4) != 4 || bigEndian(stored) != crc)
+            return PNG_BROKEN;
+        imageData = imageData || std::memcmp(head + 4, "IDAT", 4) == 0;
+        if (std::memcmp(head + 4, "IEND", 4) == 0)
+            return imageData ? PNG_WHOLE : PNG_BROKEN;
+    }
 }
 
 // The raw pixel (x, y) of a locked or unlocked surface, inside it.
@@ -188,7 +220,12 @@ COGLImage::COGLImage(std::string file, bool alpha)
     if (ops == nullptr)
         throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(), fs->getError());
     int w = 0, h = 0;
-    if (pngSize(ops, w, h)) {
+    const EPngCheck png = checkPng(ops, w, h);
+    if (png == PNG_BROKEN) {
+        SDL_RWclose(ops);
+        throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
+    }
+    if (png == PNG_WHOLE) {
         // Decoded and uploaded when first drawn or hit-tested.
         SDL_RWclose(ops);
         m_file = file;
@@ -202,6 +239,7 @@ COGLImage::COGLImage(std::string file, bool alpha)
         m_t1 = static_cast<float>(h) / static_cast<float>(textureSize(h));
         return;
     }
+    SDL_RWseek(ops, 0, RW_SEEK_SET);
     decode(ops, file, alpha);
 }
 
@@ -218,13 +256,20 @@ void COGLImage::loadPending()
     if (!m_pending)
         return;
     m_pending = false;
-    QVX::FsManager* fs = QVX::FsManager::getInstance();
-    SDL_RWops* ops = fs->open(m_file.c_str(), 0);
-    if (ops == nullptr)
-        throw CException(-13, "COGLImage:: Could not load image %s reason %s", m_file.c_str(), fs->getError());
     // The display size set meanwhile stays.
     const float width = m_width, height = m_height;
-    decode(ops, m_file, m_alphaMode);
+    try {
+        QVX::FsManager* fs = QVX::FsManager::getInstance();
+        SDL_RWops* ops = fs->open(m_file.c_str(), 0);
+        if (ops == nullptr)
+            throw CException(-13, "COGLImage:: Could not load image %s reason %s", m_file.c_str(), fs->getError());
+        decode(ops, m_file, m_alphaMode);
+    } catch (const CException& e) {
+        // Met while drawing a frame or testing a click: the image shows
+        // nothing instead, and says so once.
+        CLogger::log(0, "%s, drawn as nothing \n", e.obtenerDescripcion());
+        m_undecodable = true;
+    }
     m_width = width;
     m_height = height;
 }
@@ -428,6 +473,9 @@ void COGLImage::rotatedQuad(float x, float y, float w, float h, float angle, con
 // batch.
 void COGLImage::emitQuad(const float corners[4][2], const STexCoords& c)
 {
+    loadPending();
+    if (m_undecodable)
+        return;
     // Nothing to draw: blending keeps every pixel under alpha 0.
     if (m_alpha == 0 && CScreen::getInstance()->isAlphaZeroInvisible())
         return;
@@ -797,7 +845,8 @@ void COGLImage::endUnblended(bool unblended)
 
 void COGLImage::beginBatch()
 {
-    if (m_batching)
+    loadPending();
+    if (m_batching || m_undecodable)
         return;
     bind();
     m_batch.clear();
@@ -923,6 +972,7 @@ int COGLImage::getTexture()
 void COGLImage::deleteTexture()
 {
     m_pending = false;
+    m_undecodable = false;
     if (m_texture >= 0) {
         CFrameCache::getInstance()->textureChanging(m_serial);
         GLuint name = static_cast<GLuint>(m_texture);

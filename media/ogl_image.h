@@ -21,9 +21,12 @@ class COGLImage
 {
 public:
     // Loads the file through the file system. Throws CException -13 when it
-    // cannot be opened, decoded or made a texture. A PNG file is only opened
-    // here for its size: it is decoded and uploaded when first bound,
-    // hit-tested or asked for its texture, which then throw those errors.
+    // cannot be opened, decoded or made a texture. A PNG file is only read
+    // here for its size and checked whole (every chunk there, checksums
+    // right): it is decoded and uploaded when first drawn, bound, hit-tested
+    // or asked for its texture. Should that decoding still fail, the failure
+    // is logged once and the image draws nothing and has no texture: no draw
+    // throws it mid-frame.
     COGLImage(std::string file, bool alpha);
     // The caller keeps s. Throws CException -1 for a null surface, -13 when
     // it cannot be made a texture.
@@ -174,11 +177,14 @@ private:
 
     // Decodes the file of ops (closed) into the texture.
     void decode(SDL_RWops* ops, const std::string& file, bool alpha);
-    // Decodes and uploads a PNG whose loading was put off.
+    // Decodes and uploads a PNG whose loading was put off; a failure is
+    // logged and leaves the image undecodable.
     void loadPending();
 
     // A PNG not decoded yet, and what to decode.
     bool m_pending = false;
+    // Its decoding failed: drawn as nothing.
+    bool m_undecodable = false;
     std::string m_file;
     bool m_alphaMode = false;
     int m_pixelWidth = 0;

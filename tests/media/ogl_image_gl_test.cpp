@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -269,9 +270,10 @@ TEST_F(Texture, DeletedTextureRefusesToBind)
     }
 }
 
-// A PNG is read for its size when made and decoded when first used: its
-// display size may change before, and a body that does not decode fails
-// there with the loading error.
+// A PNG is read for its size and checked whole when made, and decoded when
+// first used: its display size may change before. A body cut or zeroed is
+// refused where the image is made; one whose checksums hold but whose data
+// does not decode draws nothing and says so once, never throwing mid-frame.
 TEST_F(Texture, APngIsDecodedWhenFirstUsed)
 {
     home.write("wide.png", zvtest::pngBytes(100, 60, zvtest::BLUE));
@@ -285,11 +287,33 @@ TEST_F(Texture, APngIsDecodedWhenFirstUsed)
     EXPECT_EQ(zvtest::BLUE, GLWindow::readPixel(198, 118));
     EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(202, 60));
 
-    home.write("cut.png", zvtest::pngBytes(8, 8, zvtest::RED).substr(0, 40));
-    COGLImage cut("cut.png", true);
-    EXPECT_EQ(8, cut.getPixelWidth());
-    EXPECT_EQ("-13 COGLImage:: Could not load image cut.png", zvtest::thrownException([&cut] { cut.bind(); }));
-    EXPECT_EQ(-1, cut.getTexture());
+    const std::string png = zvtest::pngBytes(8, 8, zvtest::RED);
+    std::string zeroed = png;
+    std::fill(zeroed.begin() + 40, zeroed.end(), '\0');
+    for (const std::string& broken : {zvtest::cutPng(png), zeroed}) {
+        home.write("broken.png", broken);
+        EXPECT_EQ("-13 COGLImage:: Could not load image broken.png",
+                  zvtest::thrownException([] { COGLImage("broken.png", true); }));
+    }
+
+    home.write("bad.png", zvtest::undecodablePng(png));
+    COGLImage bad("bad.png", true);
+    EXPECT_EQ(8, bad.getPixelWidth());
+    bad.setDimensions(50, 50);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ("no exception", zvtest::thrownException([&bad] {
+                  bad.draw(300, 300, false, false);
+                  bad.beginBatch();
+                  bad.draw(300, 300, false, false);
+                  bad.endBatch();
+              }));
+    const std::string log = testing::internal::GetCapturedStderr();
+    // After libpng's own line, once.
+    const std::string said = "COGLImage:: Could not load image bad.png, drawn as nothing \n";
+    EXPECT_EQ(log.size() - said.size(), log.find(said)) << log;
+    EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(320, 320));
+    EXPECT_EQ(-1, bad.getTexture());
+    EXPECT_FLOAT_EQ(50, bad.getWidth());
 }
 
 TEST_F(Texture, LoadFailuresSayWhichFileAndWhy)
