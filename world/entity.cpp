@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string>
 
 #include "core/logger.h"
 #include "gui/anim_manager.h"
 #include "gui/animation.h"
 #include "gui/resource_loader.h"
 #include "gui/widget.h"
+#include "platform/kscommon/exception.h"
 #include "world/angles.h"
 #include "world/draw_utils.h"
 #include "world/physics_settings.h"
@@ -34,10 +37,23 @@ CEntity::CEntity(CWorld* world, const SEntityParms* parms) : m_world(world), m_p
 {
     m_parms.spritePath = world->getSpritePath();
     if (!m_parms.spriteFile.empty())
-        m_sprite.reset(CResourceLoader::createGUIFromXML(m_parms.spritePath, m_parms.spriteFile));
+        loadSprite();
     m_uid = ++st_currentUid;
     createPhysBody();
     resetSpawns();
+}
+
+void CEntity::loadSprite()
+{
+    try {
+        m_sprite.reset(CResourceLoader::createGUIFromXML(m_parms.spritePath, m_parms.spriteFile));
+    } catch (const CException& e) {
+        // Said once a file: a spawner may make its entities many times.
+        static std::set<std::string> reported;
+        if (reported.insert(m_parms.spriteFile).second)
+            CLogger::log(0, "CEntity::loadSprite %s does not load, its entities have no sprite: %s",
+                         m_parms.spriteFile.c_str(), e.obtenerDescripcion());
+    }
 }
 
 CEntity::~CEntity()
