@@ -148,6 +148,11 @@ void CFrameSprite::drawClipped(const QVX::CRect& clip)
     m_image->drawRectRotated(c.x, c.y, frame, m_rotation, m_flipX, m_flipY);
 }
 
+Uint32 CFrameSprite::getPixel(int x, int y)
+{
+    return m_image != nullptr ? m_image->getPixel(x, y) : 0;
+}
+
 bool CFrameSprite::isTransparent(int x, int y, int frame)
 {
     if (m_image == nullptr || !m_image->hasPixels())

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL/SDL_types.h>
+
 #include "media/drawable.h"
 #include "media/rect.h"
 #include "media/sprite.h"
@@ -51,6 +53,9 @@ public:
     QVX::CRect getFrame(unsigned i) const;
     void clearAllFrames();
 
+    // The raw pixel (x, y) of the image (COGLImage::getPixel, which reads the
+    // texture back the first time); 0 without an image or outside it.
+    Uint32 getPixel(int x, int y);
     // Whether (x, y) of the frame (the current one for a negative frame) is
     // outside it or has alpha 0 (COGLImage::isClear); false without pixels.
     bool isTransparent(int x, int y, int frame);

@@ -347,6 +347,7 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     }
     m_textureWidth = static_cast<float>(tw);
     m_textureHeight = static_cast<float>(th);
+    m_alphaMode = alpha;
     m_width = static_cast<float>(source->w);
     m_height = static_cast<float>(source->h);
     m_s0 = m_t0 = 0;
@@ -956,8 +957,43 @@ bool COGLImage::isClear(int x, int y)
     return !m_clear.empty() && m_clear[static_cast<size_t>(y) * m_pixelWidth + x];
 }
 
+SDL_Surface* COGLImage::getSurface()
+{
+    loadPending();
+    if (m_surface != nullptr || !hasPixels() || m_texture < 0)
+        return m_surface;
+    // The texture's texels hold the copy as it was uploaded: read back and
+    // converted as the source was, they are that copy.
+    const int tw = static_cast<int>(m_textureWidth), th = static_cast<int>(m_textureHeight);
+    std::vector<Uint32> texels(static_cast<size_t>(tw) * static_cast<size_t>(th));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_texture));
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    SurfacePtr rgba(SDL_CreateRGBSurfaceFrom(texels.data(), m_pixelWidth, m_pixelHeight, 32, tw * 4, RED_MASK,
+                                             GREEN_MASK, BLUE_MASK, ALPHA_MASK));
+    if (rgba)
+        m_surface = m_alphaMode ? SDL_DisplayFormatAlpha(rgba.get()) : SDL_DisplayFormat(rgba.get());
+    return m_surface;
+}
+
+Uint32 COGLImage::getPixel(int x, int y)
+{
+    SDL_Surface* s = getSurface();
+    if (s == nullptr || x < 0 || y < 0 || x >= s->w || y >= s->h)
+        return 0;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) < 0)
+        return 0;
+    const Uint32 pixel = rawPixel(s, x, y);
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
+    return pixel;
+}
+
 void COGLImage::deleteImageOnly()
 {
+    SDL_FreeSurface(m_surface);
+    m_surface = nullptr;
     m_pixelWidth = m_pixelHeight = 0;
     m_clearOutside = false;
     std::vector<bool>().swap(m_clear);

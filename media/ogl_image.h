@@ -17,6 +17,8 @@
 // The decoded pixels are freed once the texture is made. What is kept of
 // them is what the widgets' hit test reads: the image's pixel size and which
 // pixels are fully transparent (one bit each, only for per-pixel alpha).
+// The pixels themselves are read back from the texture when asked for
+// (getSurface, getPixel).
 class COGLImage
 {
 public:
@@ -85,7 +87,20 @@ public:
     // as clear with per-pixel alpha and as opaque without; false without
     // pixels.
     bool isClear(int x, int y);
-    // Forgets the pixel size and transparency; the texture stays.
+    // The image's pixels as createTexture converted its source (the screen's
+    // format, with alpha in alpha mode); null without pixels (render
+    // targets, after deleteImageOnly) or texture. Owned by the image. Not
+    // kept from the start: the first call reads the texture back (one GL
+    // read of the whole texture and a conversion, about an upload's cost)
+    // and keeps the copy until deleteImageOnly or deleteTexture, the memory
+    // of the image's pixels once more. Compressed textures read back as
+    // their compression left them.
+    SDL_Surface* getSurface();
+    // The raw pixel (x, y) of getSurface in its format (1 to 4 bytes); 0
+    // without it or outside it.
+    Uint32 getPixel(int x, int y);
+    // Forgets the pixel size, transparency and any surface read back; the
+    // texture stays.
     void deleteImageOnly();
     // Frees the texture and what is kept of the pixels.
     void deleteTexture();
@@ -187,6 +202,8 @@ private:
     bool m_undecodable = false;
     std::string m_file;
     bool m_alphaMode = false;
+    // Read back by getSurface, owned; null until then.
+    SDL_Surface* m_surface = nullptr;
     int m_pixelWidth = 0;
     int m_pixelHeight = 0;
     // Row by row, one per pixel; empty for an image without per-pixel alpha.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <GL/glew.h>
+#include <SDL/SDL_image.h>
 
 #include "media/ogl_image.h"
 #include "media/screen.h"
@@ -239,6 +240,58 @@ TEST_F(Texture, KeepsWhichPixelsAreClear)
     EXPECT_FALSE(image.hasPixels());
     EXPECT_FALSE(image.isClear(1, 0));
     EXPECT_GE(image.getTexture(), 0);
+}
+
+namespace
+{
+
+// The raw pixel (x, y) of a 32-bit surface.
+Uint32 rawPixel32(SDL_Surface* s, int x, int y)
+{
+    return *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch + 4 * x);
+}
+
+} // namespace
+
+// The pixels are read back from the texture when asked for: those of the
+// source converted to the screen's format, with alpha or without, whether
+// the image came from a file or a surface; 0 outside the image, and none
+// once deleteImageOnly forgot them or for a render target.
+TEST_F(Texture, PixelsAreReadBackAsTheSourceConvertedToTheScreensFormat)
+{
+    const auto pattern = [](int x, int y) {
+        return Rgba{static_cast<Uint8>(36 * x), static_cast<Uint8>(50 * y), 200,
+                    static_cast<Uint8>((x + y) % 3 != 0 ? 255 : 40 * x)};
+    };
+    home.write("odd.png", zvtest::pngBytes(7, 5, pattern));
+    SDL_Surface* source = IMG_Load(home.file("odd.png").c_str());
+    ASSERT_NE(nullptr, source);
+    for (const bool alpha : {true, false}) {
+        for (const bool fromFile : {true, false}) {
+            SCOPED_TRACE(std::string(alpha ? "alpha" : "no alpha") + (fromFile ? ", file" : ", surface"));
+            std::unique_ptr<COGLImage> image(fromFile ? new COGLImage("odd.png", alpha) : new COGLImage(source, alpha));
+            SDL_Surface* expected = alpha ? SDL_DisplayFormatAlpha(source) : SDL_DisplayFormat(source);
+            ASSERT_EQ(4, expected->format->BytesPerPixel);
+            SDL_Surface* kept = image->getSurface();
+            ASSERT_NE(nullptr, kept);
+            EXPECT_EQ(expected->format->Amask, kept->format->Amask);
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 7; ++x)
+                    EXPECT_EQ(rawPixel32(expected, x, y), image->getPixel(x, y)) << x << "," << y;
+            SDL_FreeSurface(expected);
+            EXPECT_EQ(kept, image->getSurface()) << "read back once";
+            EXPECT_EQ(0u, image->getPixel(-1, 0));
+            EXPECT_EQ(0u, image->getPixel(7, 0));
+            EXPECT_EQ(0u, image->getPixel(0, 5));
+            image->deleteImageOnly();
+            EXPECT_EQ(nullptr, image->getSurface());
+            EXPECT_EQ(0u, image->getPixel(1, 1));
+        }
+    }
+    SDL_FreeSurface(source);
+    COGLImage target(16, 16, true);
+    EXPECT_EQ(nullptr, target.getSurface());
+    EXPECT_EQ(0u, target.getPixel(0, 0));
 }
 
 TEST_F(Texture, RenderTargetReservesItsSize)
