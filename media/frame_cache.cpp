@@ -71,7 +71,6 @@ void CFrameCache::begin()
     m_recording = false;
     m_frame.commands.clear();
     m_frame.vertices.clear();
-    m_frame.pieces.clear();
     if (!st_enabled) {
         reset();
         return;
@@ -184,8 +183,7 @@ void CFrameCache::windowBox(const SState& s, unsigned mode, const SVertex* v, si
     box[3] = std::max(0, static_cast<int>(y1) - box[1]);
 }
 
-void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, bool textured, uint64_t serial,
-                       const int* occluder, const int* pieces, size_t pieceCount)
+void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, bool textured, uint64_t serial)
 {
     if (!m_recording) {
         emit(mode, vertices, count, textured);
@@ -197,14 +195,6 @@ void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, boo
     c.first = m_frame.vertices.size();
     c.count = count;
     windowBox(c.state, mode, vertices, count, c.box);
-    if (occluder != nullptr)
-        std::copy(occluder, occluder + 4, c.occluder);
-    else
-        c.occluder[0] = c.occluder[1] = c.occluder[2] = c.occluder[3] = 0;
-    c.firstPiece = m_frame.pieces.size() / 6;
-    c.pieceCount = pieces != nullptr ? pieceCount : 0;
-    if (c.pieceCount > 0)
-        m_frame.pieces.insert(m_frame.pieces.end(), pieces, pieces + 6 * pieceCount);
     m_frame.vertices.insert(m_frame.vertices.end(), vertices, vertices + count);
     m_frame.commands.push_back(c);
 }
@@ -303,8 +293,7 @@ void CFrameCache::replay(const SFrame& frame, const SRect* clip)
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     const SState* last = nullptr;
-    for (size_t index = 0; index < frame.commands.size(); ++index) {
-        const SCommand& c = frame.commands[index];
+    for (const SCommand& c : frame.commands) {
         const SState& s = c.state;
         // The command's box holds every pixel it touches (its own scissor
         // included): drawing only there changes nothing.
@@ -315,7 +304,6 @@ void CFrameCache::replay(const SFrame& frame, const SRect* clip)
             sx1 = std::min(sx1, clip->x1);
             sy1 = std::min(sy1, clip->y1);
         }
-        leaveOutHidden(frame, index, sx0, sy0, sx1, sy1);
         if (sx0 >= sx1 || sy0 >= sy1)
             continue;
         if (last == nullptr || std::memcmp(s.projection, last->projection, sizeof s.projection) != 0) {
@@ -365,21 +353,8 @@ void CFrameCache::replay(const SFrame& frame, const SRect* clip)
         }
         // The scissor is set again for each command.
         last = &s;
-        const SVertex* v = frame.vertices.data() + c.first;
-        const int* o = c.occluder;
-        if (s.blend && o[0] <= sx0 && o[2] >= sx1 && o[1] < sy1 && o[3] > sy0) {
-            // Rows it covers opaquely across the whole box need no blending
-            // (the same pixels): drawn so, and the rows above and below blended.
-            const int b0 = std::max(sy0, o[1]), b1 = std::min(sy1, o[3]);
-            glDisable(GL_BLEND);
-            scissor(sx0, b0, sx1, b1);
-            emit(c.mode, v, c.count, s.texCoords != 0);
-            glEnable(GL_BLEND);
-            emitIn(frame, c, sx0, sy0, sx1, b0);
-            emitIn(frame, c, sx0, b1, sx1, sy1);
-        } else {
-            emitIn(frame, c, sx0, sy0, sx1, sy1);
-        }
+        scissor(sx0, sy0, sx1, sy1);
+        emit(c.mode, frame.vertices.data() + c.first, c.count, s.texCoords != 0);
     }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
@@ -403,51 +378,6 @@ void CFrameCache::drawInto(bool target)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, target ? m_target : 0);
     m_flipHeight = target ? m_keptSize[1] : 0;
-}
-
-void CFrameCache::emitIn(const SFrame& frame, const SCommand& c, int x0, int y0, int x1, int y1) const
-{
-    if (x0 >= x1 || y0 >= y1)
-        return;
-    const SVertex* v = frame.vertices.data() + c.first;
-    const bool texCoords = c.state.texCoords != 0;
-    if (c.pieceCount == 0) {
-        scissor(x0, y0, x1, y1);
-        emit(c.mode, v, c.count, texCoords);
-        return;
-    }
-    for (size_t i = 0; i < c.pieceCount; ++i) {
-        const int* p = frame.pieces.data() + 6 * (c.firstPiece + i);
-        const int px0 = std::max(x0, p[0]), py0 = std::max(y0, p[1]);
-        const int px1 = std::min(x1, p[2]), py1 = std::min(y1, p[3]);
-        const size_t first = static_cast<size_t>(std::max(0, p[4]));
-        const size_t count = std::min(c.count - std::min(c.count, first), static_cast<size_t>(std::max(0, p[5])));
-        if (px0 < px1 && py0 < py1 && count > 0) {
-            scissor(px0, py0, px1, py1);
-            emit(c.mode, v + first, count, texCoords);
-        }
-    }
-}
-
-void CFrameCache::leaveOutHidden(const SFrame& frame, size_t index, int& x0, int& y0, int& x1, int& y1)
-{
-    for (size_t j = index + 1; j < frame.commands.size() && x0 < x1 && y0 < y1; ++j) {
-        const int* o = frame.commands[j].occluder;
-        if (o[0] >= o[2] || o[1] >= o[3])
-            continue;
-        if (o[0] <= x0 && o[2] >= x1) {
-            // Across the whole width: the covered rows at either end go.
-            if (o[1] <= y0 && o[3] > y0)
-                y0 = o[3];
-            if (o[3] >= y1 && o[1] < y1)
-                y1 = o[1];
-        } else if (o[1] <= y0 && o[3] >= y1) {
-            if (o[0] <= x0 && o[2] > x0)
-                x0 = o[2];
-            if (o[2] >= x1 && o[0] < x1)
-                x1 = o[0];
-        }
-    }
 }
 
 void CFrameCache::drawWhole()
@@ -596,7 +526,6 @@ bool CFrameCache::finish()
     m_lastDrawnPixels = drawn;
     m_previous.commands.swap(m_frame.commands);
     m_previous.vertices.swap(m_frame.vertices);
-    m_previous.pieces.swap(m_frame.pieces);
     std::memcpy(m_previous.clearColour, m_frame.clearColour, sizeof m_frame.clearColour);
     std::memcpy(m_previous.viewport, m_frame.viewport, sizeof m_frame.viewport);
     m_hasPrevious = true;

@@ -41,16 +41,8 @@ public:
     void begin();
     bool isRecording() const { return m_recording; }
     // Vertices in mode (GL_TRIANGLES, GL_LINES...) with the GL state as it
-    // stands; textured draws name the bound texture's serial. occluder, when
-    // given, is a window box (x0, y0, x1, y1, GL's bottom-up rows) whose every
-    // pixel the draw sets whatever was there: draws recorded before it are
-    // left out there.
-    // pieces, when given, are window boxes (x0, y0, x1, y1) apart from one
-    // another out of which the draw leaves every pixel as it is, each with
-    // the first and the count of the vertices that reach into it (whole
-    // primitives, in order): the draw is made of those, in its pieces.
-    void draw(unsigned mode, const SVertex* vertices, size_t count, bool textured, uint64_t serial,
-              const int* occluder = nullptr, const int* pieces = nullptr, size_t pieceCount = 0);
+    // stands; textured draws name the bound texture's serial.
+    void draw(unsigned mode, const SVertex* vertices, size_t count, bool textured, uint64_t serial);
     // Draws the recorded frame where it differs from the previous one and
     // ends recording. False when nothing differs: the frame shown is right.
     // Unless presented(), the caller then swaps the frame in.
@@ -106,15 +98,10 @@ private:
         size_t first, count;
         // Window pixels it may touch (GL's bottom-up rows): x, y, w, h.
         int box[4];
-        // Pixels it surely covers opaquely: x0, y0, x1, y1; empty when none.
-        int occluder[4];
-        // Its pieces in SFrame::pieces (six ints each); none: drawn whole.
-        size_t firstPiece, pieceCount;
     };
     struct SFrame {
         std::vector<SCommand> commands;
         std::vector<SVertex> vertices;
-        std::vector<int> pieces;
         float clearColour[4];
         int viewport[4];
     };
@@ -133,12 +120,7 @@ private:
     // Replays the commands touching clip (null: all) with the state each
     // was recorded with, clip narrowing their scissor.
     void replay(const SFrame& frame, const SRect* clip);
-    // Narrows the box x0, y0, x1, y1 of the command at index by the
-    // occluders of the commands after it that reach across it.
-    static void leaveOutHidden(const SFrame& frame, size_t index, int& x0, int& y0, int& x1, int& y1);
     static void emit(unsigned mode, const SVertex* v, size_t count, bool textured);
-    // Emits command c within the box x0, y0, x1, y1, in its pieces there.
-    void emitIn(const SFrame& frame, const SCommand& c, int x0, int y0, int x1, int y1) const;
     // Drawing into the kept frame (true) or the window. The kept frame is
     // drawn upside down, top row first as the window's buffer is, so that
     // the renderer rounds as it does in the window; y and h are then turned.

@@ -20,7 +20,6 @@ bool COGLImage::st_enableTexCompression = false;
 bool COGLImage::st_padToPowerOfTwo = false;
 bool COGLImage::st_plainDraws = false;
 std::vector<CFrameCache::SVertex> COGLImage::st_vertices;
-std::vector<int> COGLImage::st_pieces;
 const float COGLImage::MIN_UNBLENDED_AREA = 4096;
 
 namespace
@@ -341,10 +340,6 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     // Padding texels are clear, and filtering reaches them at the edges.
     m_opaque = m_opaque && tw == w && th == h && !st_enableTexCompression;
     m_hasContentBox = m_hasContentBox && !st_enableTexCompression;
-    if (st_enableTexCompression) {
-        m_opaqueRows[0] = m_opaqueRows[1] = 0;
-        m_stripRows.clear();
-    }
     m_textureWidth = static_cast<float>(tw);
     m_textureHeight = static_cast<float>(th);
     m_alphaMode = alpha;
@@ -364,22 +359,16 @@ void COGLImage::keepTransparency(SDL_Surface* copy)
     m_clearOutside = alphaMask != 0;
     // Without alpha every pixel is uploaded opaque.
     m_opaque = alphaMask == 0;
-    m_opaqueRows[0] = 0;
-    m_opaqueRows[1] = alphaMask == 0 ? m_pixelHeight : 0;
-    if (alphaMask == 0)
-        return;
-    if (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0)
+    if (alphaMask == 0 || (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0))
         return;
     m_opaque = true;
     m_clear.resize(static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight));
     int x0 = m_pixelWidth, y0 = m_pixelHeight, x1 = 0, y1 = 0;
-    int runStart = 0;
     for (int y = 0; y < m_pixelHeight; ++y) {
-        bool opaqueRow = true;
         for (int x = 0; x < m_pixelWidth; ++x) {
             const Uint32 alpha = rawPixel(copy, x, y) & alphaMask;
             m_clear[static_cast<size_t>(y) * m_pixelWidth + x] = alpha == 0;
-            opaqueRow = opaqueRow && alpha == alphaMask;
+            m_opaque = m_opaque && alpha == alphaMask;
             if (alpha != 0) {
                 x0 = std::min(x0, x);
                 y0 = std::min(y0, y);
@@ -387,32 +376,8 @@ void COGLImage::keepTransparency(SDL_Surface* copy)
                 y1 = std::max(y1, y + 1);
             }
         }
-        m_opaque = m_opaque && opaqueRow;
-        // The longest run of rows without a pixel that is not opaque.
-        if (!opaqueRow)
-            runStart = y + 1;
-        else if (y + 1 - runStart > m_opaqueRows[1] - m_opaqueRows[0]) {
-            m_opaqueRows[0] = runStart;
-            m_opaqueRows[1] = y + 1;
-        }
     }
     m_hasContentBox = x0 > 0 || y0 > 0 || x1 < m_pixelWidth || y1 < m_pixelHeight;
-    // The content rows of each column strip.
-    m_stripWidth = std::max(1, (m_pixelWidth + STRIPS - 1) / STRIPS);
-    m_stripRows.assign(2 * static_cast<size_t>((m_pixelWidth + m_stripWidth - 1) / m_stripWidth), 0);
-    for (size_t j = 0; 2 * j < m_stripRows.size(); ++j) {
-        int top = m_pixelHeight, bottom = 0;
-        const int first = static_cast<int>(j) * m_stripWidth, end = std::min(m_pixelWidth, first + m_stripWidth);
-        for (int y = 0; y < m_pixelHeight; ++y)
-            for (int x = first; x < end; ++x)
-                if (!m_clear[static_cast<size_t>(y) * m_pixelWidth + x]) {
-                    top = std::min(top, y);
-                    bottom = y + 1;
-                    break;
-                }
-        m_stripRows[2 * j] = std::min(top, bottom);
-        m_stripRows[2 * j + 1] = bottom;
-    }
     m_contentBox[0] = static_cast<float>(std::min(x0, x1));
     m_contentBox[1] = static_cast<float>(std::min(y0, y1));
     m_contentBox[2] = static_cast<float>(x1);
@@ -509,18 +474,8 @@ void COGLImage::drawQuads(const SQuad* quads, size_t count)
     SAxisMap map;
     readAxisMap(map);
     const bool unblended = opaque && windowArea(map, quads, count) >= MIN_UNBLENDED_AREA && beginUnblended();
-    // What hides earlier draws or is clear matters only to a recorded frame.
-    const bool recording = CFrameCache::getInstance()->isRecording();
-    int occluder[4];
-    const bool occludes = recording && opaqueBox(map, quads, count, occluder);
     int box[4];
     const bool scissored = !unblended && contentScissor(map, quads, count, box);
-    if (occludes && scissored) {
-        occluder[0] = std::max(occluder[0], box[0]);
-        occluder[1] = std::max(occluder[1], box[1]);
-        occluder[2] = std::min(occluder[2], box[0] + box[2]);
-        occluder[3] = std::min(occluder[3], box[1] + box[3]);
-    }
     if (scissored) {
         glScissor(box[0], box[1], box[2], box[3]);
         glEnable(GL_SCISSOR_TEST);
@@ -531,11 +486,7 @@ void COGLImage::drawQuads(const SQuad* quads, size_t count)
         for (int i : order)
             st_vertices.push_back({quads[k].pos[i][0], quads[k].pos[i][1], quads[k].tex[i][0], quads[k].tex[i][1], 255,
                                    255, 255, quads[k].alpha});
-    st_pieces.clear();
-    if (scissored && recording)
-        contentPieces(map, quads, count, st_pieces);
-    CFrameCache::getInstance()->draw(GL_TRIANGLES, st_vertices.data(), st_vertices.size(), true, m_serial,
-                                     occludes ? occluder : nullptr, st_pieces.data(), st_pieces.size() / 6);
+    CFrameCache::getInstance()->draw(GL_TRIANGLES, st_vertices.data(), st_vertices.size(), true, m_serial);
     if (scissored)
         glDisable(GL_SCISSOR_TEST);
     endUnblended(unblended);
@@ -607,113 +558,6 @@ bool COGLImage::contentScissor(const SAxisMap& map, const SQuad* quads, size_t c
     return true;
 }
 
-void COGLImage::contentPieces(const SAxisMap& map, const SQuad* quads, size_t count, std::vector<int>& pieces) const
-{
-    // Joining two pieces may add this share to their pixels.
-    const double JOIN_GROWTH = 1.25;
-    if (m_stripRows.empty() || !map.axisAligned)
-        return;
-    const float MARGIN = 2;
-    const float vx0 = static_cast<float>(map.viewport[0]);
-    const float vx1 = vx0 + static_cast<float>(map.viewport[2]);
-    const float strip = static_cast<float>(m_stripWidth);
-    const int strips = static_cast<int>(m_stripRows.size() / 2);
-    // The window x of a quad's left (u0) and right (u1) corners.
-    auto windowX = [&](float x) { return vx0 + (map.a * x + map.e + 1) / 2 * static_cast<float>(map.viewport[2]); };
-    std::vector<float> cuts;
-    for (size_t k = 0; k < count; ++k) {
-        const SQuad& q = quads[k];
-        const float whole[4] = {-1e30f, -1e30f, 1e30f, 1e30f};
-        float w[4];
-        if (texelsInWindow(q, map, whole, w) < 0)
-            return;
-        const float xa = windowX(q.pos[0][0]), xb = windowX(q.pos[1][0]);
-        const float u0 = q.tex[0][0] * m_textureWidth, u1 = q.tex[1][0] * m_textureWidth;
-        cuts.push_back(std::floor(w[0]) - 1);
-        cuts.push_back(std::ceil(w[2]) + 1);
-        for (int j = 1; j < strips; ++j) {
-            const float u = static_cast<float>(j) * strip;
-            if (u > std::min(u0, u1) && u < std::max(u0, u1))
-                cuts.push_back(std::round(xa + (xb - xa) * (u - u0) / (u1 - u0)));
-        }
-    }
-    for (float& c : cuts)
-        c = std::min(vx1, std::max(vx0, c));
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    // Each run of columns between two cuts keeps the rows that the strips it
-    // may sample have content in.
-    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
-        const float c0 = cuts[i], c1 = cuts[i + 1];
-        float bottom = 1e30f, top = -1e30f;
-        // The quads reaching into the columns, first and last.
-        int kFirst = -1, kLast = -1;
-        for (size_t k = 0; k < count; ++k) {
-            const SQuad& q = quads[k];
-            const float xa = windowX(q.pos[0][0]), xb = windowX(q.pos[1][0]);
-            // Columns whose centres a quad may cover, with one to spare.
-            const float l = std::max(c0, std::min(xa, xb) - 1), r = std::min(c1, std::max(xa, xb) + 1);
-            if (l >= r)
-                continue;
-            kFirst = kFirst < 0 ? static_cast<int>(k) : kFirst;
-            kLast = static_cast<int>(k);
-            const float u0 = q.tex[0][0] * m_textureWidth, u1 = q.tex[1][0] * m_textureWidth;
-            const float ua = u0 + (u1 - u0) * (l - xa) / (xb - xa);
-            const float ub = u0 + (u1 - u0) * (r - xa) / (xb - xa);
-            const float uLow = std::min(ua, ub) - MARGIN, uHigh = std::max(ua, ub) + MARGIN;
-            int rowTop = m_pixelHeight, rowBottom = 0;
-            // Beyond the image a quad samples its edge texels or padding:
-            // the content's rows.
-            if (uLow < 0 || uHigh > static_cast<float>(m_pixelWidth)) {
-                rowTop = static_cast<int>(m_contentBox[1]);
-                rowBottom = static_cast<int>(m_contentBox[3]);
-            }
-            const int first = std::max(0, static_cast<int>(std::floor(uLow / strip)));
-            const int last = std::min(strips - 1, static_cast<int>(std::floor(uHigh / strip)));
-            for (int j = first; j <= last; ++j) {
-                if (m_stripRows[2 * j] >= m_stripRows[2 * j + 1])
-                    continue;
-                rowTop = std::min(rowTop, m_stripRows[2 * j]);
-                rowBottom = std::max(rowBottom, m_stripRows[2 * j + 1]);
-            }
-            if (rowTop >= rowBottom)
-                continue;
-            const float rows[4] = {-1e30f, static_cast<float>(rowTop) - MARGIN, 1e30f,
-                                   static_cast<float>(rowBottom) + MARGIN};
-            float band[4];
-            if (texelsInWindow(q, map, rows, band) <= 0)
-                continue;
-            bottom = std::min(bottom, band[1]);
-            top = std::max(top, band[3]);
-        }
-        if (bottom >= top)
-            continue;
-        const int y0 = static_cast<int>(std::max(-1e9f, std::floor(bottom) - 1));
-        const int y1 = static_cast<int>(std::min(1e9f, std::ceil(top) + 1));
-        const int x0 = static_cast<int>(c0), x1 = static_cast<int>(c1);
-        // Six vertices a quad.
-        const int first = 6 * kFirst, end = 6 * (kLast + 1);
-        // A neighbouring run of nearly the same rows joins the one before:
-        // each piece is a draw call.
-        const size_t n = pieces.size();
-        const auto area = [](double w, double h) { return w * h; };
-        const bool join = n >= 6 && pieces[n - 4] == x0 &&
-                          area(x1 - pieces[n - 6], std::max(y1, pieces[n - 3]) - std::min(y0, pieces[n - 5])) <=
-                              JOIN_GROWTH * (area(pieces[n - 4] - pieces[n - 6], pieces[n - 3] - pieces[n - 5]) +
-                                             area(x1 - x0, y1 - y0));
-        if (join) {
-            pieces[n - 4] = x1;
-            pieces[n - 5] = std::min(pieces[n - 5], y0);
-            pieces[n - 3] = std::max(pieces[n - 3], y1);
-            const int joinedEnd = std::max(pieces[n - 2] + pieces[n - 1], end);
-            pieces[n - 2] = std::min(pieces[n - 2], first);
-            pieces[n - 1] = joinedEnd - pieces[n - 2];
-        } else {
-            pieces.insert(pieces.end(), {x0, y0, x1, y1, first, end - first});
-        }
-    }
-}
-
 int COGLImage::texelsInWindow(const SQuad& q, const SAxisMap& map, const float texels[4], float window[4]) const
 {
     // Corners top-left, top-right, bottom-left, bottom-right.
@@ -741,88 +585,6 @@ int COGLImage::texelsInWindow(const SQuad& q, const SAxisMap& map, const float t
     window[2] = std::max(wx[0], wx[1]);
     window[3] = std::max(wy[0], wy[1]);
     return 1;
-}
-
-bool COGLImage::opaqueBox(const SAxisMap& map, const SQuad* quads, size_t count, int box[4]) const
-{
-    if (m_opaqueRows[1] <= m_opaqueRows[0] || st_plainDraws || glIsEnabled(GL_SCISSOR_TEST) ||
-        (glIsEnabled(GL_BLEND) && !CScreen::getInstance()->isAlphaOneReplacing()))
-        return false;
-    if (!map.axisAligned)
-        return false;
-    const GLint* viewport = map.viewport;
-    // The opaque rows' texels that filter from opaque texels alone: one in
-    // from a band edge unless it is a clamped texture edge; across, the
-    // image's width less a padding column.
-    const float bu0 = 0;
-    const float bu1 = static_cast<float>(m_pixelWidth) - (m_textureWidth > static_cast<float>(m_pixelWidth) ? 1 : 0);
-    const float bv0 = static_cast<float>(m_opaqueRows[0]) + (m_opaqueRows[0] > 0 ? 1 : 0);
-    const float bv1 =
-        static_cast<float>(m_opaqueRows[1]) - (static_cast<float>(m_opaqueRows[1]) < m_textureHeight ? 1 : 0);
-    // The window rectangles of the quads' bands; those of a row of tiles
-    // that meet are one.
-    bool any = false;
-    float best[4] = {0, 0, 0, 0};
-    float run[4] = {0, 0, 0, 0};
-    bool inRun = false;
-    for (size_t k = 0; k < count; ++k) {
-        const SQuad& q = quads[k];
-        const float texels[4] = {bu0, bv0, bu1, bv1};
-        float r[4];
-        const int mapped = q.alpha == 255 ? texelsInWindow(q, map, texels, r) : -1;
-        if (mapped < 0)
-            return false;
-        if (mapped == 0) {
-            inRun = false;
-            continue;
-        }
-        const float u0 = q.tex[0][0] * m_textureWidth, u1 = q.tex[1][0] * m_textureWidth;
-        const float cu0 = std::max(std::min(u0, u1), bu0), cu1 = std::min(std::max(u0, u1), bu1);
-        // Tiles meet where the band reaches across the whole image.
-        const bool meets = inRun && r[1] == run[1] && r[3] == run[3] && r[0] <= run[2] && r[2] >= run[0] &&
-                           cu0 == bu0 && bu1 == static_cast<float>(m_pixelWidth);
-        if (meets) {
-            run[0] = std::min(run[0], r[0]);
-            run[2] = std::max(run[2], r[2]);
-        } else {
-            std::copy(r, r + 4, run);
-        }
-        inRun = cu1 == bu1 && bu1 == static_cast<float>(m_pixelWidth);
-        if (!any || (run[2] - run[0]) * (run[3] - run[1]) > (best[2] - best[0]) * (best[3] - best[1]))
-            std::copy(run, run + 4, best);
-        any = true;
-    }
-    if (!any)
-        return false;
-    // Pixels whose centres are inside, less one on each side for rounding,
-    // but for a side beyond the viewport's, where no pixel is.
-    const float vx0 = static_cast<float>(viewport[0]), vy0 = static_cast<float>(viewport[1]);
-    const float vx1 = vx0 + static_cast<float>(viewport[2]), vy1 = vy0 + static_cast<float>(viewport[3]);
-    box[0] = static_cast<int>(best[0] <= vx0 ? vx0 : std::min(vx1, std::ceil(best[0] - 0.5f) + 1));
-    box[1] = static_cast<int>(best[1] <= vy0 ? vy0 : std::min(vy1, std::ceil(best[1] - 0.5f) + 1));
-    box[2] = static_cast<int>(best[2] >= vx1 ? vx1 : std::max(vx0, std::floor(best[2] - 0.5f)));
-    box[3] = static_cast<int>(best[3] >= vy1 ? vy1 : std::max(vy0, std::floor(best[3] - 0.5f)));
-    if (box[0] >= box[2] || box[1] >= box[3])
-        return false;
-    // Inside every clip plane on: the planes are in eye coordinates, which
-    // the projection maps to the window linearly.
-    static GLint planes = -1;
-    if (planes < 0)
-        glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
-    for (GLint i = 0; i < planes; ++i) {
-        if (!glIsEnabled(GL_CLIP_PLANE0 + i))
-            continue;
-        GLdouble eq[4];
-        glGetClipPlane(GL_CLIP_PLANE0 + i, eq);
-        for (int corner = 0; corner < 4; ++corner) {
-            const double wxc = corner % 2 == 0 ? box[0] : box[2], wyc = corner < 2 ? box[1] : box[3];
-            const double ex = ((wxc - viewport[0]) * 2 / viewport[2] - 1 - map.pr[12]) / map.pr[0];
-            const double ey = ((wyc - viewport[1]) * 2 / viewport[3] - 1 - map.pr[13]) / map.pr[5];
-            if (eq[0] * ex + eq[1] * ey + eq[2] * map.mv[14] + eq[3] < 0)
-                return false;
-        }
-    }
-    return true;
 }
 
 bool COGLImage::drawsUnblended() const
@@ -1020,7 +782,5 @@ void COGLImage::deleteTexture()
     m_texture = -1;
     m_opaque = false;
     m_hasContentBox = false;
-    m_opaqueRows[0] = m_opaqueRows[1] = 0;
-    std::vector<int>().swap(m_stripRows);
     deleteImageOnly();
 }

@@ -173,15 +173,6 @@ private:
     // (u0, v0, u1, v1) on an axis-aligned quad: 1, or 0 when the quad shows
     // none of them, -1 when it is not axis-aligned.
     int texelsInWindow(const SQuad& q, const SAxisMap& map, const float texels[4], float window[4]) const;
-    // Column runs (x0, y0, x1, y1, GL's bottom-up rows, apart from one
-    // another, then the first vertex and the count of the quads reaching into
-    // them) out of which the quads draw only clear texels, by the content
-    // rows of the image's column strips; none when not axis-aligned.
-    void contentPieces(const SAxisMap& map, const SQuad* quads, size_t count, std::vector<int>& pieces) const;
-    // The window pixels (x0, y0, x1, y1, GL's bottom-up rows) the quads
-    // surely cover with opaque texels alone, drawn as they will be now: a
-    // draw before them is hidden there. False when there is none.
-    bool opaqueBox(const SAxisMap& map, const SQuad* quads, size_t count, int box[4]) const;
 
     // Keeps the pixel size, which pixels have alpha 0 when copy has an alpha
     // channel, and whether none has an alpha below 255.
@@ -214,13 +205,6 @@ private:
     // The texels holding a pixel that is not clear: left, top, right, bottom
     // (exclusive); set when that is less than the whole image.
     bool m_hasContentBox = false;
-    // The longest run of rows whose every pixel is opaque: first, end.
-    int m_opaqueRows[2] = {0, 0};
-    // Column strips of m_stripWidth pixels (STRIPS at most): the first and
-    // end row holding a pixel that is not clear, for each.
-    static const int STRIPS = 16;
-    int m_stripWidth = 1;
-    std::vector<int> m_stripRows;
     float m_contentBox[4] = {0, 0, 0, 0};
     float m_textureWidth = 0;
     float m_textureHeight = 0;
@@ -233,10 +217,9 @@ private:
     std::vector<SQuad> m_batch;
     // Which upload the texture holds, to tell frames apart.
     uint64_t m_serial = 0;
-    // The vertices and pieces of the last draw call of any image, kept for
-    // their capacity (one window draws at a time).
+    // The vertices of the last draw call of any image, kept for their
+    // capacity (one window draws at a time).
     static std::vector<CFrameCache::SVertex> st_vertices;
-    static std::vector<int> st_pieces;
     bool m_transformed = false;
     float m_affine[6] = {1, 0, 0, 1, 0, 0};
 };
