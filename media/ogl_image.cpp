@@ -20,14 +20,10 @@ bool COGLImage::st_enableTexCompression = false;
 bool COGLImage::st_padToPowerOfTwo = false;
 bool COGLImage::st_plainDraws = false;
 std::vector<CFrameCache::SVertex> COGLImage::st_vertices;
-const float COGLImage::MIN_UNBLENDED_AREA = 4096;
+std::vector<CFrameCache::SVertex> COGLImage::st_reach;
 
 namespace
 {
-
-// SDL 1.2 keeps a surface's pitch in 16 bits: a 32-bit staging surface can
-// be at most this wide.
-const int MAX_STAGING_WIDTH = 65535 / 4;
 
 int powerOfTwo(int n)
 {
@@ -68,24 +64,6 @@ GLuint newLinearTexture()
     return name;
 }
 
-struct SSurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-typedef std::unique_ptr<SDL_Surface, SSurfaceDeleter> SurfacePtr;
-
-// Bytes R, G, B, A in memory, as textures are uploaded.
-const Uint32 RED_MASK = 0x000000FF;
-const Uint32 GREEN_MASK = 0x0000FF00;
-const Uint32 BLUE_MASK = 0x00FF0000;
-const Uint32 ALPHA_MASK = 0xFF000000;
-
-bool isTextureOrder(const SDL_Surface* s)
-{
-    const SDL_PixelFormat* f = s->format;
-    return f->BytesPerPixel == 4 && f->Rmask == RED_MASK && f->Gmask == GREEN_MASK && f->Bmask == BLUE_MASK &&
-           f->Amask == ALPHA_MASK && s->pitch % 4 == 0 && !COGLImage::st_enableTexCompression;
-}
-
 // Makes the bound texture tw x th from s (in texture order) at its top-left,
 // the texels beyond s clear, as a staging surface leaves them.
 void uploadPadded(SDL_Surface* s, int tw, int th)
@@ -107,109 +85,7 @@ void uploadPadded(SDL_Surface* s, int tw, int th)
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, s->h, tw, below, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
 }
 
-Uint32 bigEndian(const unsigned char* p)
-{
-    return static_cast<Uint32>(p[0]) << 24 | static_cast<Uint32>(p[1]) << 16 | static_cast<Uint32>(p[2]) << 8 | p[3];
-}
-
-enum EPngCheck { PNG_OTHER, PNG_BROKEN, PNG_WHOLE };
-
-// Reads ops from its start to the PNG's end. PNG_WHOLE, with the size in w
-// and h, for a PNG whose chunks are all there, from IHDR to IEND, with their
-// checksums right and image data among them; PNG_BROKEN for a PNG that is
-// not; PNG_OTHER for anything else, and for a PNG too large to stage (decoded
-// at once, to be refused there).
-EPngCheck checkPng(SDL_RWops* ops, int& w, int& h)
-{
-    static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    unsigned char data[4096];
-    if (SDL_RWread(ops, data, 1, 8) != 8 || std::memcmp(data, SIGNATURE, 8) != 0)
-        return PNG_OTHER;
-    bool imageData = false;
-    for (bool first = true;; first = false) {
-        unsigned char head[8];
-        if (SDL_RWread(ops, head, 1, 8) != 8)
-            return PNG_BROKEN;
-        const Uint32 length = bigEndian(head);
-        const bool header = std::memcmp(head + 4, "IHDR", 4) == 0;
-        if (first != header || (header && length != 13) || length > 0x7FFFFFFFu)
-            return PNG_BROKEN;
-        uLong crc = crc32(0, head + 4, 4);
-        for (Uint32 left = length; left > 0;) {
-            const int n = static_cast<int>(std::min<Uint32>(left, sizeof data));
-            if (SDL_RWread(ops, data, 1, n) != n)
-                return PNG_BROKEN;
-            crc = crc32(crc, data, static_cast<uInt>(n));
-            left -= static_cast<Uint32>(n);
-        }
-        if (header) {
-            const Uint32 width = bigEndian(data), height = bigEndian(data + 4);
-            if (width == 0 || height == 0)
-                return PNG_BROKEN;
-            if (width > static_cast<Uint32>(MAX_STAGING_WIDTH) || height > static_cast<Uint32>(MAX_STAGING_WIDTH))
-                return PNG_OTHER;
-            w = static_cast<int>(width);
-            h = static_cast<int>(height);
-        }
-        unsigned char stored[4];
-        if (SDL_RWread(ops, stored, 1, 4) != 4 || bigEndian(stored) != crc)
-            return PNG_BROKEN;
-        imageData = imageData || std::memcmp(head + 4, "IDAT", 4) == 0;
-        if (std::memcmp(head + 4, "IEND", 4) == 0)
-            return imageData ? PNG_WHOLE : PNG_BROKEN;
-    }
-}
-
-// The raw pixel (x, y) of a locked or unlocked surface, inside it.
-Uint32 rawPixel(const SDL_Surface* s, int x, int y)
-{
-    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
-    switch (s->format->BytesPerPixel) {
-    case 1:
-        return *p;
-    case 2:
-        return *reinterpret_cast<const Uint16*>(p);
-    case 3:
-        return p[0] | p[1] << 8 | p[2] << 16;
-    case 4:
-        return *reinterpret_cast<const Uint32*>(p);
-    default:
-        return 0;
-    }
-}
-
 } // namespace
-
-// The GL transform of an axis-aligned draw: from the quads' units,
-// x' = a x + e and y' = d y + f in normalized device coordinates, then the
-// viewport.
-struct COGLImage::SAxisMap {
-    GLfloat mv[16], pr[16];
-    GLint viewport[4];
-    // False when the model-view or the projection turns, shears or
-    // projects; a to f are then not set.
-    bool axisAligned;
-    float a, e, d, f;
-};
-
-void COGLImage::readAxisMap(SAxisMap& m)
-{
-    glGetFloatv(GL_MODELVIEW_MATRIX, m.mv);
-    glGetFloatv(GL_PROJECTION_MATRIX, m.pr);
-    glGetIntegerv(GL_VIEWPORT, m.viewport);
-    const GLfloat* mv = m.mv;
-    const GLfloat* pr = m.pr;
-    if (!(mv[1] == 0 && mv[4] == 0 && mv[2] == 0 && mv[6] == 0 && mv[3] == 0 && mv[7] == 0 && mv[15] == 1 &&
-          pr[1] == 0 && pr[4] == 0 && pr[3] == 0 && pr[7] == 0 && pr[15] == 1 && pr[0] != 0 && pr[5] != 0)) {
-        m.axisAligned = false;
-        return;
-    }
-    m.axisAligned = true;
-    m.a = pr[0] * mv[0];
-    m.e = pr[0] * mv[12] + pr[12];
-    m.d = pr[5] * mv[5];
-    m.f = pr[5] * mv[13] + pr[13];
-}
 
 COGLImage::COGLImage(std::string file, bool alpha)
     : m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
@@ -218,59 +94,13 @@ COGLImage::COGLImage(std::string file, bool alpha)
     SDL_RWops* ops = fs->open(file.c_str(), 0);
     if (ops == nullptr)
         throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(), fs->getError());
-    int w = 0, h = 0;
-    const EPngCheck png = checkPng(ops, w, h);
-    if (png == PNG_BROKEN) {
-        SDL_RWclose(ops);
-        throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
-    }
-    if (png == PNG_WHOLE) {
-        // Decoded and uploaded when first drawn or hit-tested.
-        SDL_RWclose(ops);
-        m_file = file;
-        m_alphaMode = alpha;
-        m_pending = true;
-        m_pixelWidth = w;
-        m_pixelHeight = h;
-        m_width = static_cast<float>(w);
-        m_height = static_cast<float>(h);
-        m_s1 = static_cast<float>(w) / static_cast<float>(textureSize(w));
-        m_t1 = static_cast<float>(h) / static_cast<float>(textureSize(h));
+    if (!putOff(ops, file, alpha)) {
+        decode(ops, file, alpha);
         return;
     }
-    SDL_RWseek(ops, 0, RW_SEEK_SET);
-    decode(ops, file, alpha);
-}
-
-void COGLImage::decode(SDL_RWops* ops, const std::string& file, bool alpha)
-{
-    SurfacePtr loaded(IMG_Load_RW(ops, 1));
-    if (!loaded)
-        throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
-    createTexture(loaded.get(), alpha);
-}
-
-void COGLImage::loadPending()
-{
-    if (!m_pending)
-        return;
-    m_pending = false;
-    // The display size set meanwhile stays.
-    const float width = m_width, height = m_height;
-    try {
-        QVX::FsManager* fs = QVX::FsManager::getInstance();
-        SDL_RWops* ops = fs->open(m_file.c_str(), 0);
-        if (ops == nullptr)
-            throw CException(-13, "COGLImage:: Could not load image %s reason %s", m_file.c_str(), fs->getError());
-        decode(ops, m_file, m_alphaMode);
-    } catch (const CException& e) {
-        // Met while drawing a frame or testing a click: the image shows
-        // nothing instead, and says so once.
-        CLogger::log(0, "%s, drawn as nothing \n", e.obtenerDescripcion());
-        m_undecodable = true;
-    }
-    m_width = width;
-    m_height = height;
+    // Decoded and uploaded when first used: where in the texture it will be.
+    m_s1 = static_cast<float>(m_pixelWidth) / static_cast<float>(textureSize(m_pixelWidth));
+    m_t1 = static_cast<float>(m_pixelHeight) / static_cast<float>(textureSize(m_pixelHeight));
 }
 
 COGLImage::COGLImage(SDL_Surface* s, bool alpha)
@@ -298,44 +128,10 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     SurfacePtr copy(alpha ? SDL_DisplayFormatAlpha(source) : SDL_DisplayFormat(source));
     if (!copy)
         throw CException(-13, "COGLImage::createTexture Could not set to format %s \n", SDL_GetError());
-
-    int w = copy->w;
-    int h = copy->h;
-    int tw = textureSize(w);
-    int th = textureSize(h);
-
-    // A texture that cannot be staged or stored is an error, not texture 0.
-    // A copy already in the texture's byte order is uploaded as it stands;
-    // any other is first blitted into a staging surface in that order.
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    SurfacePtr staging;
-    const char* reason = nullptr;
-    if (tw > MAX_STAGING_WIDTH || (maxSize > 0 && (tw > maxSize || th > maxSize))) {
-        reason = "too large";
-    } else if (!isTextureOrder(copy.get())) {
-        staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, tw, th, 32, RED_MASK, GREEN_MASK, BLUE_MASK, ALPHA_MASK));
-        if (!staging)
-            reason = SDL_GetError();
-    }
-    if (reason != nullptr)
-        throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n", tw, th, reason);
-
-    m_texture = static_cast<int>(newLinearTexture());
+    const int w = copy->w, h = copy->h;
+    const int tw = textureSize(w), th = textureSize(h);
+    m_texture = static_cast<int>(upload(copy.get(), tw, th));
     m_serial = CFrameCache::newSerial();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (staging) {
-        // Copy the alpha channel instead of blending it into the empty staging surface.
-        if ((copy->flags & SDL_SRCALPHA) != 0)
-            SDL_SetAlpha(copy.get(), 0, 0);
-        SDL_Rect area = {0, 0, static_cast<Uint16>(w), static_cast<Uint16>(h)};
-        SDL_BlitSurface(copy.get(), &area, staging.get(), &area);
-        glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, staging->pixels);
-    } else {
-        uploadPadded(copy.get(), tw, th);
-    }
-
     keepTransparency(copy.get());
     // Padding texels are clear, and filtering reaches them at the edges.
     m_opaque = m_opaque && tw == w && th == h && !st_enableTexCompression;
@@ -350,40 +146,42 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     m_t1 = static_cast<float>(h) / static_cast<float>(th);
 }
 
-void COGLImage::keepTransparency(SDL_Surface* copy)
+// A texture that cannot be staged or stored is an error, not texture 0. A
+// copy already in the texture's byte order is uploaded as it stands; any
+// other is first blitted into a staging surface in that order.
+GLuint COGLImage::upload(SDL_Surface* copy, int tw, int th)
 {
-    m_pixelWidth = copy->w;
-    m_pixelHeight = copy->h;
-    const Uint32 alphaMask = copy->format->Amask;
-    // Outside the image the pixel is 0, whose alpha is 0 only in a format with alpha.
-    m_clearOutside = alphaMask != 0;
-    // Without alpha every pixel is uploaded opaque.
-    m_opaque = alphaMask == 0;
-    if (alphaMask == 0 || (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0))
-        return;
-    m_opaque = true;
-    m_clear.resize(static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight));
-    int x0 = m_pixelWidth, y0 = m_pixelHeight, x1 = 0, y1 = 0;
-    for (int y = 0; y < m_pixelHeight; ++y) {
-        for (int x = 0; x < m_pixelWidth; ++x) {
-            const Uint32 alpha = rawPixel(copy, x, y) & alphaMask;
-            m_clear[static_cast<size_t>(y) * m_pixelWidth + x] = alpha == 0;
-            m_opaque = m_opaque && alpha == alphaMask;
-            if (alpha != 0) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x + 1);
-                y1 = std::max(y1, y + 1);
-            }
-        }
+    const SDL_PixelFormat* f = copy->format;
+    const bool textureOrder = f->BytesPerPixel == 4 && f->Rmask == RED_MASK && f->Gmask == GREEN_MASK &&
+                              f->Bmask == BLUE_MASK && f->Amask == ALPHA_MASK && copy->pitch % 4 == 0 &&
+                              !st_enableTexCompression;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    SurfacePtr staging;
+    const char* reason = nullptr;
+    if (tw > MAX_STAGING_WIDTH || (maxSize > 0 && (tw > maxSize || th > maxSize))) {
+        reason = "too large";
+    } else if (!textureOrder) {
+        staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, tw, th, 32, RED_MASK, GREEN_MASK, BLUE_MASK, ALPHA_MASK));
+        if (!staging)
+            reason = SDL_GetError();
     }
-    m_hasContentBox = x0 > 0 || y0 > 0 || x1 < m_pixelWidth || y1 < m_pixelHeight;
-    m_contentBox[0] = static_cast<float>(std::min(x0, x1));
-    m_contentBox[1] = static_cast<float>(std::min(y0, y1));
-    m_contentBox[2] = static_cast<float>(x1);
-    m_contentBox[3] = static_cast<float>(y1);
-    if (SDL_MUSTLOCK(copy))
-        SDL_UnlockSurface(copy);
+    if (reason != nullptr)
+        throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n", tw, th, reason);
+    const GLuint texture = newLinearTexture();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!staging) {
+        uploadPadded(copy, tw, th);
+        return texture;
+    }
+    // Copy the alpha channel instead of blending it into the empty staging surface.
+    if ((copy->flags & SDL_SRCALPHA) != 0)
+        SDL_SetAlpha(copy, 0, 0);
+    SDL_Rect area = {0, 0, static_cast<Uint16>(copy->w), static_cast<Uint16>(copy->h)};
+    SDL_BlitSurface(copy, &area, staging.get(), &area);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, staging->pixels);
+    return texture;
 }
 
 void COGLImage::createRender2Texture(unsigned w, unsigned h)
@@ -445,165 +243,78 @@ void COGLImage::emitQuad(const float corners[4][2], const STexCoords& c)
     // Nothing to draw: blending keeps every pixel under alpha 0.
     if (m_alpha == 0 && CScreen::getInstance()->isAlphaZeroInvisible())
         return;
-    SQuad q;
+    // Two triangles: top-left, top-right, bottom-left; bottom-left,
+    // top-right, bottom-right.
+    static const int ORDER[6] = {0, 1, 2, 2, 1, 3};
     const float tex[4][2] = {{c.s0, c.t0}, {c.s1, c.t0}, {c.s0, c.t1}, {c.s1, c.t1}};
     const float* m = m_affine;
-    for (int i = 0; i < 4; ++i) {
-        q.tex[i][0] = tex[i][0];
-        q.tex[i][1] = tex[i][1];
-        q.pos[i][0] = m_transformed ? m[0] * corners[i][0] + m[2] * corners[i][1] + m[4] : corners[i][0];
-        q.pos[i][1] = m_transformed ? m[1] * corners[i][0] + m[3] * corners[i][1] + m[5] : corners[i][1];
+    std::vector<CFrameCache::SVertex>& out = m_batching ? m_batch : st_vertices;
+    if (!m_batching)
+        out.clear();
+    for (int i : ORDER) {
+        const float x = corners[i][0], y = corners[i][1];
+        out.push_back({m_transformed ? m[0] * x + m[2] * y + m[4] : x, m_transformed ? m[1] * x + m[3] * y + m[5] : y,
+                       tex[i][0], tex[i][1], 255, 255, 255, m_alpha});
     }
-    q.alpha = m_alpha;
-    if (m_batching) {
-        m_batch.push_back(q);
+    if (m_batching)
         return;
-    }
     bind();
-    drawQuads(&q, 1);
+    drawQuads(out.data(), out.size());
 }
 
-void COGLImage::drawQuads(const SQuad* quads, size_t count)
+void COGLImage::drawQuads(const CFrameCache::SVertex* v, size_t count)
 {
-    bool opaque = m_opaque;
-    for (size_t k = 0; k < count && opaque; ++k)
-        opaque = quads[k].alpha == 255;
-    // Turning blending off splits the renderer's run of draws: only worth
-    // it on many pixels.
-    // The transform, read once for all that follows.
-    SAxisMap map;
-    readAxisMap(map);
-    const bool unblended = opaque && windowArea(map, quads, count) >= MIN_UNBLENDED_AREA && beginUnblended();
-    int box[4];
-    const bool scissored = !unblended && contentScissor(map, quads, count, box);
-    if (scissored) {
-        glScissor(box[0], box[1], box[2], box[3]);
-        glEnable(GL_SCISSOR_TEST);
-    }
-    const int order[6] = {0, 1, 2, 2, 1, 3};
-    st_vertices.clear();
-    for (size_t k = 0; k < count; ++k)
-        for (int i : order)
-            st_vertices.push_back({quads[k].pos[i][0], quads[k].pos[i][1], quads[k].tex[i][0], quads[k].tex[i][1], 255,
-                                   255, 255, quads[k].alpha});
-    CFrameCache::getInstance()->draw(GL_TRIANGLES, st_vertices.data(), st_vertices.size(), true, m_serial);
-    if (scissored)
-        glDisable(GL_SCISSOR_TEST);
-    endUnblended(unblended);
+    bool opaque = true;
+    for (size_t i = 0; i < count; ++i)
+        opaque = opaque && v[i].a == 255;
+    CFrameCache* cache = CFrameCache::getInstance();
+    CFrameCache::SDraw how;
+    how.texture = static_cast<unsigned>(m_texture);
+    how.serial = m_serial;
+    how.blend = !(opaque && drawsUnblended() && cache->windowBox(v, count).area() >= MIN_UNBLENDED_AREA);
+    // Where the quads show only clear texels a recorded frame leaves them out.
+    SWindowBox reach;
+    if (how.blend && cache->isRecording() && contentReach(v, count, reach))
+        how.reach = &reach;
+    cache->draw(GL_TRIANGLES, v, count, how);
 }
 
-float COGLImage::windowArea(const SAxisMap& map, const SQuad* quads, size_t count)
+// Linear filtering reaches half a texel beyond the one hit; two are kept.
+bool COGLImage::contentReach(const CFrameCache::SVertex* v, size_t count, SWindowBox& reach) const
 {
-    const GLfloat* mv = map.mv;
-    const GLfloat* pr = map.pr;
-    const GLint* viewport = map.viewport;
-    // The determinant of the x, y part of projection times modelview.
-    const float xx = pr[0] * mv[0] + pr[4] * mv[1], xy = pr[0] * mv[4] + pr[4] * mv[5];
-    const float yx = pr[1] * mv[0] + pr[5] * mv[1], yy = pr[1] * mv[4] + pr[5] * mv[5];
-    const float scale =
-        std::fabs(xx * yy - xy * yx) * static_cast<float>(viewport[2]) * static_cast<float>(viewport[3]) / 4;
-    float area = 0;
-    for (size_t k = 0; k < count; ++k) {
-        const float(&p)[4][2] = quads[k].pos;
-        area += std::fabs((p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]));
-    }
-    return area * scale;
-}
-
-// Outside the box every fragment samples only clear texels (linear
-// filtering reaches half a texel beyond the one hit; two are kept), which
-// the blending leaves out. Only for quads axis-aligned in the window.
-bool COGLImage::contentScissor(const SAxisMap& map, const SQuad* quads, size_t count, GLint box[4]) const
-{
-    if (!m_hasContentBox || st_plainDraws || !CScreen::getInstance()->isAlphaZeroInvisible() ||
-        !glIsEnabled(GL_BLEND) || glIsEnabled(GL_SCISSOR_TEST))
-        return false;
-    if (!map.axisAligned)
-        return false;
     const float MARGIN = 2;
-    float left = 0, bottom = 0, right = 0, top = 0;
-    bool any = false;
-    for (size_t k = 0; k < count; ++k) {
-        // The content's texels on the quad.
-        const float texels[4] = {m_contentBox[0] - MARGIN, m_contentBox[1] - MARGIN, m_contentBox[2] + MARGIN,
-                                 m_contentBox[3] + MARGIN};
-        float w[4];
-        const int mapped = texelsInWindow(quads[k], map, texels, w);
-        if (mapped < 0)
+    if (!m_hasContentBox || st_plainDraws || !CScreen::getInstance()->isAlphaZeroInvisible())
+        return false;
+    st_reach.clear();
+    for (const CFrameCache::SVertex* q = v; q + 6 <= v + count; q += 6) {
+        // A quad's top-left, top-right and bottom-left corners; texel
+        // coordinates along its top edge (u) and its left edge (v).
+        const CFrameCache::SVertex &tl = q[0], &tr = q[1], &bl = q[2];
+        const float u0 = tl.s * m_textureWidth, u1 = tr.s * m_textureWidth;
+        const float v0 = tl.t * m_textureHeight, v1 = bl.t * m_textureHeight;
+        if (u0 == u1 || v0 == v1)
             return false;
-        if (mapped == 0)
+        // The content's texels the quad shows, and where they are on it.
+        const float a0 = std::max(std::min(u0, u1), m_contentBox[0] - MARGIN);
+        const float a1 = std::min(std::max(u0, u1), m_contentBox[2] + MARGIN);
+        const float b0 = std::max(std::min(v0, v1), m_contentBox[1] - MARGIN);
+        const float b1 = std::min(std::max(v0, v1), m_contentBox[3] + MARGIN);
+        if (a0 >= a1 || b0 >= b1)
             continue;
-        const float l = w[0], b = w[1], r = w[2], t = w[3];
-        left = any ? std::min(left, l) : l;
-        right = any ? std::max(right, r) : r;
-        bottom = any ? std::min(bottom, b) : b;
-        top = any ? std::max(top, t) : t;
-        any = true;
+        for (const float a : {a0, a1})
+            for (const float b : {b0, b1}) {
+                const float fu = (a - u0) / (u1 - u0), fv = (b - v0) / (v1 - v0);
+                st_reach.push_back({tl.x + fu * (tr.x - tl.x) + fv * (bl.x - tl.x),
+                                    tl.y + fu * (tr.y - tl.y) + fv * (bl.y - tl.y), 0, 0, 0, 0, 0, 0});
+            }
     }
-    if (!any) {
-        // Nothing but clear texels: an empty box.
-        box[0] = box[1] = box[2] = box[3] = 0;
-        return true;
-    }
-    // Whole pixels around the box, one more on each side.
-    const float LIMIT = 1 << 24;
-    left = std::max(-LIMIT, std::floor(left) - 1);
-    bottom = std::max(-LIMIT, std::floor(bottom) - 1);
-    right = std::min(LIMIT, std::ceil(right) + 1);
-    top = std::min(LIMIT, std::ceil(top) + 1);
-    box[0] = static_cast<GLint>(left);
-    box[1] = static_cast<GLint>(bottom);
-    box[2] = static_cast<GLint>(right - left);
-    box[3] = static_cast<GLint>(top - bottom);
+    reach = CFrameCache::getInstance()->windowBox(st_reach.data(), st_reach.size());
     return true;
-}
-
-int COGLImage::texelsInWindow(const SQuad& q, const SAxisMap& map, const float texels[4], float window[4]) const
-{
-    // Corners top-left, top-right, bottom-left, bottom-right.
-    const float x0 = q.pos[0][0], x1 = q.pos[1][0], y0 = q.pos[0][1], y1 = q.pos[2][1];
-    const float u0 = q.tex[0][0] * m_textureWidth, u1 = q.tex[1][0] * m_textureWidth;
-    const float v0 = q.tex[0][1] * m_textureHeight, v1 = q.tex[2][1] * m_textureHeight;
-    if (q.pos[1][1] != y0 || q.pos[2][0] != x0 || q.pos[3][0] != x1 || q.pos[3][1] != y1 || x0 == x1 || y0 == y1 ||
-        u0 == u1 || v0 == v1)
-        return -1;
-    const float cu0 = std::max(std::min(u0, u1), texels[0]), cu1 = std::min(std::max(u0, u1), texels[2]);
-    const float cv0 = std::max(std::min(v0, v1), texels[1]), cv1 = std::min(std::max(v0, v1), texels[3]);
-    if (cu0 >= cu1 || cv0 >= cv1)
-        return 0;
-    const float qx[2] = {x0 + (cu0 - u0) * (x1 - x0) / (u1 - u0), x0 + (cu1 - u0) * (x1 - x0) / (u1 - u0)};
-    const float qy[2] = {y0 + (cv0 - v0) * (y1 - y0) / (v1 - v0), y0 + (cv1 - v0) * (y1 - y0) / (v1 - v0)};
-    float wx[2], wy[2];
-    for (int i = 0; i < 2; ++i) {
-        wx[i] =
-            static_cast<float>(map.viewport[0]) + (map.a * qx[i] + map.e + 1) / 2 * static_cast<float>(map.viewport[2]);
-        wy[i] =
-            static_cast<float>(map.viewport[1]) + (map.d * qy[i] + map.f + 1) / 2 * static_cast<float>(map.viewport[3]);
-    }
-    window[0] = std::min(wx[0], wx[1]);
-    window[1] = std::min(wy[0], wy[1]);
-    window[2] = std::max(wx[0], wx[1]);
-    window[3] = std::max(wy[0], wy[1]);
-    return 1;
 }
 
 bool COGLImage::drawsUnblended() const
 {
     return m_opaque && !st_plainDraws && m_alpha == 255 && CScreen::getInstance()->isAlphaOneReplacing();
-}
-
-bool COGLImage::beginUnblended()
-{
-    if (!drawsUnblended() || !glIsEnabled(GL_BLEND))
-        return false;
-    glDisable(GL_BLEND);
-    return true;
-}
-
-void COGLImage::endUnblended(bool unblended)
-{
-    if (unblended)
-        glEnable(GL_BLEND);
 }
 
 void COGLImage::beginBatch()
@@ -709,6 +420,194 @@ void COGLImage::restoreDimensions()
     }
 }
 
+int COGLImage::getTexture()
+{
+    loadPending();
+    return m_texture;
+}
+
+void COGLImage::deleteTexture()
+{
+    m_pending = false;
+    m_undecodable = false;
+    if (m_texture >= 0) {
+        CFrameCache::getInstance()->textureChanging(m_serial);
+        GLuint name = static_cast<GLuint>(m_texture);
+        if (glIsTexture(name))
+            glDeleteTextures(1, &name);
+    }
+    m_s0 = m_t0 = m_s1 = m_t1 = 0;
+    m_width = m_height = 0;
+    m_texture = -1;
+    m_opaque = false;
+    m_hasContentBox = false;
+    deleteImageOnly();
+}
+
+namespace
+{
+
+Uint32 bigEndian(const unsigned char* p)
+{
+    return static_cast<Uint32>(p[0]) << 24 | static_cast<Uint32>(p[1]) << 16 | static_cast<Uint32>(p[2]) << 8 | p[3];
+}
+
+enum EPngCheck { PNG_OTHER, PNG_BROKEN, PNG_WHOLE };
+
+// Reads ops from its start to the PNG's end. PNG_WHOLE, with the size in w
+// and h, for a PNG whose chunks are all there, from IHDR to IEND, with their
+// checksums right and image data among them; PNG_BROKEN for a PNG that is
+// not; PNG_OTHER for anything else, and for a PNG wider or higher than
+// largest (decoded at once, to be refused there).
+EPngCheck checkPng(SDL_RWops* ops, int largest, int& w, int& h)
+{
+    static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char data[4096];
+    if (SDL_RWread(ops, data, 1, 8) != 8 || std::memcmp(data, SIGNATURE, 8) != 0)
+        return PNG_OTHER;
+    bool imageData = false;
+    for (bool first = true;; first = false) {
+        unsigned char head[8];
+        if (SDL_RWread(ops, head, 1, 8) != 8)
+            return PNG_BROKEN;
+        const Uint32 length = bigEndian(head);
+        const bool header = std::memcmp(head + 4, "IHDR", 4) == 0;
+        if (first != header || (header && length != 13) || length > 0x7FFFFFFFu)
+            return PNG_BROKEN;
+        uLong crc = crc32(0, head + 4, 4);
+        for (Uint32 left = length; left > 0;) {
+            const int n = static_cast<int>(std::min<Uint32>(left, sizeof data));
+            if (SDL_RWread(ops, data, 1, n) != n)
+                return PNG_BROKEN;
+            crc = crc32(crc, data, static_cast<uInt>(n));
+            left -= static_cast<Uint32>(n);
+        }
+        if (header) {
+            const Uint32 width = bigEndian(data), height = bigEndian(data + 4);
+            if (width == 0 || height == 0)
+                return PNG_BROKEN;
+            if (width > static_cast<Uint32>(largest) || height > static_cast<Uint32>(largest))
+                return PNG_OTHER;
+            w = static_cast<int>(width);
+            h = static_cast<int>(height);
+        }
+        unsigned char stored[4];
+        if (SDL_RWread(ops, stored, 1, 4) != 4 || bigEndian(stored) != crc)
+            return PNG_BROKEN;
+        imageData = imageData || std::memcmp(head + 4, "IDAT", 4) == 0;
+        if (std::memcmp(head + 4, "IEND", 4) == 0)
+            return imageData ? PNG_WHOLE : PNG_BROKEN;
+    }
+}
+
+// The raw pixel (x, y) of a locked or unlocked surface, inside it.
+Uint32 rawPixel(const SDL_Surface* s, int x, int y)
+{
+    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+    switch (s->format->BytesPerPixel) {
+    case 1:
+        return *p;
+    case 2:
+        return *reinterpret_cast<const Uint16*>(p);
+    case 3:
+        return p[0] | p[1] << 8 | p[2] << 16;
+    case 4:
+        return *reinterpret_cast<const Uint32*>(p);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+bool COGLImage::putOff(SDL_RWops* ops, const std::string& file, bool alpha)
+{
+    int w = 0, h = 0;
+    const EPngCheck png = checkPng(ops, MAX_STAGING_WIDTH, w, h);
+    if (png == PNG_OTHER) {
+        SDL_RWseek(ops, 0, RW_SEEK_SET);
+        return false;
+    }
+    SDL_RWclose(ops);
+    if (png == PNG_BROKEN)
+        throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
+    m_file = file;
+    m_alphaMode = alpha;
+    m_pending = true;
+    m_pixelWidth = w;
+    m_pixelHeight = h;
+    m_width = static_cast<float>(w);
+    m_height = static_cast<float>(h);
+    return true;
+}
+
+void COGLImage::decode(SDL_RWops* ops, const std::string& file, bool alpha)
+{
+    SurfacePtr loaded(IMG_Load_RW(ops, 1));
+    if (!loaded)
+        throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
+    createTexture(loaded.get(), alpha);
+}
+
+void COGLImage::loadPending()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    // The display size set meanwhile stays.
+    const float width = m_width, height = m_height;
+    try {
+        QVX::FsManager* fs = QVX::FsManager::getInstance();
+        SDL_RWops* ops = fs->open(m_file.c_str(), 0);
+        if (ops == nullptr)
+            throw CException(-13, "COGLImage:: Could not load image %s reason %s", m_file.c_str(), fs->getError());
+        decode(ops, m_file, m_alphaMode);
+    } catch (const CException& e) {
+        // Met while drawing a frame or testing a click: the image shows
+        // nothing instead, and says so once.
+        CLogger::log(0, "%s, drawn as nothing \n", e.obtenerDescripcion());
+        m_undecodable = true;
+    }
+    m_width = width;
+    m_height = height;
+}
+
+void COGLImage::keepTransparency(SDL_Surface* copy)
+{
+    m_pixelWidth = copy->w;
+    m_pixelHeight = copy->h;
+    const Uint32 alphaMask = copy->format->Amask;
+    // Outside the image the pixel is 0, whose alpha is 0 only in a format with alpha.
+    m_clearOutside = alphaMask != 0;
+    // Without alpha every pixel is uploaded opaque.
+    m_opaque = alphaMask == 0;
+    if (alphaMask == 0 || (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0))
+        return;
+    m_opaque = true;
+    m_clear.resize(static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight));
+    int x0 = m_pixelWidth, y0 = m_pixelHeight, x1 = 0, y1 = 0;
+    for (int y = 0; y < m_pixelHeight; ++y) {
+        for (int x = 0; x < m_pixelWidth; ++x) {
+            const Uint32 alpha = rawPixel(copy, x, y) & alphaMask;
+            m_clear[static_cast<size_t>(y) * m_pixelWidth + x] = alpha == 0;
+            m_opaque = m_opaque && alpha == alphaMask;
+            if (alpha != 0) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x + 1);
+                y1 = std::max(y1, y + 1);
+            }
+        }
+    }
+    m_hasContentBox = x0 > 0 || y0 > 0 || x1 < m_pixelWidth || y1 < m_pixelHeight;
+    m_contentBox[0] = static_cast<float>(std::min(x0, x1));
+    m_contentBox[1] = static_cast<float>(std::min(y0, y1));
+    m_contentBox[2] = static_cast<float>(x1);
+    m_contentBox[3] = static_cast<float>(y1);
+    if (SDL_MUSTLOCK(copy))
+        SDL_UnlockSurface(copy);
+}
+
 bool COGLImage::isClear(int x, int y)
 {
     loadPending();
@@ -759,28 +658,4 @@ void COGLImage::deleteImageOnly()
     m_pixelWidth = m_pixelHeight = 0;
     m_clearOutside = false;
     std::vector<bool>().swap(m_clear);
-}
-
-int COGLImage::getTexture()
-{
-    loadPending();
-    return m_texture;
-}
-
-void COGLImage::deleteTexture()
-{
-    m_pending = false;
-    m_undecodable = false;
-    if (m_texture >= 0) {
-        CFrameCache::getInstance()->textureChanging(m_serial);
-        GLuint name = static_cast<GLuint>(m_texture);
-        if (glIsTexture(name))
-            glDeleteTextures(1, &name);
-    }
-    m_s0 = m_t0 = m_s1 = m_t1 = 0;
-    m_width = m_height = 0;
-    m_texture = -1;
-    m_opaque = false;
-    m_hasContentBox = false;
-    deleteImageOnly();
 }

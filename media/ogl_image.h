@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "media/frame_cache.h"
 #include "media/rect.h"
+#include "media/window_box.h"
 
 // One OpenGL texture made from an image file or a surface, or reserved as a
 // render target. Draws itself as one textured quad at its display size
@@ -62,14 +64,15 @@ public:
     // Between beginBatch and endBatch the draws above go into one GL draw
     // call instead of one each (a tiled background is hundreds of quads).
     // The quads are sent at endBatch. Only this image is drawn in between,
-    // and nothing changes GL state or the image's alpha.
+    // and nothing changes the drawing state (CFrameCache) or the image's
+    // alpha.
     // beginBatch throws CException -13 when there is no texture.
     void beginBatch();
     void endBatch();
     // An affine transform the draws above apply to their corners on the CPU,
-    // below the GL matrix: (x, y) becomes (a x + c y + e, b x + d y + f) for
+    // below the model-view matrix: (x, y) becomes (a x + c y + e, b x + d y + f) for
     // affine = {a, b, c, d, e, f}; null for none. Quads of different
-    // transforms then share one batch, which no GL matrix change may split.
+    // transforms then share one batch, which no matrix change may split.
     void setTransform(const float* affine);
 
     // The display size; the texture is untouched.
@@ -105,8 +108,8 @@ public:
     // Frees the texture and what is kept of the pixels.
     void deleteTexture();
 
-    // Whether a draw of 4096 window pixels or more now goes without
-    // blending (smaller ones keep it): the texture has alpha 255 in
+    // Whether a draw of MIN_UNBLENDED_AREA window pixels or more now goes
+    // without blending (smaller ones keep it): the texture has alpha 255 in
     // every texel (an image without a partly or fully transparent pixel that
     // fills its texture), the alpha multiplier is 255 and the screen's
     // blending would replace the pixels under such a quad. The frame is the
@@ -134,10 +137,26 @@ public:
     // When set, every draw blends its whole quad, opaque images and clear
     // margins too (to compare the frames). Off unless a caller sets it.
     static bool st_plainDraws;
+    // Turning blending off splits the software renderer's run of draws: it
+    // pays only from this many window pixels on.
+    static const long long MIN_UNBLENDED_AREA = 4096;
 
 private:
     COGLImage(const COGLImage&) = delete;
     COGLImage& operator=(const COGLImage&) = delete;
+
+    struct SSurfaceDeleter {
+        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    };
+    using SurfacePtr = std::unique_ptr<SDL_Surface, SSurfaceDeleter>;
+    // Bytes R, G, B, A in memory, as textures are uploaded.
+    static const Uint32 RED_MASK = 0x000000FF;
+    static const Uint32 GREEN_MASK = 0x0000FF00;
+    static const Uint32 BLUE_MASK = 0x00FF0000;
+    static const Uint32 ALPHA_MASK = 0xFF000000;
+    // SDL 1.2 keeps a surface's pitch in 16 bits: a 32-bit staging surface
+    // can be at most this wide.
+    static const int MAX_STAGING_WIDTH = 65535 / 4;
 
     struct STexCoords {
         float s0, t0, s1, t1;
@@ -147,40 +166,27 @@ private:
     void quad(float x0, float y0, float x1, float y1, const STexCoords& c);
     // A w x h quad at (x, y) turned by angle about its centre.
     void rotatedQuad(float x, float y, float w, float h, float angle, const STexCoords& c);
-    // Corners top-left, top-right, bottom-left, bottom-right.
+    // Corners top-left, top-right, bottom-left, bottom-right; drawn at once
+    // or kept for the batch, as two triangles.
     void emitQuad(const float corners[4][2], const STexCoords& c);
-    // A quad as sent: corners as above, on the CPU's transform.
-    struct SQuad {
-        float tex[4][2];
-        float pos[4][2];
-        unsigned char alpha;
-    };
-    // One draw call of the bound texture, without blending only from
-    // MIN_UNBLENDED_AREA window pixels on.
-    void drawQuads(const SQuad* quads, size_t count);
-    static const float MIN_UNBLENDED_AREA;
-    // The GL matrices and viewport of a draw, and its map from the quads'
-    // units to the window where it is axis-aligned.
-    struct SAxisMap;
-    static void readAxisMap(SAxisMap& m);
-    // The window pixels the quads cover under the GL matrices.
-    static float windowArea(const SAxisMap& map, const SQuad* quads, size_t count);
-    // The window box (x, y, w, h) out of which the quads draw only clear
-    // texels; false when there is none to use.
-    bool contentScissor(const SAxisMap& map, const SQuad* quads, size_t count, int box[4]) const;
+    // One draw of quads, six vertices each.
+    void drawQuads(const CFrameCache::SVertex* v, size_t count);
+    // The window box out of which the quads sample only clear texels, which
+    // the screen's blending leaves as they are; false when there is none to
+    // use.
+    bool contentReach(const CFrameCache::SVertex* v, size_t count, SWindowBox& reach) const;
 
-    // The window rectangle (left, bottom, right, top) of the texels
-    // (u0, v0, u1, v1) on an axis-aligned quad: 1, or 0 when the quad shows
-    // none of them, -1 when it is not axis-aligned.
-    int texelsInWindow(const SQuad& q, const SAxisMap& map, const float texels[4], float window[4]) const;
-
+    // A new texture, bound, of tw x th holding copy at its top-left, the
+    // texels beyond clear. Throws CException -13 when copy cannot be staged
+    // or stored.
+    static unsigned upload(SDL_Surface* copy, int tw, int th);
     // Keeps the pixel size, which pixels have alpha 0 when copy has an alpha
-    // channel, and whether none has an alpha below 255.
+    // channel, where the others are, and whether none has an alpha below 255.
     void keepTransparency(SDL_Surface* copy);
-    // Around a draw call: blending off while drawsUnblended, then back on.
-    bool beginUnblended();
-    void endUnblended(bool unblended);
-
+    // Reads ops through when it holds a PNG: a whole one is put off (true:
+    // to decode when first used, its pixel and display size set); one that
+    // is not throws the loading error. False, ops rewound, for other files.
+    bool putOff(SDL_RWops* ops, const std::string& file, bool alpha);
     // Decodes the file of ops (closed) into the texture.
     void decode(SDL_RWops* ops, const std::string& file, bool alpha);
     // Decodes and uploads a PNG whose loading was put off; a failure is
@@ -189,10 +195,10 @@ private:
 
     // A PNG not decoded yet, and what to decode.
     bool m_pending = false;
-    // Its decoding failed: drawn as nothing.
-    bool m_undecodable = false;
     std::string m_file;
     bool m_alphaMode = false;
+    // Its decoding failed: drawn as nothing.
+    bool m_undecodable = false;
     // Read back by getSurface, owned; null until then.
     SDL_Surface* m_surface = nullptr;
     int m_pixelWidth = 0;
@@ -214,12 +220,13 @@ private:
     float m_width;
     float m_height;
     bool m_batching = false;
-    std::vector<SQuad> m_batch;
+    std::vector<CFrameCache::SVertex> m_batch;
     // Which upload the texture holds, to tell frames apart.
     uint64_t m_serial = 0;
-    // The vertices of the last draw call of any image, kept for their
+    // The vertices and reach of the last draw of any image, kept for their
     // capacity (one window draws at a time).
     static std::vector<CFrameCache::SVertex> st_vertices;
+    static std::vector<CFrameCache::SVertex> st_reach;
     bool m_transformed = false;
     float m_affine[6] = {1, 0, 0, 1, 0, 0};
 };

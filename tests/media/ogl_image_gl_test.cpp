@@ -8,6 +8,7 @@
 #include <GL/glew.h>
 #include <SDL/SDL_image.h>
 
+#include "media/frame_cache.h"
 #include "media/ogl_image.h"
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
@@ -538,7 +539,6 @@ TEST_F(Texture, OpaqueImagesDrawUnblendedAndTheSamePixels)
             image.endBatch();
             image.restoreDimensions();
             screen->setBlending(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            EXPECT_TRUE(glIsEnabled(GL_BLEND));
             frames[blend] = GLWindow::readFrame();
         }
         COGLImage::st_plainDraws = false;
@@ -547,8 +547,9 @@ TEST_F(Texture, OpaqueImagesDrawUnblendedAndTheSamePixels)
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
 }
 
-// Fragments that sample only the clear margins of an image are left out;
-// the frame is the one the whole quad gives, however the image is drawn.
+// A recorded frame leaves out the fragments that sample only the clear
+// margins of an image; the frame is the one the whole quads give, however
+// the image is drawn.
 TEST_F(Texture, ClearMarginsAreLeftOutWithoutChangingTheFrame)
 {
     home.write("framed.png", zvtest::pngBytes(40, 30, [](int x, int y) {
@@ -565,7 +566,9 @@ TEST_F(Texture, ClearMarginsAreLeftOutWithoutChangingTheFrame)
         std::vector<unsigned char> frames[2];
         for (int plain = 0; plain < 2; ++plain) {
             COGLImage::st_plainDraws = plain == 1;
-            GLWindow::clear();
+            CFrameCache* cache = CFrameCache::getInstance();
+            cache->reset();
+            CScreen::getInstance()->beginFrame();
             under.draw(0, 0, false, false);
             image.setDimensions(120, 90);
             image.draw(10.5f, 10.25f, false, false);
@@ -581,12 +584,14 @@ TEST_F(Texture, ClearMarginsAreLeftOutWithoutChangingTheFrame)
                 image.drawRect(10 + 33.3f * i, 150, QVX::CRect(3, 5, 33.3f, 25), false, i % 2 == 1);
             image.endBatch();
             image.setDimensions(120, 90);
-            glPushMatrix();
-            glTranslatef(250, 300, 0);
-            glScalef(1.7f, -0.6f, 1);
+            cache->pushMatrix();
+            cache->translate(250, 300);
+            cache->rotate(-25);
+            cache->scale(1.7f, -0.6f);
             image.draw(0, 0, false, false);
-            glPopMatrix();
+            cache->popMatrix();
             image.restoreDimensions();
+            ASSERT_TRUE(cache->finish());
             EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
             frames[plain] = GLWindow::readFrame();
         }
