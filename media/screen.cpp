@@ -1,10 +1,13 @@
 #include "media/screen.h"
 
+#include <poll.h>
+
 #include <algorithm>
 
 #include <GL/glew.h>
 #include <GL/glxew.h>
 #include <SDL/SDL.h>
+#include <SDL/SDL_syswm.h>
 
 #include "core/logger.h"
 #include "media/frame_cache.h"
@@ -67,6 +70,20 @@ void setGLAttributes(int bpp)
     SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);
+}
+
+// Sleeps ms at most, woken early when the window system's connection has
+// something to read (input).
+void sleepUntilInput(Uint32 ms)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) {
+        SDL_Delay(ms);
+        return;
+    }
+    pollfd connection = {ConnectionNumber(info.info.x11.display), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(ms));
 }
 
 } // namespace
@@ -243,7 +260,7 @@ void CScreen::waitFrame()
         }
         if (hasPendingInput())
             return;
-        SDL_Delay(std::min<Uint32>(due - now, INPUT_POLL_MS));
+        sleepUntilInput(due - now);
     }
 }
 

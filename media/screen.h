@@ -44,7 +44,9 @@ public:
     bool isInvalid() const { return m_invalid; }
     // Instead of a frame that would show nothing new: returns at the next
     // frame time (MIN_FLIP_INTERVAL_MS after the previous frame), or sooner
-    // once an input event is queued.
+    // once an input event is queued. It sleeps meanwhile, woken by the
+    // window system's connection when input comes (without one, at the
+    // frame time).
     void waitFrame();
     // Whether an event other than a user event (the widgets' periodic event)
     // is queued; pumps the events first. False without video.
@@ -85,8 +87,6 @@ public:
     // The wait before flip number n: 17, 17 and 16 ms in turn, 60 frames a
     // second on millisecond ticks.
     static unsigned int flipInterval(unsigned int n) { return MIN_FLIP_INTERVAL_MS + (n % 3 != 0 ? 1 : 0); }
-    // How often waitFrame looks for input while it waits.
-    static constexpr unsigned int INPUT_POLL_MS = 2;
 
     // Set by a program that never opens a window (the headless level
     // runner): without an OpenGL context no GUI file builds a widget tree,

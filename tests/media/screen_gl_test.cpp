@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <sys/resource.h>
+
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 
@@ -121,4 +123,35 @@ TEST_F(Screen, FlipsAreAtLeastTheMinimumIntervalApart)
         screen->flip();
     }
     EXPECT_GE(SDL_GetTicks() - start, flips * CScreen::MIN_FLIP_INTERVAL_MS);
+}
+
+// A still screen sleeps until its next frame: waiting frames out wakes the
+// thread about once a frame, not every few milliseconds; queued input ends
+// the wait at once.
+TEST_F(Screen, AStillScreenSleepsUntilItsNextFrameOrInput)
+{
+    CScreen* screen = CScreen::getInstance();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+    }
+    screen->flip();
+    const unsigned frames = 30;
+    rusage before, after;
+    getrusage(RUSAGE_THREAD, &before);
+    const Uint32 start = SDL_GetTicks();
+    for (unsigned i = 0; i < frames; ++i)
+        screen->waitFrame();
+    const Uint32 took = SDL_GetTicks() - start;
+    getrusage(RUSAGE_THREAD, &after);
+    EXPECT_GE(took, (frames - 1) * CScreen::MIN_FLIP_INTERVAL_MS);
+    EXPECT_LE(after.ru_nvcsw - before.ru_nvcsw, static_cast<long>(2 * frames));
+
+    SDL_Event key = {};
+    key.type = SDL_KEYDOWN;
+    ASSERT_EQ(0, SDL_PushEvent(&key));
+    const Uint32 pushed = SDL_GetTicks();
+    screen->waitFrame();
+    EXPECT_LT(SDL_GetTicks() - pushed, CScreen::MIN_FLIP_INTERVAL_MS / 2);
+    while (SDL_PollEvent(&event) != 0) {
+    }
 }
