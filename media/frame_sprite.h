@@ -28,12 +28,12 @@ public:
     // cargaXML(dir, file); a file that cannot be read leaves no image.
     CFrameSprite(std::string dir, std::string file);
 
-    ~CFrameSprite() override;
+    ~CFrameSprite() override {}
     void draw() override;
 
-    unsigned getCurrentFrame() const override;
+    unsigned getCurrentFrame() const override { return m_currentFrame; }
     bool setCurrentFrame(unsigned frame) override;
-    unsigned getNumFrames() const override;
+    unsigned getNumFrames() const override { return static_cast<unsigned>(m_frames.size()); }
     // Draws the part of the current frame inside clip (logical units).
     virtual void drawClipped(const QVX::CRect& clip);
 
