@@ -19,9 +19,8 @@ namespace
 // The clip planes a clipping widget took over, to be put back when it is drawn.
 struct SSavedPlanes {
     const CWidget* owner;
-    GLenum first;
-    GLboolean enabled[4];
-    GLdouble equation[4][4];
+    int first;
+    CFrameCache::SClipPlane planes[4];
 };
 
 // Clipping widgets being drawn, outermost first.
@@ -55,11 +54,12 @@ void CWidget::drawSubWidgets()
 
 void CWidget::preDraw()
 {
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glTranslatef(m_geom.x, m_geom.y, 0.0f);
-    glScalef(m_scaleX, m_scaleY, 1.0f);
-    glRotatef(m_angle, 0.0f, 0.0f, -1.0f);
+    CFrameCache* cache = CFrameCache::getInstance();
+    cache->pushMatrix();
+    cache->translate(m_geom.x, m_geom.y);
+    cache->scale(m_scaleX, m_scaleY);
+    // Turned about the negative z axis.
+    cache->rotate(-m_angle);
     if (m_clipping)
         beginClipping();
     if (m_sprite != nullptr) {
@@ -72,8 +72,7 @@ void CWidget::postDraw()
 {
     if (!st_clipStack.empty() && st_clipStack.back().owner == this)
         endClipping();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    CFrameCache::getInstance()->popMatrix();
 }
 
 // Each nesting level of clipping widgets takes its own four planes while the
@@ -82,27 +81,23 @@ void CWidget::postDraw()
 // planes taken over are put back when the widget is drawn.
 void CWidget::beginClipping()
 {
-    static GLint maxPlanes = 0;
-    if (maxPlanes == 0)
-        glGetIntegerv(GL_MAX_CLIP_PLANES, &maxPlanes);
-    const size_t levels = std::max<GLint>(1, maxPlanes / 4);
+    const size_t levels = std::max(1, CFrameCache::clipPlaneCount() / 4);
     const size_t level = std::min(st_clipStack.size(), levels - 1);
 
+    CFrameCache* cache = CFrameCache::getInstance();
     SSavedPlanes saved;
     saved.owner = this;
-    saved.first = GL_CLIP_PLANE0 + static_cast<GLenum>(4 * level);
-    for (GLenum i = 0; i < 4; ++i) {
-        saved.enabled[i] = glIsEnabled(saved.first + i);
-        glGetClipPlane(saved.first + i, saved.equation[i]);
-    }
+    saved.first = static_cast<int>(4 * level);
+    for (int i = 0; i < 4; ++i)
+        saved.planes[i] = cache->getClipPlane(saved.first + i);
     st_clipStack.push_back(saved);
 
-    const GLdouble w = m_geom.w;
-    const GLdouble h = m_geom.h;
-    const GLdouble planes[4][4] = {{0, 1, 0, 0}, {0, -1, 0, h}, {1, 0, 0, 0}, {-1, 0, 0, w}};
-    for (GLenum i = 0; i < 4; ++i) {
-        glClipPlane(saved.first + i, planes[i]);
-        glEnable(saved.first + i);
+    const double w = m_geom.w;
+    const double h = m_geom.h;
+    const double planes[4][4] = {{0, 1, 0, 0}, {0, -1, 0, h}, {1, 0, 0, 0}, {-1, 0, 0, w}};
+    for (int i = 0; i < 4; ++i) {
+        cache->clipPlane(saved.first + i, planes[i]);
+        cache->enableClipPlane(saved.first + i, true);
     }
 }
 
@@ -110,17 +105,8 @@ void CWidget::endClipping()
 {
     const SSavedPlanes saved = st_clipStack.back();
     st_clipStack.pop_back();
-    // The saved equations are in eye coordinates: set them with no transform.
-    glPushMatrix();
-    glLoadIdentity();
-    for (GLenum i = 0; i < 4; ++i) {
-        glClipPlane(saved.first + i, saved.equation[i]);
-        if (saved.enabled[i])
-            glEnable(saved.first + i);
-        else
-            glDisable(saved.first + i);
-    }
-    glPopMatrix();
+    for (int i = 0; i < 4; ++i)
+        CFrameCache::getInstance()->setClipPlane(saved.first + i, saved.planes[i]);
 }
 
 void CWidget::drawBackground()
@@ -147,10 +133,10 @@ void CWidget::drawBackground()
         break;
     case EDM_STRETCH:
         m_sprite->setPosicion(0, 0);
-        glPushMatrix();
-        glScalef(m_geom.w / fw, m_geom.h / fh, 1.0f);
+        CFrameCache::getInstance()->pushMatrix();
+        CFrameCache::getInstance()->scale(m_geom.w / fw, m_geom.h / fh);
         m_sprite->draw();
-        glPopMatrix();
+        CFrameCache::getInstance()->popMatrix();
         m_sprite->setPosicion(sx, sy);
         break;
     // The tiles go to GL as one batch.
@@ -199,17 +185,17 @@ CFrameSprite* CWidget::drawToTexture()
     try {
         target->crearRender2Texture(w, h);
         // The frame recorded so far is drawn before this one takes the buffer.
-        CFrameCache::getInstance()->flush();
+        CFrameCache* cache = CFrameCache::getInstance();
+        cache->flush();
         m_screen->setClearColor(255, 255, 255, 0);
         m_screen->clear();
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        glTranslatef(0.0f, static_cast<float>(m_screen->getHeight()), 0.0f);
-        glScalef(1.0f, -1.0f, 1.0f);
-        glTranslatef(-m_geom.x, -m_geom.y, 0.0f);
+        cache->pushMatrix();
+        cache->loadIdentity();
+        cache->translate(0.0f, static_cast<float>(m_screen->getHeight()));
+        cache->scale(1.0f, -1.0f);
+        cache->translate(-m_geom.x, -m_geom.y);
         draw();
-        glPopMatrix();
+        cache->popMatrix();
         target->getImage()->bind();
         glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, nextPowerOfTwo(w), nextPowerOfTwo(h), 0);
         m_screen->setClearColor(255, 255, 255, 255);

@@ -5,54 +5,43 @@
 #include <cstring>
 
 #include <GL/glew.h>
-#include <GL/glxew.h>
+
+#include "media/screen.h"
 
 bool CFrameCache::st_enabled = true;
-bool CFrameCache::st_presentInPlace = true;
 
 namespace
 {
 
-// Boxes kept apart at most; more are merged, the pair that grows least first.
-const size_t MAX_RECTS = 8;
+// Boxes redrawn apart at most; more are merged, the pair that grows least first.
+const size_t MAX_BOXES = 8;
 // Changes over more than this share of the window draw the frame whole.
 const double WHOLE_SHARE = 0.6;
-// Frames changed whole in a row after which they are no longer kept.
-const unsigned KEEP_WHOLE_STREAK = 2;
+// Beyond its vertices, a line or point may reach its width (1, as the
+// screen leaves it) and a pixel of smoothing.
+const float LINE_MARGIN = 3;
+
+const float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 bool isLineOrPoint(unsigned mode)
 {
     return mode == GL_POINTS || mode == GL_LINES || mode == GL_LINE_LOOP || mode == GL_LINE_STRIP;
 }
 
-long long area(int x0, int y0, int x1, int y1)
+void scissor(const SWindowBox& box)
 {
-    return static_cast<long long>(std::max(0, x1 - x0)) * std::max(0, y1 - y0);
+    glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
 }
 
-// The clear colour and the scissor, kept to be put back. Not glPushAttrib:
-// replay pushes inside, and the driver keeps a copy of the whole GL state
-// for every depth its attribute stack ever reached (megabytes each).
-struct SClearState {
-    GLfloat colour[4];
-    GLint box[4];
-    GLboolean scissorTest;
-
-    void save()
-    {
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
-        glGetIntegerv(GL_SCISSOR_BOX, box);
-        scissorTest = glIsEnabled(GL_SCISSOR_TEST);
-    }
-    void restore() const
-    {
-        glClearColor(colour[0], colour[1], colour[2], colour[3]);
-        glScissor(box[0], box[1], box[2], box[3]);
-        scissorTest ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
-    }
-};
-
 } // namespace
+
+static_assert(sizeof(CFrameCache::SVertex) == 20, "vertices are compared byte for byte");
+
+CFrameCache::CFrameCache() : m_state(), m_glState()
+{
+    std::copy(IDENTITY, IDENTITY + 16, m_state.modelview);
+    std::copy(IDENTITY, IDENTITY + 16, m_state.projection);
+}
 
 CFrameCache* CFrameCache::getInstance()
 {
@@ -66,145 +55,187 @@ uint64_t CFrameCache::newSerial()
     return ++serial;
 }
 
-void CFrameCache::begin()
-{
-    m_recording = false;
-    m_frame.commands.clear();
-    m_frame.vertices.clear();
-    m_frame.pieces.clear();
-    if (!st_enabled) {
-        reset();
-        return;
-    }
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, m_frame.clearColour);
-    glGetIntegerv(GL_VIEWPORT, m_frame.viewport);
-    m_recording = true;
-}
-
-int CFrameCache::clipPlanes()
+int CFrameCache::clipPlaneCount()
 {
     static GLint planes = -1;
     if (planes < 0) {
         glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
-        planes = std::min<GLint>(planes, MAX_PLANES);
+        planes = std::max(0, std::min<GLint>(planes, MAX_PLANES));
     }
     return planes;
 }
 
-void CFrameCache::captureState(SState& s, unsigned mode, bool textured, uint64_t serial) const
+// The matrix operations compose as GL's do, term for term.
+void CFrameCache::loadIdentity()
 {
-    std::memset(&s, 0, sizeof s);
-    glGetFloatv(GL_MODELVIEW_MATRIX, s.modelview);
-    glGetFloatv(GL_PROJECTION_MATRIX, s.projection);
-    glGetIntegerv(GL_VIEWPORT, s.viewport);
-    s.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
-    if (s.scissorTest)
-        glGetIntegerv(GL_SCISSOR_BOX, s.scissor);
-    const GLint planes = clipPlanes();
-    for (GLint i = 0; i < planes; ++i) {
-        if (glIsEnabled(GL_CLIP_PLANE0 + i)) {
-            s.planeMask |= 1u << i;
-            glGetClipPlane(GL_CLIP_PLANE0 + i, s.planes[i]);
-        }
-    }
-    s.blend = glIsEnabled(GL_BLEND);
-    if (s.blend) {
-        GLint src = 0, dst = 0;
-        glGetIntegerv(GL_BLEND_SRC, &src);
-        glGetIntegerv(GL_BLEND_DST, &dst);
-        s.blendSrc = static_cast<unsigned>(src);
-        s.blendDst = static_cast<unsigned>(dst);
-    }
-    s.textured = glIsEnabled(GL_TEXTURE_2D);
-    s.texCoords = textured;
-    if (s.textured) {
-        GLint texture = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-        s.texture = static_cast<unsigned>(texture);
-        s.serial = serial;
-    }
-    if (isLineOrPoint(mode)) {
-        s.smooth = static_cast<unsigned char>(glIsEnabled(GL_LINE_SMOOTH) | glIsEnabled(GL_POINT_SMOOTH) << 1);
-        glGetFloatv(GL_LINE_WIDTH, &s.lineWidth);
-        glGetFloatv(GL_POINT_SIZE, &s.pointSize);
+    std::copy(IDENTITY, IDENTITY + 16, m_state.modelview);
+}
+
+void CFrameCache::pushMatrix()
+{
+    m_pushed.emplace_back();
+    std::copy(m_state.modelview, m_state.modelview + 16, m_pushed.back().begin());
+}
+
+void CFrameCache::popMatrix()
+{
+    if (m_pushed.empty())
+        return;
+    std::copy(m_pushed.back().begin(), m_pushed.back().end(), m_state.modelview);
+    m_pushed.pop_back();
+}
+
+void CFrameCache::translate(float x, float y)
+{
+    float* m = m_state.modelview;
+    for (int r = 0; r < 4; ++r)
+        m[12 + r] = m[r] * x + m[4 + r] * y + m[12 + r];
+}
+
+void CFrameCache::rotate(float degrees)
+{
+    const float s = static_cast<float>(std::sin(degrees * M_PI / 180.0));
+    const float c = static_cast<float>(std::cos(degrees * M_PI / 180.0));
+    float* m = m_state.modelview;
+    for (int r = 0; r < 4; ++r) {
+        const float x = m[r], y = m[4 + r];
+        m[r] = x * c + y * s;
+        m[4 + r] = x * -s + y * c;
     }
 }
 
-void CFrameCache::windowBox(const SState& s, unsigned mode, const SVertex* v, size_t count, int box[4]) const
+void CFrameCache::scale(float x, float y)
 {
-    const int* vp = s.viewport;
-    float x0 = static_cast<float>(vp[0]), y0 = static_cast<float>(vp[1]);
-    float x1 = x0 + static_cast<float>(vp[2]), y1 = y0 + static_cast<float>(vp[3]);
-    if (count > 0) {
-        // The projection times the model-view, column major.
-        float m[16];
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r) {
-                float sum = 0;
-                for (int k = 0; k < 4; ++k)
-                    sum += s.projection[k * 4 + r] * s.modelview[c * 4 + k];
-                m[c * 4 + r] = sum;
-            }
-        float lx = INFINITY, ly = INFINITY, hx = -INFINITY, hy = -INFINITY;
-        bool finite = true;
-        for (size_t i = 0; i < count && finite; ++i) {
-            const float cx = m[0] * v[i].x + m[4] * v[i].y + m[12];
-            const float cy = m[1] * v[i].x + m[5] * v[i].y + m[13];
-            const float cw = m[3] * v[i].x + m[7] * v[i].y + m[15];
-            finite = cw > 0 && std::isfinite(cx / cw) && std::isfinite(cy / cw);
-            const float wx = static_cast<float>(vp[0]) + (cx / cw + 1) * 0.5f * static_cast<float>(vp[2]);
-            const float wy = static_cast<float>(vp[1]) + (cy / cw + 1) * 0.5f * static_cast<float>(vp[3]);
-            lx = std::min(lx, wx);
-            ly = std::min(ly, wy);
-            hx = std::max(hx, wx);
-            hy = std::max(hy, wy);
+    for (int r = 0; r < 4; ++r) {
+        m_state.modelview[r] *= x;
+        m_state.modelview[4 + r] *= y;
+    }
+}
+
+void CFrameCache::setProjection(const float matrix[16])
+{
+    std::copy(matrix, matrix + 16, m_state.projection);
+}
+
+// The equation taken into eye coordinates by the inverse of the model-view
+// matrix, a 2-D affine one (as every operation here keeps it); a singular
+// one leaves it as it is, as GL does.
+void CFrameCache::clipPlane(int i, const double equation[4])
+{
+    const float* m = m_state.modelview;
+    const double det = static_cast<double>(m[0]) * m[5] - static_cast<double>(m[1]) * m[4];
+    double* eye = m_state.planes[i];
+    std::copy(equation, equation + 4, eye);
+    if (det == 0)
+        return;
+    // The inverse's rows: (ia, ic, ie) and (ib, id, iff).
+    const double ia = m[5] / det, ic = -m[4] / det, ib = -m[1] / det, id = m[0] / det;
+    const double ie = -(ia * m[12] + ic * m[13]), iff = -(ib * m[12] + id * m[13]);
+    eye[0] = equation[0] * ia + equation[1] * ib;
+    eye[1] = equation[0] * ic + equation[1] * id;
+    eye[3] = equation[0] * ie + equation[1] * iff + equation[3];
+}
+
+void CFrameCache::enableClipPlane(int i, bool enabled)
+{
+    m_state.planeMask = enabled ? m_state.planeMask | 1u << i : m_state.planeMask & ~(1u << i);
+}
+
+CFrameCache::SClipPlane CFrameCache::getClipPlane(int i) const
+{
+    SClipPlane plane;
+    std::copy(m_state.planes[i], m_state.planes[i] + 4, plane.equation);
+    plane.enabled = (m_state.planeMask & 1u << i) != 0;
+    return plane;
+}
+
+void CFrameCache::setClipPlane(int i, const SClipPlane& plane)
+{
+    std::copy(plane.equation, plane.equation + 4, m_state.planes[i]);
+    enableClipPlane(i, plane.enabled);
+}
+
+void CFrameCache::setBlending(unsigned src, unsigned dst)
+{
+    m_state.blendSrc = src;
+    m_state.blendDst = dst;
+}
+
+void CFrameCache::begin(const float clearColour[4])
+{
+    // Whatever others did to GL meanwhile is undone at the first draw.
+    m_applied = false;
+    m_recording = st_enabled;
+    m_frame.commands.clear();
+    m_frame.vertices.clear();
+    std::copy(clearColour, clearColour + 4, m_frame.clearColour);
+    if (!st_enabled)
+        reset();
+}
+
+SWindowBox CFrameCache::windowBox(const SVertex* v, size_t count, float margin) const
+{
+    const SWindowBox& vp = m_state.viewport;
+    if (count == 0)
+        return SWindowBox();
+    // The projection times the model-view, column major.
+    float m[16];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += m_state.projection[k * 4 + r] * m_state.modelview[c * 4 + k];
+            m[c * 4 + r] = sum;
         }
+    float lx = INFINITY, ly = INFINITY, hx = -INFINITY, hy = -INFINITY;
+    for (size_t i = 0; i < count; ++i) {
+        const float x = m[0] * v[i].x + m[4] * v[i].y + m[12], y = m[1] * v[i].x + m[5] * v[i].y + m[13];
+        const float w = m[3] * v[i].x + m[7] * v[i].y + m[15];
         // Anything not a plain projection may reach the whole viewport.
-        if (finite) {
-            float margin = 1;
-            if (isLineOrPoint(mode))
-                margin += std::ceil(std::max(s.lineWidth, s.pointSize)) + 1;
-            x0 = std::max(x0, std::floor(lx) - margin);
-            y0 = std::max(y0, std::floor(ly) - margin);
-            x1 = std::min(x1, std::ceil(hx) + margin);
-            y1 = std::min(y1, std::ceil(hy) + margin);
-        }
-    } else {
-        x1 = x0;
+        if (!(w > 0 && std::isfinite(x / w) && std::isfinite(y / w)))
+            return vp;
+        lx = std::min(lx, x / w);
+        ly = std::min(ly, y / w);
+        hx = std::max(hx, x / w);
+        hy = std::max(hy, y / w);
     }
-    if (s.scissorTest) {
-        x0 = std::max(x0, static_cast<float>(s.scissor[0]));
-        y0 = std::max(y0, static_cast<float>(s.scissor[1]));
-        x1 = std::min(x1, static_cast<float>(s.scissor[0] + s.scissor[2]));
-        y1 = std::min(y1, static_cast<float>(s.scissor[1] + s.scissor[3]));
-    }
-    box[0] = static_cast<int>(x0);
-    box[1] = static_cast<int>(y0);
-    box[2] = std::max(0, static_cast<int>(x1) - box[0]);
-    box[3] = std::max(0, static_cast<int>(y1) - box[1]);
+    // From normalized device coordinates to window pixels.
+    const auto pixel = [](float n, int v0, int v1) { return static_cast<float>(v0) + (n + 1) / 2 * (v1 - v0); };
+    const auto clamp = [](float f, int v0, int v1) {
+        return static_cast<int>(std::max<float>(v0, std::min<float>(v1, f)));
+    };
+    return {clamp(std::floor(pixel(lx, vp.x0, vp.x1)) - margin, vp.x0, vp.x1),
+            clamp(std::floor(pixel(ly, vp.y0, vp.y1)) - margin, vp.y0, vp.y1),
+            clamp(std::ceil(pixel(hx, vp.x0, vp.x1)) + margin, vp.x0, vp.x1),
+            clamp(std::ceil(pixel(hy, vp.y0, vp.y1)) + margin, vp.y0, vp.y1)};
 }
 
-void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, bool textured, uint64_t serial,
-                       const int* occluder, const int* pieces, size_t pieceCount)
+void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, const SDraw& how)
 {
+    SCommand c;
+    c.state = m_state;
+    // A plane that does not clip takes no part.
+    for (int i = 0; i < MAX_PLANES; ++i)
+        if ((c.state.planeMask & 1u << i) == 0)
+            std::fill(c.state.planes[i], c.state.planes[i] + 4, 0.0);
+    c.state.texture = how.texture;
+    c.state.serial = how.serial;
+    c.state.textured = how.texture != 0;
+    c.state.blend = how.blend;
     if (!m_recording) {
-        emit(mode, vertices, count, textured);
+        apply(c.state);
+        if (m_scissored)
+            glDisable(GL_SCISSOR_TEST);
+        m_scissored = false;
+        emit(mode, vertices, count, how.texture != 0);
         return;
     }
-    SCommand c;
-    captureState(c.state, mode, textured, serial);
     c.mode = mode;
     c.first = m_frame.vertices.size();
     c.count = count;
-    windowBox(c.state, mode, vertices, count, c.box);
-    if (occluder != nullptr)
-        std::copy(occluder, occluder + 4, c.occluder);
-    else
-        c.occluder[0] = c.occluder[1] = c.occluder[2] = c.occluder[3] = 0;
-    c.firstPiece = m_frame.pieces.size() / 6;
-    c.pieceCount = pieces != nullptr ? pieceCount : 0;
-    if (c.pieceCount > 0)
-        m_frame.pieces.insert(m_frame.pieces.end(), pieces, pieces + 6 * pieceCount);
+    c.box = windowBox(vertices, count, isLineOrPoint(mode) ? LINE_MARGIN : 1);
+    if (how.reach != nullptr)
+        c.box = c.box.intersect(*how.reach);
     m_frame.vertices.insert(m_frame.vertices.end(), vertices, vertices + count);
     m_frame.commands.push_back(c);
 }
@@ -214,7 +245,7 @@ void CFrameCache::emit(unsigned mode, const SVertex* v, size_t count, bool textu
     glBegin(mode);
     for (size_t i = 0; i < count; ++i) {
         // The colour holds for the vertices after it.
-        if (i == 0 || v[i].r != v[i - 1].r || v[i].g != v[i - 1].g || v[i].b != v[i - 1].b || v[i].a != v[i - 1].a)
+        if (i == 0 || std::memcmp(&v[i].r, &v[i - 1].r, 4) != 0)
             glColor4ub(v[i].r, v[i].g, v[i].b, v[i].a);
         if (textured)
             glTexCoord2f(v[i].s, v[i].t);
@@ -223,323 +254,119 @@ void CFrameCache::emit(unsigned mode, const SVertex* v, size_t count, bool textu
     glEnd();
 }
 
-bool CFrameCache::sameCommand(const SCommand& a, const SFrame& fa, const SCommand& b, const SFrame& fb) const
+void CFrameCache::apply(const SState& s)
 {
-    return a.mode == b.mode && a.count == b.count && std::memcmp(&a.state, &b.state, sizeof a.state) == 0 &&
-           std::memcmp(fa.vertices.data() + a.first, fb.vertices.data() + b.first, a.count * sizeof(SVertex)) == 0;
+    const SState& gl = m_glState;
+    const bool all = !m_applied;
+    if (all || std::memcmp(s.projection, gl.projection, sizeof s.projection) != 0) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(s.projection);
+        glMatrixMode(GL_MODELVIEW);
+    }
+    if (all || s.planeMask != gl.planeMask || std::memcmp(s.planes, gl.planes, sizeof s.planes) != 0) {
+        // The equations are in eye coordinates: set under no transform.
+        glLoadIdentity();
+        for (int i = 0; i < clipPlaneCount(); ++i) {
+            glClipPlane(GL_CLIP_PLANE0 + i, s.planes[i]);
+            (s.planeMask & 1u << i) != 0 ? glEnable(GL_CLIP_PLANE0 + i) : glDisable(GL_CLIP_PLANE0 + i);
+        }
+        glLoadMatrixf(s.modelview);
+    } else if (std::memcmp(s.modelview, gl.modelview, sizeof s.modelview) != 0) {
+        glLoadMatrixf(s.modelview);
+    }
+    if (all || !(s.viewport == gl.viewport))
+        glViewport(s.viewport.x0, s.viewport.y0, s.viewport.x1 - s.viewport.x0, s.viewport.y1 - s.viewport.y0);
+    if (all || s.blend != gl.blend)
+        s.blend != 0 ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    if (all || s.blendSrc != gl.blendSrc || s.blendDst != gl.blendDst)
+        glBlendFunc(s.blendSrc, s.blendDst);
+    if (all || s.textured != gl.textured)
+        s.textured != 0 ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
+    // Others bind textures too (uploads, reading back).
+    if (s.textured != 0)
+        glBindTexture(GL_TEXTURE_2D, s.texture);
+    m_glState = s;
+    m_applied = true;
 }
 
-bool CFrameCache::damage(std::vector<SRect>& rects) const
+bool CFrameCache::damage(std::vector<SWindowBox>& boxes) const
 {
-    rects.clear();
-    if (!m_hasPrevious || std::memcmp(m_frame.clearColour, m_previous.clearColour, sizeof m_frame.clearColour) != 0 ||
-        std::memcmp(m_frame.viewport, m_previous.viewport, sizeof m_frame.viewport) != 0)
+    boxes.clear();
+    if (!m_hasPrevious || std::memcmp(m_frame.clearColour, m_previous.clearColour, sizeof m_frame.clearColour) != 0)
         return false;
-    auto add = [&rects](const int box[4]) {
-        if (box[2] > 0 && box[3] > 0)
-            rects.push_back({box[0], box[1], box[0] + box[2], box[1] + box[3]});
-    };
     const std::vector<SCommand>& now = m_frame.commands;
     const std::vector<SCommand>& before = m_previous.commands;
     for (size_t i = 0; i < std::max(now.size(), before.size()); ++i) {
-        if (i >= before.size()) {
-            add(now[i].box);
-        } else if (i >= now.size()) {
-            add(before[i].box);
-        } else if (!sameCommand(now[i], m_frame, before[i], m_previous)) {
-            add(now[i].box);
-            add(before[i].box);
-        }
+        const SCommand* a = i < now.size() ? &now[i] : nullptr;
+        const SCommand* b = i < before.size() ? &before[i] : nullptr;
+        if (a != nullptr && b != nullptr && a->mode == b->mode && a->count == b->count &&
+            std::memcmp(&a->state, &b->state, sizeof a->state) == 0 &&
+            std::memcmp(&m_frame.vertices[a->first], &m_previous.vertices[b->first], a->count * sizeof(SVertex)) == 0)
+            continue;
+        for (const SCommand* c : {a, b})
+            if (c != nullptr && !c->box.empty())
+                boxes.push_back(c->box);
     }
-    // Overlapping boxes become one; then the pair that grows least, until
-    // few enough are left.
-    auto merged = [](const SRect& a, const SRect& b) {
-        return SRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-    };
-    for (bool again = true; again;) {
-        again = false;
-        for (size_t i = 0; i < rects.size() && !again; ++i)
-            for (size_t j = i + 1; j < rects.size() && !again; ++j) {
-                const SRect& a = rects[i];
-                const SRect& b = rects[j];
-                if (a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1) {
-                    rects[i] = merged(a, b);
-                    rects.erase(rects.begin() + static_cast<long>(j));
-                    again = true;
-                }
+    merge(boxes);
+    long long total = 0;
+    for (const SWindowBox& box : boxes)
+        total += box.area();
+    return static_cast<double>(total) <= WHOLE_SHARE * static_cast<double>(m_state.viewport.area());
+}
+
+// Boxes that touch become one (a box that grew is compared again); then,
+// while too many are left, the pair whose box around both grows least.
+void CFrameCache::merge(std::vector<SWindowBox>& boxes)
+{
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            if (boxes[i].touches(boxes[j])) {
+                boxes[i] = boxes[i].unite(boxes[j]);
+                boxes.erase(boxes.begin() + static_cast<long>(j));
+                j = i;
             }
-    }
-    while (rects.size() > MAX_RECTS) {
+    while (boxes.size() > MAX_BOXES) {
         size_t bi = 0, bj = 1;
         long long best = -1;
-        for (size_t i = 0; i < rects.size(); ++i)
-            for (size_t j = i + 1; j < rects.size(); ++j) {
-                const SRect m = merged(rects[i], rects[j]);
-                const long long growth = area(m.x0, m.y0, m.x1, m.y1) -
-                                         area(rects[i].x0, rects[i].y0, rects[i].x1, rects[i].y1) -
-                                         area(rects[j].x0, rects[j].y0, rects[j].x1, rects[j].y1);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const long long growth = boxes[i].unite(boxes[j]).area() - boxes[i].area() - boxes[j].area();
                 if (best < 0 || growth < best) {
                     best = growth;
                     bi = i;
                     bj = j;
                 }
             }
-        rects[bi] = merged(rects[bi], rects[bj]);
-        rects.erase(rects.begin() + static_cast<long>(bj));
-    }
-    long long total = 0;
-    for (const SRect& r : rects)
-        total += area(r.x0, r.y0, r.x1, r.y1);
-    return static_cast<double>(total) <=
-           WHOLE_SHARE * static_cast<double>(area(0, 0, m_frame.viewport[2], m_frame.viewport[3]));
-}
-
-void CFrameCache::replay(const SFrame& frame, const SRect* clip)
-{
-    const GLint planes = clipPlanes();
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    const SState* last = nullptr;
-    for (size_t index = 0; index < frame.commands.size(); ++index) {
-        const SCommand& c = frame.commands[index];
-        const SState& s = c.state;
-        // The command's box holds every pixel it touches (its own scissor
-        // included): drawing only there changes nothing.
-        int sx0 = c.box[0], sy0 = c.box[1], sx1 = c.box[0] + c.box[2], sy1 = c.box[1] + c.box[3];
-        if (clip != nullptr) {
-            sx0 = std::max(sx0, clip->x0);
-            sy0 = std::max(sy0, clip->y0);
-            sx1 = std::min(sx1, clip->x1);
-            sy1 = std::min(sy1, clip->y1);
-        }
-        leaveOutHidden(frame, index, sx0, sy0, sx1, sy1);
-        if (sx0 >= sx1 || sy0 >= sy1)
-            continue;
-        if (last == nullptr || std::memcmp(s.projection, last->projection, sizeof s.projection) != 0) {
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            if (m_flipHeight != 0)
-                glScalef(1, -1, 1);
-            glMultMatrixf(s.projection);
-            glMatrixMode(GL_MODELVIEW);
-        }
-        const bool newPlanes = last == nullptr || s.planeMask != last->planeMask ||
-                               std::memcmp(s.planes, last->planes, sizeof s.planes) != 0;
-        if (newPlanes) {
-            // The saved equations are in eye coordinates.
-            glLoadIdentity();
-            for (GLint i = 0; i < planes; ++i) {
-                if ((s.planeMask & (1u << i)) != 0) {
-                    glClipPlane(GL_CLIP_PLANE0 + i, s.planes[i]);
-                    glEnable(GL_CLIP_PLANE0 + i);
-                } else {
-                    glDisable(GL_CLIP_PLANE0 + i);
-                }
-            }
-        }
-        if (newPlanes || std::memcmp(s.modelview, last->modelview, sizeof s.modelview) != 0)
-            glLoadMatrixf(s.modelview);
-        if (last == nullptr || std::memcmp(s.viewport, last->viewport, sizeof s.viewport) != 0)
-            glViewport(s.viewport[0], flippedY(s.viewport[1], s.viewport[3]), s.viewport[2], s.viewport[3]);
-        glEnable(GL_SCISSOR_TEST);
-        if (s.blend) {
-            glEnable(GL_BLEND);
-            glBlendFunc(s.blendSrc, s.blendDst);
-        } else {
-            glDisable(GL_BLEND);
-        }
-        if (s.textured) {
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, s.texture);
-        } else {
-            glDisable(GL_TEXTURE_2D);
-        }
-        if (isLineOrPoint(c.mode)) {
-            (s.smooth & 1) != 0 ? glEnable(GL_LINE_SMOOTH) : glDisable(GL_LINE_SMOOTH);
-            (s.smooth & 2) != 0 ? glEnable(GL_POINT_SMOOTH) : glDisable(GL_POINT_SMOOTH);
-            glLineWidth(s.lineWidth);
-            glPointSize(s.pointSize);
-        }
-        // The scissor is set again for each command.
-        last = &s;
-        const SVertex* v = frame.vertices.data() + c.first;
-        const int* o = c.occluder;
-        if (s.blend && o[0] <= sx0 && o[2] >= sx1 && o[1] < sy1 && o[3] > sy0) {
-            // Rows it covers opaquely across the whole box need no blending
-            // (the same pixels): drawn so, and the rows above and below blended.
-            const int b0 = std::max(sy0, o[1]), b1 = std::min(sy1, o[3]);
-            glDisable(GL_BLEND);
-            scissor(sx0, b0, sx1, b1);
-            emit(c.mode, v, c.count, s.texCoords != 0);
-            glEnable(GL_BLEND);
-            emitIn(frame, c, sx0, sy0, sx1, b0);
-            emitIn(frame, c, sx0, b1, sx1, sy1);
-        } else {
-            emitIn(frame, c, sx0, sy0, sx1, sy1);
-        }
-    }
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
-}
-
-int CFrameCache::flippedY(int y, int h) const
-{
-    return m_flipHeight != 0 ? m_flipHeight - y - h : y;
-}
-
-void CFrameCache::scissor(int x0, int y0, int x1, int y1) const
-{
-    const int h = std::max(0, y1 - y0);
-    glScissor(x0, flippedY(y0, h), std::max(0, x1 - x0), h);
-}
-
-void CFrameCache::drawInto(bool target)
-{
-    glBindFramebuffer(GL_FRAMEBUFFER, target ? m_target : 0);
-    m_flipHeight = target ? m_keptSize[1] : 0;
-}
-
-void CFrameCache::emitIn(const SFrame& frame, const SCommand& c, int x0, int y0, int x1, int y1) const
-{
-    if (x0 >= x1 || y0 >= y1)
-        return;
-    const SVertex* v = frame.vertices.data() + c.first;
-    const bool texCoords = c.state.texCoords != 0;
-    if (c.pieceCount == 0) {
-        scissor(x0, y0, x1, y1);
-        emit(c.mode, v, c.count, texCoords);
-        return;
-    }
-    for (size_t i = 0; i < c.pieceCount; ++i) {
-        const int* p = frame.pieces.data() + 6 * (c.firstPiece + i);
-        const int px0 = std::max(x0, p[0]), py0 = std::max(y0, p[1]);
-        const int px1 = std::min(x1, p[2]), py1 = std::min(y1, p[3]);
-        const size_t first = static_cast<size_t>(std::max(0, p[4]));
-        const size_t count = std::min(c.count - std::min(c.count, first), static_cast<size_t>(std::max(0, p[5])));
-        if (px0 < px1 && py0 < py1 && count > 0) {
-            scissor(px0, py0, px1, py1);
-            emit(c.mode, v + first, count, texCoords);
-        }
+        boxes[bi] = boxes[bi].unite(boxes[bj]);
+        boxes.erase(boxes.begin() + static_cast<long>(bj));
     }
 }
 
-void CFrameCache::leaveOutHidden(const SFrame& frame, size_t index, int& x0, int& y0, int& x1, int& y1)
+double CFrameCache::redraw(const std::vector<SWindowBox>& boxes)
 {
-    for (size_t j = index + 1; j < frame.commands.size() && x0 < x1 && y0 < y1; ++j) {
-        const int* o = frame.commands[j].occluder;
-        if (o[0] >= o[2] || o[1] >= o[3])
-            continue;
-        if (o[0] <= x0 && o[2] >= x1) {
-            // Across the whole width: the covered rows at either end go.
-            if (o[1] <= y0 && o[3] > y0)
-                y0 = o[3];
-            if (o[3] >= y1 && o[1] < y1)
-                y1 = o[1];
-        } else if (o[1] <= y0 && o[3] >= y1) {
-            if (o[0] <= x0 && o[2] > x0)
-                x0 = o[2];
-            if (o[2] >= x1 && o[0] < x1)
-                x1 = o[0];
+    double drawn = 0;
+    const float* colour = m_frame.clearColour;
+    glClearColor(colour[0], colour[1], colour[2], colour[3]);
+    glEnable(GL_SCISSOR_TEST);
+    m_scissored = true;
+    for (const SWindowBox& box : boxes) {
+        scissor(box);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // A command's box holds every pixel it changes: drawn only there, it
+        // changes nothing more.
+        for (const SCommand& c : m_frame.commands) {
+            const SWindowBox clip = c.box.intersect(box);
+            if (clip.empty())
+                continue;
+            apply(c.state);
+            scissor(clip);
+            emit(c.mode, m_frame.vertices.data() + c.first, c.count, c.state.textured != 0);
         }
+        drawn += static_cast<double>(box.area());
     }
-}
-
-void CFrameCache::drawWhole()
-{
-    SClearState kept;
-    kept.save();
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(m_frame.clearColour[0], m_frame.clearColour[1], m_frame.clearColour[2], m_frame.clearColour[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    kept.restore();
-    replay(m_frame, nullptr);
-}
-
-bool CFrameCache::ensureTarget()
-{
-    const int w = m_frame.viewport[2], h = m_frame.viewport[3];
-    if (w <= 0 || h <= 0 || !(GLEW_ARB_texture_non_power_of_two || GLEW_VERSION_2_0) ||
-        !(GLEW_ARB_framebuffer_object || GLEW_VERSION_3_0))
-        return false;
-    if (m_target != 0 && m_keptSize[0] == w && m_keptSize[1] == h)
-        return true;
-    releaseTarget();
-    glPushAttrib(GL_TEXTURE_BIT);
-    glGenTextures(1, &m_keptTexture);
-    glBindTexture(GL_TEXTURE_2D, m_keptTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glPopAttrib();
-    glGenFramebuffers(1, &m_target);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_target);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_keptTexture, 0);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) {
-        releaseTarget();
-        return false;
-    }
-    m_keptSize[0] = w;
-    m_keptSize[1] = h;
-    return true;
-}
-
-void CFrameCache::releaseTarget()
-{
-    if (m_target != 0)
-        glDeleteFramebuffers(1, &m_target);
-    if (m_keptTexture != 0)
-        glDeleteTextures(1, &m_keptTexture);
-    m_target = 0;
-    m_keptTexture = 0;
-    m_keptSize[0] = m_keptSize[1] = 0;
-    m_kept = false;
-}
-
-// The kept frame over the whole viewport, texel for pixel.
-void CFrameCache::drawKept()
-{
-    const int* vp = m_frame.viewport;
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glViewport(vp[0], vp[1], vp[2], vp[3]);
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    for (GLint i = 0; i < clipPlanes(); ++i)
-        glDisable(GL_CLIP_PLANE0 + i);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, m_keptTexture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    // The kept frame's first row is the window's top.
-    glBegin(GL_TRIANGLE_STRIP);
-    glTexCoord2f(0, 1);
-    glVertex2f(-1, -1);
-    glTexCoord2f(1, 1);
-    glVertex2f(1, -1);
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, 1);
-    glTexCoord2f(1, 0);
-    glVertex2f(1, 1);
-    glEnd();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
+    m_scissored = false;
+    return drawn;
 }
 
 bool CFrameCache::finish()
@@ -547,89 +374,32 @@ bool CFrameCache::finish()
     m_presented = false;
     if (!m_recording) {
         // Drawn straight to GL: nothing is known of what it shows.
-        m_lastDrawnPixels = static_cast<double>(area(0, 0, m_frame.viewport[2], m_frame.viewport[3]));
+        m_lastDrawnPixels = static_cast<double>(m_state.viewport.area());
         reset();
         return true;
     }
     m_recording = false;
-    const bool hadPrevious = m_hasPrevious;
-    std::vector<SRect> rects;
-    const bool partial = damage(rects);
-    double drawn = 0;
-    if (partial && rects.empty()) {
+    std::vector<SWindowBox> boxes;
+    const bool partial = damage(boxes);
+    if (partial && boxes.empty()) {
         m_lastDrawnPixels = 0;
         return false;
     }
-    const int* vp = m_frame.viewport;
-    const double window = static_cast<double>(area(0, 0, vp[2], vp[3]));
-    if (partial && presentsInPlace()) {
-        // The window shows the previous frame: the boxes are drawn again in
-        // the back buffer and only they are shown.
-        drawn = redraw(rects);
-        for (const SRect& r : rects)
-            glXCopySubBufferMESA(glXGetCurrentDisplay(), glXGetCurrentDrawable(), r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-        m_presented = true;
-        m_wholeStreak = 0;
-    } else if (partial && m_kept) {
-        drawInto(true);
-        drawn = redraw(rects);
-        drawInto(false);
-        drawKept();
-        drawn += window;
-        m_wholeStreak = 0;
-    } else {
-        m_wholeStreak = partial ? 0 : m_wholeStreak + 1;
-        // Frames that change whole, one after another, go straight to the
-        // window: keeping them would cost a copy each.
-        // Nor is a first frame (the program's first comes sooner).
-        m_kept = hadPrevious && m_wholeStreak <= KEEP_WHOLE_STREAK && !presentsInPlace() && ensureTarget();
-        if (m_kept)
-            drawInto(true);
-        drawWhole();
-        drawn = window;
-        if (m_kept) {
-            drawInto(false);
-            drawKept();
-            drawn += window;
-        }
-    }
-    m_lastDrawnPixels = drawn;
-    m_previous.commands.swap(m_frame.commands);
-    m_previous.vertices.swap(m_frame.vertices);
-    m_previous.pieces.swap(m_frame.pieces);
-    std::memcpy(m_previous.clearColour, m_frame.clearColour, sizeof m_frame.clearColour);
-    std::memcpy(m_previous.viewport, m_frame.viewport, sizeof m_frame.viewport);
+    // Only a back buffer that was presented, not swapped, holds the frame shown.
+    if (!partial || !m_backKept)
+        boxes.assign(1, m_state.viewport);
+    m_lastDrawnPixels = redraw(boxes);
+    m_presented = m_backKept = CScreen::getInstance()->present(boxes);
+    std::swap(m_previous, m_frame);
     m_hasPrevious = true;
     return true;
-}
-
-double CFrameCache::redraw(const std::vector<SRect>& rects)
-{
-    double drawn = 0;
-    SClearState kept;
-    kept.save();
-    glClearColor(m_frame.clearColour[0], m_frame.clearColour[1], m_frame.clearColour[2], m_frame.clearColour[3]);
-    glEnable(GL_SCISSOR_TEST);
-    for (const SRect& r : rects) {
-        scissor(r.x0, r.y0, r.x1, r.y1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        replay(m_frame, &r);
-        drawn += static_cast<double>(area(r.x0, r.y0, r.x1, r.y1));
-    }
-    kept.restore();
-    return drawn;
-}
-
-bool CFrameCache::presentsInPlace()
-{
-    return st_presentInPlace && GLXEW_MESA_copy_sub_buffer && glXCopySubBufferMESA != nullptr;
 }
 
 void CFrameCache::flush()
 {
     if (!m_recording)
         return;
-    drawWhole();
+    redraw(std::vector<SWindowBox>(1, m_state.viewport));
     m_recording = false;
     reset();
 }
@@ -648,15 +418,14 @@ void CFrameCache::textureChanging(uint64_t serial)
 void CFrameCache::reset()
 {
     m_hasPrevious = false;
-    m_kept = false;
+    m_backKept = false;
 }
 
 void CFrameCache::dropContext()
 {
     m_recording = false;
-    m_target = 0;
-    m_keptTexture = 0;
-    m_keptSize[0] = m_keptSize[1] = 0;
+    m_applied = false;
+    m_scissored = false;
     m_presented = false;
     reset();
 }

@@ -1,27 +1,35 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// Redrawing only where a frame differs from the one before. Between begin
-// and finish every draw is recorded with the GL state it depends on
-// (matrices, viewport, clip planes, scissor, blending, texture) instead of
-// being drawn. At finish the list is compared with the previous frame's,
-// command by command. Only the window boxes of the commands that differ are
-// drawn again, each from a clear and in the frame's order. Where GLX can show
-// part of the back buffer (GLX_MESA_copy_sub_buffer), they are drawn there
-// and only they are shown: the window still shows the rest. Elsewhere the
-// previous frame is kept in a texture (drawn through a frame buffer object),
-// the boxes are drawn into it and the kept frame is then copied to the
-// window as one quad. The frame is the same pixel for pixel as one drawn
-// whole. Frames that change almost whole, one after another (a moving
-// camera), are drawn straight to the window.
-// Outside a recorded frame draws go straight to GL.
+#include "media/window_box.h"
+
+// Every draw of the program goes through here. Between begin and finish a
+// frame is recorded instead of drawn; at finish it is compared with the
+// frame shown, draw by draw, and only the window boxes where the two differ
+// are drawn again, each from a clear and in the frame's order, and shown
+// (CScreen::present). Where the window cannot show part of a frame, a frame
+// that changed is drawn whole and swapped in; one that did not is skipped.
+// The frame is the same, pixel for pixel, as one drawn whole. Outside a
+// recorded frame, draws go straight to GL.
 //
-// Texture contents are told apart by serial: every texture upload takes a
-// new one, and a texture that changes or is freed while the frame being
-// recorded uses it has that frame drawn first (textureChanging).
+// Rules for drawing code:
+// - Draw through draw() (COGLImage's draws do); never with glBegin or the
+//   like.
+// - The state draws depend on is owned here and changed only here, never
+//   with GL calls: the model-view matrix and its stack (pushMatrix,
+//   translate...), the projection and viewport (CScreen), the clip planes
+//   and the blending. Each draw names its texture, whether it blends, and
+//   may narrow the pixels it can change. GL is set from this state at each
+//   draw, so a frame is recorded without reading the driver back.
+// - Everything else (texture environment and parameters, colour mask, alpha
+//   and depth tests, line width, smoothing) stays as CScreen::init left it.
+// - A texture's contents are told apart by serial: each upload takes a new
+//   one (newSerial), calling textureChanging with the old one first.
+// - Whatever reads the frame buffer mid-frame calls flush first.
 class CFrameCache
 {
 public:
@@ -30,32 +38,65 @@ public:
         float s, t;
         unsigned char r, g, b, a;
     };
+    // What a draw takes besides its vertices and the state set here.
+    struct SDraw {
+        // The GL texture and the serial of its contents; 0 untextured.
+        unsigned texture = 0;
+        uint64_t serial = 0;
+        // False: drawn without blending, whatever the blending set.
+        bool blend = true;
+        // A window box out of which the draw changes no pixel, when smaller
+        // than its vertices' (windowBox); null: theirs.
+        const SWindowBox* reach = nullptr;
+    };
+    // A clip plane: its equation in eye coordinates, and whether it clips.
+    struct SClipPlane {
+        double equation[4];
+        bool enabled;
+    };
 
     static CFrameCache* getInstance();
-
     // A new texture serial, never 0 (0 is an untextured draw).
     static uint64_t newSerial();
+    // The clip planes there are: the driver's, at most MAX_PLANES.
+    static int clipPlaneCount();
 
-    // Starts recording a frame that begins with a clear to the current
-    // clear colour. Does nothing unless st_enabled.
-    void begin();
+    // The model-view matrix, as GL's functions of the same names change it
+    // (rotate turns about the z axis).
+    void loadIdentity();
+    void pushMatrix();
+    void popMatrix();
+    void translate(float x, float y);
+    void rotate(float degrees);
+    void scale(float x, float y);
+    // The window's projection (column major) and viewport (CScreen).
+    void setProjection(const float matrix[16]);
+    void setViewport(const SWindowBox& box) { m_state.viewport = box; }
+    // Sets plane i's equation as glClipPlane does, in the coordinates of
+    // the current model-view matrix; whether it clips stays.
+    void clipPlane(int i, const double equation[4]);
+    void enableClipPlane(int i, bool enabled);
+    // Plane i as it stands, to be put back with setClipPlane.
+    SClipPlane getClipPlane(int i) const;
+    void setClipPlane(int i, const SClipPlane& plane);
+    void setBlending(unsigned src, unsigned dst);
+
+    // Starts recording a frame that begins with a clear to clearColour (RGBA
+    // in 0 to 1). Does nothing unless st_enabled.
+    void begin(const float clearColour[4]);
     bool isRecording() const { return m_recording; }
-    // Vertices in mode (GL_TRIANGLES, GL_LINES...) with the GL state as it
-    // stands; textured draws name the bound texture's serial. occluder, when
-    // given, is a window box (x0, y0, x1, y1, GL's bottom-up rows) whose every
-    // pixel the draw sets whatever was there: draws recorded before it are
-    // left out there.
-    // pieces, when given, are window boxes (x0, y0, x1, y1) apart from one
-    // another out of which the draw leaves every pixel as it is, each with
-    // the first and the count of the vertices that reach into it (whole
-    // primitives, in order): the draw is made of those, in its pieces.
-    void draw(unsigned mode, const SVertex* vertices, size_t count, bool textured, uint64_t serial,
-              const int* occluder = nullptr, const int* pieces = nullptr, size_t pieceCount = 0);
-    // Draws the recorded frame where it differs from the previous one and
-    // ends recording. False when nothing differs: the frame shown is right.
-    // Unless presented(), the caller then swaps the frame in.
+    // Vertices in mode (GL_TRIANGLES, GL_LINES...) with the state as it stands.
+    void draw(unsigned mode, const SVertex* vertices, size_t count, const SDraw& how);
+    // Untextured and blended.
+    void draw(unsigned mode, const SVertex* vertices, size_t count) { draw(mode, vertices, count, SDraw()); }
+    // The window pixels that points (in the current model-view's units) may
+    // touch when drawn, with margin more around, within the viewport.
+    SWindowBox windowBox(const SVertex* points, size_t count, float margin = 1) const;
+    // Draws the recorded frame where it differs from the one shown, shows
+    // it, and ends recording. False when nothing differs: the frame shown is
+    // right. Unless presented(), the caller then swaps the frame in.
     bool finish();
-    // True when the last finish showed its frame itself, in part.
+    // True when the last finish showed its frame itself.
     bool presented() const { return m_presented; }
     // Draws what was recorded so far, whole, and goes on drawing straight
     // to GL until finish: for whatever reads the frame buffer mid-frame.
@@ -64,114 +105,75 @@ public:
     void textureChanging(uint64_t serial);
     // The next frame is drawn whole (an exposed window).
     void reset();
-    // The GL context is gone: the kept frame's texture with it.
+    // The GL context is gone (or new): nothing of it is known.
     void dropContext();
 
-    // Window pixels the last finish drew (boxes redrawn, plus the copy of
-    // the kept frame when one was drawn under them).
+    // Window pixels the last finish drew.
     double getLastDrawnPixels() const { return m_lastDrawnPixels; }
 
     // Off: every frame is drawn whole, as without this class (to compare
     // frames). On unless a caller clears it.
     static bool st_enabled;
-    // Off: changed boxes are drawn into the kept frame even where GLX could
-    // show them in place (to test that way).
-    static bool st_presentInPlace;
 
 private:
-    CFrameCache() = default;
+    CFrameCache();
     CFrameCache(const CFrameCache&) = delete;
     CFrameCache& operator=(const CFrameCache&) = delete;
 
-    static const unsigned MAX_PLANES = 8;
-    // What a draw depends on besides its vertices; compared byte for byte.
+    static const int MAX_PLANES = 8;
+    // What a draw depends on besides its vertices; compared byte for byte,
+    // so laid out without padding.
     struct SState {
         float modelview[16];
         float projection[16];
-        int viewport[4];
-        int scissor[4];
+        SWindowBox viewport;
         double planes[MAX_PLANES][4];
         unsigned planeMask;
         unsigned blendSrc, blendDst;
         unsigned texture;
         uint64_t serial;
-        float lineWidth, pointSize;
-        // GL_TEXTURE_2D on; texture coordinates sent; line (1) and point (2)
-        // smoothing.
-        unsigned char blend, textured, texCoords, scissorTest, smooth;
+        unsigned blend, textured;
     };
     struct SCommand {
         SState state;
         unsigned mode;
         size_t first, count;
-        // Window pixels it may touch (GL's bottom-up rows): x, y, w, h.
-        int box[4];
-        // Pixels it surely covers opaquely: x0, y0, x1, y1; empty when none.
-        int occluder[4];
-        // Its pieces in SFrame::pieces (six ints each); none: drawn whole.
-        size_t firstPiece, pieceCount;
+        // The window pixels it may change.
+        SWindowBox box;
     };
     struct SFrame {
         std::vector<SCommand> commands;
         std::vector<SVertex> vertices;
-        std::vector<int> pieces;
         float clearColour[4];
-        int viewport[4];
-    };
-    struct SRect {
-        int x0, y0, x1, y1;
     };
 
-    // The clip planes recorded: the driver's, at most MAX_PLANES.
-    static int clipPlanes();
-    void captureState(SState& s, unsigned mode, bool textured, uint64_t serial) const;
-    void windowBox(const SState& s, unsigned mode, const SVertex* v, size_t count, int box[4]) const;
-    bool sameCommand(const SCommand& a, const SFrame& fa, const SCommand& b, const SFrame& fb) const;
-    // The boxes where the frames differ, merged; false when they differ too
-    // much to tell (draw whole).
-    bool damage(std::vector<SRect>& rects) const;
-    // Replays the commands touching clip (null: all) with the state each
-    // was recorded with, clip narrowing their scissor.
-    void replay(const SFrame& frame, const SRect* clip);
-    // Narrows the box x0, y0, x1, y1 of the command at index by the
-    // occluders of the commands after it that reach across it.
-    static void leaveOutHidden(const SFrame& frame, size_t index, int& x0, int& y0, int& x1, int& y1);
+    // The boxes where the frame differs from the previous one, merged;
+    // false when they are too much of the window to tell (draw whole).
+    bool damage(std::vector<SWindowBox>& boxes) const;
+    static void merge(std::vector<SWindowBox>& boxes);
+    // Draws each box from a clear, the commands reaching into it clipped to
+    // it; the pixels drawn.
+    double redraw(const std::vector<SWindowBox>& boxes);
+    // Sets GL to s where it is not so already.
+    void apply(const SState& s);
     static void emit(unsigned mode, const SVertex* v, size_t count, bool textured);
-    // Emits command c within the box x0, y0, x1, y1, in its pieces there.
-    void emitIn(const SFrame& frame, const SCommand& c, int x0, int y0, int x1, int y1) const;
-    // Drawing into the kept frame (true) or the window. The kept frame is
-    // drawn upside down, top row first as the window's buffer is, so that
-    // the renderer rounds as it does in the window; y and h are then turned.
-    void drawInto(bool target);
-    int flippedY(int y, int h) const;
-    void scissor(int x0, int y0, int x1, int y1) const;
-    void drawWhole();
-    void drawKept();
-    // The frame buffer object the frames are kept in, made at the window's
-    // size; false where the driver has none.
-    bool ensureTarget();
-    void releaseTarget();
-    // Draws the boxes from a clear; the pixels drawn.
-    double redraw(const std::vector<SRect>& rects);
-    // Whether changed boxes can be shown on their own, in the window
-    // (glewInit found GLX_MESA_copy_sub_buffer).
-    static bool presentsInPlace();
+
+    // The state draws are made with (texture and blend set per draw), and
+    // the model-view matrices pushed.
+    SState m_state;
+    std::vector<std::array<float, 16>> m_pushed;
+    // The state GL was last set to, when m_applied.
+    SState m_glState;
+    bool m_applied = false;
+    bool m_scissored = false;
 
     bool m_recording = false;
     SFrame m_frame;
     SFrame m_previous;
+    // m_previous is the frame the window shows; the back buffer holds it
+    // too when m_backKept (it was presented, not swapped in).
     bool m_hasPrevious = false;
-    // The previous frame, drawn into m_keptTexture through m_target, when
-    // m_kept; the window then shows a copy of it.
-    unsigned m_target = 0;
-    unsigned m_keptTexture = 0;
-    int m_keptSize[2] = {0, 0};
-    bool m_kept = false;
-    // The kept frame's height while drawing into it, else 0.
-    int m_flipHeight = 0;
-    // Frames in a row that changed almost whole: keeping them is not worth
-    // its copy.
-    unsigned m_wholeStreak = 0;
-    double m_lastDrawnPixels = 0;
+    bool m_backKept = false;
     bool m_presented = false;
+    double m_lastDrawnPixels = 0;
 };

@@ -21,8 +21,6 @@ CFrameSprite::CFrameSprite(std::string dir, std::string file) : m_currentFrame(0
     cargaXML(dir, file);
 }
 
-CFrameSprite::~CFrameSprite() {}
-
 bool CFrameSprite::cargaXML(std::string dir, std::string file)
 {
     std::string text;
@@ -93,22 +91,12 @@ QVX::CRect CFrameSprite::getFrame(unsigned i) const
     return QVX::CRect(0, 0, m_image->getWidth(), m_image->getHeight());
 }
 
-unsigned CFrameSprite::getCurrentFrame() const
-{
-    return m_currentFrame;
-}
-
 bool CFrameSprite::setCurrentFrame(unsigned frame)
 {
     if (frame >= m_frames.size())
         return false;
     m_currentFrame = frame;
     return true;
-}
-
-unsigned CFrameSprite::getNumFrames() const
-{
-    return static_cast<unsigned>(m_frames.size());
 }
 
 void CFrameSprite::clearAllFrames()
@@ -146,6 +134,11 @@ void CFrameSprite::drawClipped(const QVX::CRect& clip)
         return;
     m_image->setAlpha(m_alpha);
     m_image->drawRectRotated(c.x, c.y, frame, m_rotation, m_flipX, m_flipY);
+}
+
+Uint32 CFrameSprite::getPixel(int x, int y)
+{
+    return m_image != nullptr ? m_image->getPixel(x, y) : 0;
 }
 
 bool CFrameSprite::isTransparent(int x, int y, int frame)

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL/SDL_types.h>
+
 #include "media/drawable.h"
 #include "media/rect.h"
 #include "media/sprite.h"
@@ -26,12 +28,12 @@ public:
     // cargaXML(dir, file); a file that cannot be read leaves no image.
     CFrameSprite(std::string dir, std::string file);
 
-    ~CFrameSprite() override;
+    ~CFrameSprite() override {}
     void draw() override;
 
-    unsigned getCurrentFrame() const override;
+    unsigned getCurrentFrame() const override { return m_currentFrame; }
     bool setCurrentFrame(unsigned frame) override;
-    unsigned getNumFrames() const override;
+    unsigned getNumFrames() const override { return static_cast<unsigned>(m_frames.size()); }
     // Draws the part of the current frame inside clip (logical units).
     virtual void drawClipped(const QVX::CRect& clip);
 
@@ -51,6 +53,9 @@ public:
     QVX::CRect getFrame(unsigned i) const;
     void clearAllFrames();
 
+    // The raw pixel (x, y) of the image (COGLImage::getPixel, which reads the
+    // texture back the first time); 0 without an image or outside it.
+    Uint32 getPixel(int x, int y);
     // Whether (x, y) of the frame (the current one for a negative frame) is
     // outside it or has alpha 0 (COGLImage::isClear); false without pixels.
     bool isTransparent(int x, int y, int frame);

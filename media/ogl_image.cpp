@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 #include <GL/glew.h>
-#include <SDL/SDL_image.h>
 
 #include "media/frame_cache.h"
 #include "media/fs_manager.h"
@@ -18,15 +15,10 @@ bool COGLImage::st_enableTexCompression = false;
 bool COGLImage::st_padToPowerOfTwo = false;
 bool COGLImage::st_plainDraws = false;
 std::vector<CFrameCache::SVertex> COGLImage::st_vertices;
-std::vector<int> COGLImage::st_pieces;
-const float COGLImage::MIN_UNBLENDED_AREA = 4096;
+std::vector<CFrameCache::SVertex> COGLImage::st_reach;
 
 namespace
 {
-
-// SDL 1.2 keeps a surface's pitch in 16 bits: a 32-bit staging surface can
-// be at most this wide.
-const int MAX_STAGING_WIDTH = 65535 / 4;
 
 int powerOfTwo(int n)
 {
@@ -67,24 +59,6 @@ GLuint newLinearTexture()
     return name;
 }
 
-struct SSurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-typedef std::unique_ptr<SDL_Surface, SSurfaceDeleter> SurfacePtr;
-
-// Bytes R, G, B, A in memory, as textures are uploaded.
-const Uint32 RED_MASK = 0x000000FF;
-const Uint32 GREEN_MASK = 0x0000FF00;
-const Uint32 BLUE_MASK = 0x00FF0000;
-const Uint32 ALPHA_MASK = 0xFF000000;
-
-bool isTextureOrder(const SDL_Surface* s)
-{
-    const SDL_PixelFormat* f = s->format;
-    return f->BytesPerPixel == 4 && f->Rmask == RED_MASK && f->Gmask == GREEN_MASK && f->Bmask == BLUE_MASK &&
-           f->Amask == ALPHA_MASK && s->pitch % 4 == 0 && !COGLImage::st_enableTexCompression;
-}
-
 // Makes the bound texture tw x th from s (in texture order) at its top-left,
 // the texels beyond s clear, as a staging surface leaves them.
 void uploadPadded(SDL_Surface* s, int tw, int th)
@@ -106,79 +80,7 @@ void uploadPadded(SDL_Surface* s, int tw, int th)
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, s->h, tw, below, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
 }
 
-// The size a PNG's header gives, read from the start of ops (which is left
-// anywhere); false for anything else.
-bool pngSize(SDL_RWops* ops, int& w, int& h)
-{
-    static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    unsigned char head[24];
-    if (SDL_RWread(ops, head, 1, sizeof head) != static_cast<int>(sizeof head) ||
-        std::memcmp(head, SIGNATURE, sizeof SIGNATURE) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
-        return false;
-    auto bigEndian = [&head](int at) {
-        return static_cast<Uint32>(head[at]) << 24 | static_cast<Uint32>(head[at + 1]) << 16 |
-               static_cast<Uint32>(head[at + 2]) << 8 | head[at + 3];
-    };
-    const Uint32 width = bigEndian(16), height = bigEndian(20);
-    // Larger ones are decoded at once, to be refused there.
-    if (width == 0 || height == 0 || width > static_cast<Uint32>(MAX_STAGING_WIDTH) ||
-        height > static_cast<Uint32>(MAX_STAGING_WIDTH))
-        return false;
-    w = static_cast<int>(width);
-    h = static_cast<int>(height);
-    return true;
-}
-
-// The raw pixel (x, y) of a locked or unlocked surface, inside it.
-Uint32 rawPixel(const SDL_Surface* s, int x, int y)
-{
-    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
-    switch (s->format->BytesPerPixel) {
-    case 1:
-        return *p;
-    case 2:
-        return *reinterpret_cast<const Uint16*>(p);
-    case 3:
-        return p[0] | p[1] << 8 | p[2] << 16;
-    case 4:
-        return *reinterpret_cast<const Uint32*>(p);
-    default:
-        return 0;
-    }
-}
-
 } // namespace
-
-// The GL transform of an axis-aligned draw: from the quads' units,
-// x' = a x + e and y' = d y + f in normalized device coordinates, then the
-// viewport.
-struct COGLImage::SAxisMap {
-    GLfloat mv[16], pr[16];
-    GLint viewport[4];
-    // False when the model-view or the projection turns, shears or
-    // projects; a to f are then not set.
-    bool axisAligned;
-    float a, e, d, f;
-};
-
-void COGLImage::readAxisMap(SAxisMap& m)
-{
-    glGetFloatv(GL_MODELVIEW_MATRIX, m.mv);
-    glGetFloatv(GL_PROJECTION_MATRIX, m.pr);
-    glGetIntegerv(GL_VIEWPORT, m.viewport);
-    const GLfloat* mv = m.mv;
-    const GLfloat* pr = m.pr;
-    if (!(mv[1] == 0 && mv[4] == 0 && mv[2] == 0 && mv[6] == 0 && mv[3] == 0 && mv[7] == 0 && mv[15] == 1 &&
-          pr[1] == 0 && pr[4] == 0 && pr[3] == 0 && pr[7] == 0 && pr[15] == 1 && pr[0] != 0 && pr[5] != 0)) {
-        m.axisAligned = false;
-        return;
-    }
-    m.axisAligned = true;
-    m.a = pr[0] * mv[0];
-    m.e = pr[0] * mv[12] + pr[12];
-    m.d = pr[5] * mv[5];
-    m.f = pr[5] * mv[13] + pr[13];
-}
 
 COGLImage::COGLImage(std::string file, bool alpha)
     : m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
@@ -187,46 +89,13 @@ COGLImage::COGLImage(std::string file, bool alpha)
     SDL_RWops* ops = fs->open(file.c_str(), 0);
     if (ops == nullptr)
         throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(), fs->getError());
-    int w = 0, h = 0;
-    if (pngSize(ops, w, h)) {
-        // Decoded and uploaded when first drawn or hit-tested.
-        SDL_RWclose(ops);
-        m_file = file;
-        m_alphaMode = alpha;
-        m_pending = true;
-        m_pixelWidth = w;
-        m_pixelHeight = h;
-        m_width = static_cast<float>(w);
-        m_height = static_cast<float>(h);
-        m_s1 = static_cast<float>(w) / static_cast<float>(textureSize(w));
-        m_t1 = static_cast<float>(h) / static_cast<float>(textureSize(h));
+    if (!putOff(ops, file, alpha)) {
+        decode(ops, file, alpha);
         return;
     }
-    decode(ops, file, alpha);
-}
-
-void COGLImage::decode(SDL_RWops* ops, const std::string& file, bool alpha)
-{
-    SurfacePtr loaded(IMG_Load_RW(ops, 1));
-    if (!loaded)
-        throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
-    createTexture(loaded.get(), alpha);
-}
-
-void COGLImage::loadPending()
-{
-    if (!m_pending)
-        return;
-    m_pending = false;
-    QVX::FsManager* fs = QVX::FsManager::getInstance();
-    SDL_RWops* ops = fs->open(m_file.c_str(), 0);
-    if (ops == nullptr)
-        throw CException(-13, "COGLImage:: Could not load image %s reason %s", m_file.c_str(), fs->getError());
-    // The display size set meanwhile stays.
-    const float width = m_width, height = m_height;
-    decode(ops, m_file, m_alphaMode);
-    m_width = width;
-    m_height = height;
+    // Decoded and uploaded when first used: where in the texture it will be.
+    m_s1 = static_cast<float>(m_pixelWidth) / static_cast<float>(textureSize(m_pixelWidth));
+    m_t1 = static_cast<float>(m_pixelHeight) / static_cast<float>(textureSize(m_pixelHeight));
 }
 
 COGLImage::COGLImage(SDL_Surface* s, bool alpha)
@@ -254,54 +123,17 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     SurfacePtr copy(alpha ? SDL_DisplayFormatAlpha(source) : SDL_DisplayFormat(source));
     if (!copy)
         throw CException(-13, "COGLImage::createTexture Could not set to format %s \n", SDL_GetError());
-
-    int w = copy->w;
-    int h = copy->h;
-    int tw = textureSize(w);
-    int th = textureSize(h);
-
-    // A texture that cannot be staged or stored is an error, not texture 0.
-    // A copy already in the texture's byte order is uploaded as it stands;
-    // any other is first blitted into a staging surface in that order.
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    SurfacePtr staging;
-    const char* reason = nullptr;
-    if (tw > MAX_STAGING_WIDTH || (maxSize > 0 && (tw > maxSize || th > maxSize))) {
-        reason = "too large";
-    } else if (!isTextureOrder(copy.get())) {
-        staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, tw, th, 32, RED_MASK, GREEN_MASK, BLUE_MASK, ALPHA_MASK));
-        if (!staging)
-            reason = SDL_GetError();
-    }
-    if (reason != nullptr)
-        throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n", tw, th, reason);
-
-    m_texture = static_cast<int>(newLinearTexture());
+    const int w = copy->w, h = copy->h;
+    const int tw = textureSize(w), th = textureSize(h);
+    m_texture = static_cast<int>(upload(copy.get(), tw, th));
     m_serial = CFrameCache::newSerial();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (staging) {
-        // Copy the alpha channel instead of blending it into the empty staging surface.
-        if ((copy->flags & SDL_SRCALPHA) != 0)
-            SDL_SetAlpha(copy.get(), 0, 0);
-        SDL_Rect area = {0, 0, static_cast<Uint16>(w), static_cast<Uint16>(h)};
-        SDL_BlitSurface(copy.get(), &area, staging.get(), &area);
-        glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, staging->pixels);
-    } else {
-        uploadPadded(copy.get(), tw, th);
-    }
-
     keepTransparency(copy.get());
     // Padding texels are clear, and filtering reaches them at the edges.
     m_opaque = m_opaque && tw == w && th == h && !st_enableTexCompression;
     m_hasContentBox = m_hasContentBox && !st_enableTexCompression;
-    if (st_enableTexCompression) {
-        m_opaqueRows[0] = m_opaqueRows[1] = 0;
-        m_stripRows.clear();
-    }
     m_textureWidth = static_cast<float>(tw);
     m_textureHeight = static_cast<float>(th);
+    m_alphaMode = alpha;
     m_width = static_cast<float>(source->w);
     m_height = static_cast<float>(source->h);
     m_s0 = m_t0 = 0;
@@ -309,70 +141,42 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     m_t1 = static_cast<float>(h) / static_cast<float>(th);
 }
 
-void COGLImage::keepTransparency(SDL_Surface* copy)
+// A texture that cannot be staged or stored is an error, not texture 0. A
+// copy already in the texture's byte order is uploaded as it stands; any
+// other is first blitted into a staging surface in that order.
+GLuint COGLImage::upload(SDL_Surface* copy, int tw, int th)
 {
-    m_pixelWidth = copy->w;
-    m_pixelHeight = copy->h;
-    const Uint32 alphaMask = copy->format->Amask;
-    // Outside the image the pixel is 0, whose alpha is 0 only in a format with alpha.
-    m_clearOutside = alphaMask != 0;
-    // Without alpha every pixel is uploaded opaque.
-    m_opaque = alphaMask == 0;
-    m_opaqueRows[0] = 0;
-    m_opaqueRows[1] = alphaMask == 0 ? m_pixelHeight : 0;
-    if (alphaMask == 0)
-        return;
-    if (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0)
-        return;
-    m_opaque = true;
-    m_clear.resize(static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight));
-    int x0 = m_pixelWidth, y0 = m_pixelHeight, x1 = 0, y1 = 0;
-    int runStart = 0;
-    for (int y = 0; y < m_pixelHeight; ++y) {
-        bool opaqueRow = true;
-        for (int x = 0; x < m_pixelWidth; ++x) {
-            const Uint32 alpha = rawPixel(copy, x, y) & alphaMask;
-            m_clear[static_cast<size_t>(y) * m_pixelWidth + x] = alpha == 0;
-            opaqueRow = opaqueRow && alpha == alphaMask;
-            if (alpha != 0) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x + 1);
-                y1 = std::max(y1, y + 1);
-            }
-        }
-        m_opaque = m_opaque && opaqueRow;
-        // The longest run of rows without a pixel that is not opaque.
-        if (!opaqueRow)
-            runStart = y + 1;
-        else if (y + 1 - runStart > m_opaqueRows[1] - m_opaqueRows[0]) {
-            m_opaqueRows[0] = runStart;
-            m_opaqueRows[1] = y + 1;
-        }
+    const SDL_PixelFormat* f = copy->format;
+    const bool textureOrder = f->BytesPerPixel == 4 && f->Rmask == RED_MASK && f->Gmask == GREEN_MASK &&
+                              f->Bmask == BLUE_MASK && f->Amask == ALPHA_MASK && copy->pitch % 4 == 0 &&
+                              !st_enableTexCompression;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    SurfacePtr staging;
+    const char* reason = nullptr;
+    if (tw > MAX_STAGING_WIDTH || (maxSize > 0 && (tw > maxSize || th > maxSize))) {
+        reason = "too large";
+    } else if (!textureOrder) {
+        staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, tw, th, 32, RED_MASK, GREEN_MASK, BLUE_MASK, ALPHA_MASK));
+        if (!staging)
+            reason = SDL_GetError();
     }
-    m_hasContentBox = x0 > 0 || y0 > 0 || x1 < m_pixelWidth || y1 < m_pixelHeight;
-    // The content rows of each column strip.
-    m_stripWidth = std::max(1, (m_pixelWidth + STRIPS - 1) / STRIPS);
-    m_stripRows.assign(2 * static_cast<size_t>((m_pixelWidth + m_stripWidth - 1) / m_stripWidth), 0);
-    for (size_t j = 0; 2 * j < m_stripRows.size(); ++j) {
-        int top = m_pixelHeight, bottom = 0;
-        const int first = static_cast<int>(j) * m_stripWidth, end = std::min(m_pixelWidth, first + m_stripWidth);
-        for (int y = 0; y < m_pixelHeight; ++y)
-            for (int x = first; x < end; ++x)
-                if (!m_clear[static_cast<size_t>(y) * m_pixelWidth + x]) {
-                    top = std::min(top, y);
-                    bottom = y + 1;
-                    break;
-                }
-        m_stripRows[2 * j] = std::min(top, bottom);
-        m_stripRows[2 * j + 1] = bottom;
+    if (reason != nullptr)
+        throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n", tw, th, reason);
+    const GLuint texture = newLinearTexture();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!staging) {
+        uploadPadded(copy, tw, th);
+        return texture;
     }
-    m_contentBox[0] = static_cast<float>(std::min(x0, x1));
-    m_contentBox[1] = static_cast<float>(std::min(y0, y1));
-    m_contentBox[2] = static_cast<float>(x1);
-    m_contentBox[3] = static_cast<float>(y1);
-    if (SDL_MUSTLOCK(copy))
-        SDL_UnlockSurface(copy);
+    // Copy the alpha channel instead of blending it into the empty staging surface.
+    if ((copy->flags & SDL_SRCALPHA) != 0)
+        SDL_SetAlpha(copy, 0, 0);
+    SDL_Rect area = {0, 0, static_cast<Uint16>(copy->w), static_cast<Uint16>(copy->h)};
+    SDL_BlitSurface(copy, &area, staging.get(), &area);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, staging->pixels);
+    return texture;
 }
 
 void COGLImage::createRender2Texture(unsigned w, unsigned h)
@@ -428,351 +232,78 @@ void COGLImage::rotatedQuad(float x, float y, float w, float h, float angle, con
 // batch.
 void COGLImage::emitQuad(const float corners[4][2], const STexCoords& c)
 {
+    loadPending();
+    if (m_undecodable)
+        return;
     // Nothing to draw: blending keeps every pixel under alpha 0.
     if (m_alpha == 0 && CScreen::getInstance()->isAlphaZeroInvisible())
         return;
-    SQuad q;
+    // Two triangles: top-left, top-right, bottom-left; bottom-left,
+    // top-right, bottom-right.
+    static const int ORDER[6] = {0, 1, 2, 2, 1, 3};
     const float tex[4][2] = {{c.s0, c.t0}, {c.s1, c.t0}, {c.s0, c.t1}, {c.s1, c.t1}};
     const float* m = m_affine;
-    for (int i = 0; i < 4; ++i) {
-        q.tex[i][0] = tex[i][0];
-        q.tex[i][1] = tex[i][1];
-        q.pos[i][0] = m_transformed ? m[0] * corners[i][0] + m[2] * corners[i][1] + m[4] : corners[i][0];
-        q.pos[i][1] = m_transformed ? m[1] * corners[i][0] + m[3] * corners[i][1] + m[5] : corners[i][1];
+    std::vector<CFrameCache::SVertex>& out = m_batching ? m_batch : st_vertices;
+    if (!m_batching)
+        out.clear();
+    for (int i : ORDER) {
+        const float x = corners[i][0], y = corners[i][1];
+        out.push_back({m_transformed ? m[0] * x + m[2] * y + m[4] : x, m_transformed ? m[1] * x + m[3] * y + m[5] : y,
+                       tex[i][0], tex[i][1], 255, 255, 255, m_alpha});
     }
-    q.alpha = m_alpha;
-    if (m_batching) {
-        m_batch.push_back(q);
+    if (m_batching)
         return;
-    }
     bind();
-    drawQuads(&q, 1);
+    drawQuads(out.data(), out.size());
 }
 
-void COGLImage::drawQuads(const SQuad* quads, size_t count)
+void COGLImage::drawQuads(const CFrameCache::SVertex* v, size_t count)
 {
-    bool opaque = m_opaque;
-    for (size_t k = 0; k < count && opaque; ++k)
-        opaque = quads[k].alpha == 255;
-    // Turning blending off splits the renderer's run of draws: only worth
-    // it on many pixels.
-    // The transform, read once for all that follows.
-    SAxisMap map;
-    readAxisMap(map);
-    const bool unblended = opaque && windowArea(map, quads, count) >= MIN_UNBLENDED_AREA && beginUnblended();
-    // What hides earlier draws or is clear matters only to a recorded frame.
-    const bool recording = CFrameCache::getInstance()->isRecording();
-    int occluder[4];
-    const bool occludes = recording && opaqueBox(map, quads, count, occluder);
-    int box[4];
-    const bool scissored = !unblended && contentScissor(map, quads, count, box);
-    if (occludes && scissored) {
-        occluder[0] = std::max(occluder[0], box[0]);
-        occluder[1] = std::max(occluder[1], box[1]);
-        occluder[2] = std::min(occluder[2], box[0] + box[2]);
-        occluder[3] = std::min(occluder[3], box[1] + box[3]);
-    }
-    if (scissored) {
-        glScissor(box[0], box[1], box[2], box[3]);
-        glEnable(GL_SCISSOR_TEST);
-    }
-    const int order[6] = {0, 1, 2, 2, 1, 3};
-    st_vertices.clear();
-    for (size_t k = 0; k < count; ++k)
-        for (int i : order)
-            st_vertices.push_back({quads[k].pos[i][0], quads[k].pos[i][1], quads[k].tex[i][0], quads[k].tex[i][1], 255,
-                                   255, 255, quads[k].alpha});
-    st_pieces.clear();
-    if (scissored && recording)
-        contentPieces(map, quads, count, st_pieces);
-    CFrameCache::getInstance()->draw(GL_TRIANGLES, st_vertices.data(), st_vertices.size(), true, m_serial,
-                                     occludes ? occluder : nullptr, st_pieces.data(), st_pieces.size() / 6);
-    if (scissored)
-        glDisable(GL_SCISSOR_TEST);
-    endUnblended(unblended);
+    bool opaque = true;
+    for (size_t i = 0; i < count; ++i)
+        opaque = opaque && v[i].a == 255;
+    CFrameCache* cache = CFrameCache::getInstance();
+    CFrameCache::SDraw how;
+    how.texture = static_cast<unsigned>(m_texture);
+    how.serial = m_serial;
+    how.blend = !(opaque && drawsUnblended() && cache->windowBox(v, count).area() >= MIN_UNBLENDED_AREA);
+    // Where the quads show only clear texels a recorded frame leaves them out.
+    SWindowBox reach;
+    if (how.blend && cache->isRecording() && contentReach(v, count, reach))
+        how.reach = &reach;
+    cache->draw(GL_TRIANGLES, v, count, how);
 }
 
-float COGLImage::windowArea(const SAxisMap& map, const SQuad* quads, size_t count)
+// Linear filtering reaches half a texel beyond the one hit; two are kept.
+bool COGLImage::contentReach(const CFrameCache::SVertex* v, size_t count, SWindowBox& reach) const
 {
-    const GLfloat* mv = map.mv;
-    const GLfloat* pr = map.pr;
-    const GLint* viewport = map.viewport;
-    // The determinant of the x, y part of projection times modelview.
-    const float xx = pr[0] * mv[0] + pr[4] * mv[1], xy = pr[0] * mv[4] + pr[4] * mv[5];
-    const float yx = pr[1] * mv[0] + pr[5] * mv[1], yy = pr[1] * mv[4] + pr[5] * mv[5];
-    const float scale =
-        std::fabs(xx * yy - xy * yx) * static_cast<float>(viewport[2]) * static_cast<float>(viewport[3]) / 4;
-    float area = 0;
-    for (size_t k = 0; k < count; ++k) {
-        const float(&p)[4][2] = quads[k].pos;
-        area += std::fabs((p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]));
-    }
-    return area * scale;
-}
-
-// Outside the box every fragment samples only clear texels (linear
-// filtering reaches half a texel beyond the one hit; two are kept), which
-// the blending leaves out. Only for quads axis-aligned in the window.
-bool COGLImage::contentScissor(const SAxisMap& map, const SQuad* quads, size_t count, GLint box[4]) const
-{
-    if (!m_hasContentBox || st_plainDraws || !CScreen::getInstance()->isAlphaZeroInvisible() ||
-        !glIsEnabled(GL_BLEND) || glIsEnabled(GL_SCISSOR_TEST))
-        return false;
-    if (!map.axisAligned)
-        return false;
     const float MARGIN = 2;
-    float left = 0, bottom = 0, right = 0, top = 0;
-    bool any = false;
-    for (size_t k = 0; k < count; ++k) {
-        // The content's texels on the quad.
-        const float texels[4] = {m_contentBox[0] - MARGIN, m_contentBox[1] - MARGIN, m_contentBox[2] + MARGIN,
-                                 m_contentBox[3] + MARGIN};
-        float w[4];
-        const int mapped = texelsInWindow(quads[k], map, texels, w);
-        if (mapped < 0)
+    if (!m_hasContentBox || st_plainDraws || !CScreen::getInstance()->isAlphaZeroInvisible())
+        return false;
+    st_reach.clear();
+    for (const CFrameCache::SVertex* q = v; q + 6 <= v + count; q += 6) {
+        // A quad's top-left, top-right and bottom-left corners; texel
+        // coordinates along its top edge (u) and its left edge (v).
+        const CFrameCache::SVertex &tl = q[0], &tr = q[1], &bl = q[2];
+        const float u0 = tl.s * m_textureWidth, u1 = tr.s * m_textureWidth;
+        const float v0 = tl.t * m_textureHeight, v1 = bl.t * m_textureHeight;
+        if (u0 == u1 || v0 == v1)
             return false;
-        if (mapped == 0)
+        // The content's texels the quad shows, and where they are on it.
+        const float a0 = std::max(std::min(u0, u1), m_contentBox[0] - MARGIN);
+        const float a1 = std::min(std::max(u0, u1), m_contentBox[2] + MARGIN);
+        const float b0 = std::max(std::min(v0, v1), m_contentBox[1] - MARGIN);
+        const float b1 = std::min(std::max(v0, v1), m_contentBox[3] + MARGIN);
+        if (a0 >= a1 || b0 >= b1)
             continue;
-        const float l = w[0], b = w[1], r = w[2], t = w[3];
-        left = any ? std::min(left, l) : l;
-        right = any ? std::max(right, r) : r;
-        bottom = any ? std::min(bottom, b) : b;
-        top = any ? std::max(top, t) : t;
-        any = true;
-    }
-    if (!any) {
-        // Nothing but clear texels: an empty box.
-        box[0] = box[1] = box[2] = box[3] = 0;
-        return true;
-    }
-    // Whole pixels around the box, one more on each side.
-    const float LIMIT = 1 << 24;
-    left = std::max(-LIMIT, std::floor(left) - 1);
-    bottom = std::max(-LIMIT, std::floor(bottom) - 1);
-    right = std::min(LIMIT, std::ceil(right) + 1);
-    top = std::min(LIMIT, std::ceil(top) + 1);
-    box[0] = static_cast<GLint>(left);
-    box[1] = static_cast<GLint>(bottom);
-    box[2] = static_cast<GLint>(right - left);
-    box[3] = static_cast<GLint>(top - bottom);
-    return true;
-}
-
-void COGLImage::contentPieces(const SAxisMap& map, const SQuad* quads, size_t count, std::vector<int>& pieces) const
-{
-    // Joining two pieces may add this share to their pixels.
-    const double JOIN_GROWTH = 1.25;
-    if (m_stripRows.empty() || !map.axisAligned)
-        return;
-    const float MARGIN = 2;
-    const float vx0 = static_cast<float>(map.viewport[0]);
-    const float vx1 = vx0 + static_cast<float>(map.viewport[2]);
-    const float strip = static_cast<float>(m_stripWidth);
-    const int strips = static_cast<int>(m_stripRows.size() / 2);
-    // The window x of a quad's left (u0) and right (u1) corners.
-    auto windowX = [&](float x) { return vx0 + (map.a * x + map.e + 1) / 2 * static_cast<float>(map.viewport[2]); };
-    std::vector<float> cuts;
-    for (size_t k = 0; k < count; ++k) {
-        const SQuad& q = quads[k];
-        const float whole[4] = {-1e30f, -1e30f, 1e30f, 1e30f};
-        float w[4];
-        if (texelsInWindow(q, map, whole, w) < 0)
-            return;
-        const float xa = windowX(q.pos[0][0]), xb = windowX(q.pos[1][0]);
-        const float u0 = q.tex[0][0] * m_textureWidth, u1 = q.tex[1][0] * m_textureWidth;
-        cuts.push_back(std::floor(w[0]) - 1);
-        cuts.push_back(std::ceil(w[2]) + 1);
-        for (int j = 1; j < strips; ++j) {
-            const float u = static_cast<float>(j) * strip;
-            if (u > std::min(u0, u1) && u < std::max(u0, u1))
-                cuts.push_back(std::round(xa + (xb - xa) * (u - u0) / (u1 - u0)));
-        }
-    }
-    for (float& c : cuts)
-        c = std::min(vx1, std::max(vx0, c));
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    // Each run of columns between two cuts keeps the rows that the strips it
-    // may sample have content in.
-    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
-        const float c0 = cuts[i], c1 = cuts[i + 1];
-        float bottom = 1e30f, top = -1e30f;
-        // The quads reaching into the columns, first and last.
-        int kFirst = -1, kLast = -1;
-        for (size_t k = 0; k < count; ++k) {
-            const SQuad& q = quads[k];
-            const float xa = windowX(q.pos[0][0]), xb = windowX(q.pos[1][0]);
-            // Columns whose centres a quad may cover, with one to spare.
-            const float l = std::max(c0, std::min(xa, xb) - 1), r = std::min(c1, std::max(xa, xb) + 1);
-            if (l >= r)
-                continue;
-            kFirst = kFirst < 0 ? static_cast<int>(k) : kFirst;
-            kLast = static_cast<int>(k);
-            const float u0 = q.tex[0][0] * m_textureWidth, u1 = q.tex[1][0] * m_textureWidth;
-            const float ua = u0 + (u1 - u0) * (l - xa) / (xb - xa);
-            const float ub = u0 + (u1 - u0) * (r - xa) / (xb - xa);
-            const float uLow = std::min(ua, ub) - MARGIN, uHigh = std::max(ua, ub) + MARGIN;
-            int rowTop = m_pixelHeight, rowBottom = 0;
-            // Beyond the image a quad samples its edge texels or padding:
-            // the content's rows.
-            if (uLow < 0 || uHigh > static_cast<float>(m_pixelWidth)) {
-                rowTop = static_cast<int>(m_contentBox[1]);
-                rowBottom = static_cast<int>(m_contentBox[3]);
+        for (const float a : {a0, a1})
+            for (const float b : {b0, b1}) {
+                const float fu = (a - u0) / (u1 - u0), fv = (b - v0) / (v1 - v0);
+                st_reach.push_back({tl.x + fu * (tr.x - tl.x) + fv * (bl.x - tl.x),
+                                    tl.y + fu * (tr.y - tl.y) + fv * (bl.y - tl.y), 0, 0, 0, 0, 0, 0});
             }
-            const int first = std::max(0, static_cast<int>(std::floor(uLow / strip)));
-            const int last = std::min(strips - 1, static_cast<int>(std::floor(uHigh / strip)));
-            for (int j = first; j <= last; ++j) {
-                if (m_stripRows[2 * j] >= m_stripRows[2 * j + 1])
-                    continue;
-                rowTop = std::min(rowTop, m_stripRows[2 * j]);
-                rowBottom = std::max(rowBottom, m_stripRows[2 * j + 1]);
-            }
-            if (rowTop >= rowBottom)
-                continue;
-            const float rows[4] = {-1e30f, static_cast<float>(rowTop) - MARGIN, 1e30f,
-                                   static_cast<float>(rowBottom) + MARGIN};
-            float band[4];
-            if (texelsInWindow(q, map, rows, band) <= 0)
-                continue;
-            bottom = std::min(bottom, band[1]);
-            top = std::max(top, band[3]);
-        }
-        if (bottom >= top)
-            continue;
-        const int y0 = static_cast<int>(std::max(-1e9f, std::floor(bottom) - 1));
-        const int y1 = static_cast<int>(std::min(1e9f, std::ceil(top) + 1));
-        const int x0 = static_cast<int>(c0), x1 = static_cast<int>(c1);
-        // Six vertices a quad.
-        const int first = 6 * kFirst, end = 6 * (kLast + 1);
-        // A neighbouring run of nearly the same rows joins the one before:
-        // each piece is a draw call.
-        const size_t n = pieces.size();
-        const auto area = [](double w, double h) { return w * h; };
-        const bool join = n >= 6 && pieces[n - 4] == x0 &&
-                          area(x1 - pieces[n - 6], std::max(y1, pieces[n - 3]) - std::min(y0, pieces[n - 5])) <=
-                              JOIN_GROWTH * (area(pieces[n - 4] - pieces[n - 6], pieces[n - 3] - pieces[n - 5]) +
-                                             area(x1 - x0, y1 - y0));
-        if (join) {
-            pieces[n - 4] = x1;
-            pieces[n - 5] = std::min(pieces[n - 5], y0);
-            pieces[n - 3] = std::max(pieces[n - 3], y1);
-            const int joinedEnd = std::max(pieces[n - 2] + pieces[n - 1], end);
-            pieces[n - 2] = std::min(pieces[n - 2], first);
-            pieces[n - 1] = joinedEnd - pieces[n - 2];
-        } else {
-            pieces.insert(pieces.end(), {x0, y0, x1, y1, first, end - first});
-        }
     }
-}
-
-int COGLImage::texelsInWindow(const SQuad& q, const SAxisMap& map, const float texels[4], float window[4]) const
-{
-    // Corners top-left, top-right, bottom-left, bottom-right.
-    const float x0 = q.pos[0][0], x1 = q.pos[1][0], y0 = q.pos[0][1], y1 = q.pos[2][1];
-    const float u0 = q.tex[0][0] * m_textureWidth, u1 = q.tex[1][0] * m_textureWidth;
-    const float v0 = q.tex[0][1] * m_textureHeight, v1 = q.tex[2][1] * m_textureHeight;
-    if (q.pos[1][1] != y0 || q.pos[2][0] != x0 || q.pos[3][0] != x1 || q.pos[3][1] != y1 || x0 == x1 || y0 == y1 ||
-        u0 == u1 || v0 == v1)
-        return -1;
-    const float cu0 = std::max(std::min(u0, u1), texels[0]), cu1 = std::min(std::max(u0, u1), texels[2]);
-    const float cv0 = std::max(std::min(v0, v1), texels[1]), cv1 = std::min(std::max(v0, v1), texels[3]);
-    if (cu0 >= cu1 || cv0 >= cv1)
-        return 0;
-    const float qx[2] = {x0 + (cu0 - u0) * (x1 - x0) / (u1 - u0), x0 + (cu1 - u0) * (x1 - x0) / (u1 - u0)};
-    const float qy[2] = {y0 + (cv0 - v0) * (y1 - y0) / (v1 - v0), y0 + (cv1 - v0) * (y1 - y0) / (v1 - v0)};
-    float wx[2], wy[2];
-    for (int i = 0; i < 2; ++i) {
-        wx[i] =
-            static_cast<float>(map.viewport[0]) + (map.a * qx[i] + map.e + 1) / 2 * static_cast<float>(map.viewport[2]);
-        wy[i] =
-            static_cast<float>(map.viewport[1]) + (map.d * qy[i] + map.f + 1) / 2 * static_cast<float>(map.viewport[3]);
-    }
-    window[0] = std::min(wx[0], wx[1]);
-    window[1] = std::min(wy[0], wy[1]);
-    window[2] = std::max(wx[0], wx[1]);
-    window[3] = std::max(wy[0], wy[1]);
-    return 1;
-}
-
-bool COGLImage::opaqueBox(const SAxisMap& map, const SQuad* quads, size_t count, int box[4]) const
-{
-    if (m_opaqueRows[1] <= m_opaqueRows[0] || st_plainDraws || glIsEnabled(GL_SCISSOR_TEST) ||
-        (glIsEnabled(GL_BLEND) && !CScreen::getInstance()->isAlphaOneReplacing()))
-        return false;
-    if (!map.axisAligned)
-        return false;
-    const GLint* viewport = map.viewport;
-    // The opaque rows' texels that filter from opaque texels alone: one in
-    // from a band edge unless it is a clamped texture edge; across, the
-    // image's width less a padding column.
-    const float bu0 = 0;
-    const float bu1 = static_cast<float>(m_pixelWidth) - (m_textureWidth > static_cast<float>(m_pixelWidth) ? 1 : 0);
-    const float bv0 = static_cast<float>(m_opaqueRows[0]) + (m_opaqueRows[0] > 0 ? 1 : 0);
-    const float bv1 =
-        static_cast<float>(m_opaqueRows[1]) - (static_cast<float>(m_opaqueRows[1]) < m_textureHeight ? 1 : 0);
-    // The window rectangles of the quads' bands; those of a row of tiles
-    // that meet are one.
-    bool any = false;
-    float best[4] = {0, 0, 0, 0};
-    float run[4] = {0, 0, 0, 0};
-    bool inRun = false;
-    for (size_t k = 0; k < count; ++k) {
-        const SQuad& q = quads[k];
-        const float texels[4] = {bu0, bv0, bu1, bv1};
-        float r[4];
-        const int mapped = q.alpha == 255 ? texelsInWindow(q, map, texels, r) : -1;
-        if (mapped < 0)
-            return false;
-        if (mapped == 0) {
-            inRun = false;
-            continue;
-        }
-        const float u0 = q.tex[0][0] * m_textureWidth, u1 = q.tex[1][0] * m_textureWidth;
-        const float cu0 = std::max(std::min(u0, u1), bu0), cu1 = std::min(std::max(u0, u1), bu1);
-        // Tiles meet where the band reaches across the whole image.
-        const bool meets = inRun && r[1] == run[1] && r[3] == run[3] && r[0] <= run[2] && r[2] >= run[0] &&
-                           cu0 == bu0 && bu1 == static_cast<float>(m_pixelWidth);
-        if (meets) {
-            run[0] = std::min(run[0], r[0]);
-            run[2] = std::max(run[2], r[2]);
-        } else {
-            std::copy(r, r + 4, run);
-        }
-        inRun = cu1 == bu1 && bu1 == static_cast<float>(m_pixelWidth);
-        if (!any || (run[2] - run[0]) * (run[3] - run[1]) > (best[2] - best[0]) * (best[3] - best[1]))
-            std::copy(run, run + 4, best);
-        any = true;
-    }
-    if (!any)
-        return false;
-    // Pixels whose centres are inside, less one on each side for rounding,
-    // but for a side beyond the viewport's, where no pixel is.
-    const float vx0 = static_cast<float>(viewport[0]), vy0 = static_cast<float>(viewport[1]);
-    const float vx1 = vx0 + static_cast<float>(viewport[2]), vy1 = vy0 + static_cast<float>(viewport[3]);
-    box[0] = static_cast<int>(best[0] <= vx0 ? vx0 : std::min(vx1, std::ceil(best[0] - 0.5f) + 1));
-    box[1] = static_cast<int>(best[1] <= vy0 ? vy0 : std::min(vy1, std::ceil(best[1] - 0.5f) + 1));
-    box[2] = static_cast<int>(best[2] >= vx1 ? vx1 : std::max(vx0, std::floor(best[2] - 0.5f)));
-    box[3] = static_cast<int>(best[3] >= vy1 ? vy1 : std::max(vy0, std::floor(best[3] - 0.5f)));
-    if (box[0] >= box[2] || box[1] >= box[3])
-        return false;
-    // Inside every clip plane on: the planes are in eye coordinates, which
-    // the projection maps to the window linearly.
-    static GLint planes = -1;
-    if (planes < 0)
-        glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
-    for (GLint i = 0; i < planes; ++i) {
-        if (!glIsEnabled(GL_CLIP_PLANE0 + i))
-            continue;
-        GLdouble eq[4];
-        glGetClipPlane(GL_CLIP_PLANE0 + i, eq);
-        for (int corner = 0; corner < 4; ++corner) {
-            const double wxc = corner % 2 == 0 ? box[0] : box[2], wyc = corner < 2 ? box[1] : box[3];
-            const double ex = ((wxc - viewport[0]) * 2 / viewport[2] - 1 - map.pr[12]) / map.pr[0];
-            const double ey = ((wyc - viewport[1]) * 2 / viewport[3] - 1 - map.pr[13]) / map.pr[5];
-            if (eq[0] * ex + eq[1] * ey + eq[2] * map.mv[14] + eq[3] < 0)
-                return false;
-        }
-    }
+    reach = CFrameCache::getInstance()->windowBox(st_reach.data(), st_reach.size());
     return true;
 }
 
@@ -781,23 +312,10 @@ bool COGLImage::drawsUnblended() const
     return m_opaque && !st_plainDraws && m_alpha == 255 && CScreen::getInstance()->isAlphaOneReplacing();
 }
 
-bool COGLImage::beginUnblended()
-{
-    if (!drawsUnblended() || !glIsEnabled(GL_BLEND))
-        return false;
-    glDisable(GL_BLEND);
-    return true;
-}
-
-void COGLImage::endUnblended(bool unblended)
-{
-    if (unblended)
-        glEnable(GL_BLEND);
-}
-
 void COGLImage::beginBatch()
 {
-    if (m_batching)
+    loadPending();
+    if (m_batching || m_undecodable)
         return;
     bind();
     m_batch.clear();
@@ -897,23 +415,6 @@ void COGLImage::restoreDimensions()
     }
 }
 
-bool COGLImage::isClear(int x, int y)
-{
-    loadPending();
-    if (!hasPixels())
-        return false;
-    if (x < 0 || y < 0 || x >= m_pixelWidth || y >= m_pixelHeight)
-        return m_clearOutside;
-    return !m_clear.empty() && m_clear[static_cast<size_t>(y) * m_pixelWidth + x];
-}
-
-void COGLImage::deleteImageOnly()
-{
-    m_pixelWidth = m_pixelHeight = 0;
-    m_clearOutside = false;
-    std::vector<bool>().swap(m_clear);
-}
-
 int COGLImage::getTexture()
 {
     loadPending();
@@ -923,6 +424,7 @@ int COGLImage::getTexture()
 void COGLImage::deleteTexture()
 {
     m_pending = false;
+    m_undecodable = false;
     if (m_texture >= 0) {
         CFrameCache::getInstance()->textureChanging(m_serial);
         GLuint name = static_cast<GLuint>(m_texture);
@@ -934,7 +436,5 @@ void COGLImage::deleteTexture()
     m_texture = -1;
     m_opaque = false;
     m_hasContentBox = false;
-    m_opaqueRows[0] = m_opaqueRows[1] = 0;
-    std::vector<int>().swap(m_stripRows);
     deleteImageOnly();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "media/frame_cache.h"
 #include "media/rect.h"
+#include "media/window_box.h"
 
 // One OpenGL texture made from an image file or a surface, or reserved as a
 // render target. Draws itself as one textured quad at its display size
@@ -17,13 +19,18 @@
 // The decoded pixels are freed once the texture is made. What is kept of
 // them is what the widgets' hit test reads: the image's pixel size and which
 // pixels are fully transparent (one bit each, only for per-pixel alpha).
+// The pixels themselves are read back from the texture when asked for
+// (getSurface, getPixel).
 class COGLImage
 {
 public:
     // Loads the file through the file system. Throws CException -13 when it
-    // cannot be opened, decoded or made a texture. A PNG file is only opened
-    // here for its size: it is decoded and uploaded when first bound,
-    // hit-tested or asked for its texture, which then throw those errors.
+    // cannot be opened, decoded or made a texture. A PNG file is only read
+    // here for its size and checked whole (every chunk there, checksums
+    // right): it is decoded and uploaded when first drawn, bound, hit-tested
+    // or asked for its texture. Should that decoding still fail, the failure
+    // is logged once and the image draws nothing and has no texture: no draw
+    // throws it mid-frame.
     COGLImage(std::string file, bool alpha);
     // The caller keeps s. Throws CException -1 for a null surface, -13 when
     // it cannot be made a texture.
@@ -57,14 +64,15 @@ public:
     // Between beginBatch and endBatch the draws above go into one GL draw
     // call instead of one each (a tiled background is hundreds of quads).
     // The quads are sent at endBatch. Only this image is drawn in between,
-    // and nothing changes GL state or the image's alpha.
+    // and nothing changes the drawing state (CFrameCache) or the image's
+    // alpha.
     // beginBatch throws CException -13 when there is no texture.
     void beginBatch();
     void endBatch();
     // An affine transform the draws above apply to their corners on the CPU,
-    // below the GL matrix: (x, y) becomes (a x + c y + e, b x + d y + f) for
+    // below the model-view matrix: (x, y) becomes (a x + c y + e, b x + d y + f) for
     // affine = {a, b, c, d, e, f}; null for none. Quads of different
-    // transforms then share one batch, which no GL matrix change may split.
+    // transforms then share one batch, which no matrix change may split.
     void setTransform(const float* affine);
 
     // The display size; the texture is untouched.
@@ -82,13 +90,26 @@ public:
     // as clear with per-pixel alpha and as opaque without; false without
     // pixels.
     bool isClear(int x, int y);
-    // Forgets the pixel size and transparency; the texture stays.
+    // The image's pixels as createTexture converted its source (the screen's
+    // format, with alpha in alpha mode); null without pixels (render
+    // targets, after deleteImageOnly) or texture. Owned by the image. Not
+    // kept from the start: the first call reads the texture back (one GL
+    // read of the whole texture and a conversion, about an upload's cost)
+    // and keeps the copy until deleteImageOnly or deleteTexture, the memory
+    // of the image's pixels once more. Compressed textures read back as
+    // their compression left them.
+    SDL_Surface* getSurface();
+    // The raw pixel (x, y) of getSurface in its format (1 to 4 bytes); 0
+    // without it or outside it.
+    Uint32 getPixel(int x, int y);
+    // Forgets the pixel size, transparency and any surface read back; the
+    // texture stays.
     void deleteImageOnly();
     // Frees the texture and what is kept of the pixels.
     void deleteTexture();
 
-    // Whether a draw of 4096 window pixels or more now goes without
-    // blending (smaller ones keep it): the texture has alpha 255 in
+    // Whether a draw of MIN_UNBLENDED_AREA window pixels or more now goes
+    // without blending (smaller ones keep it): the texture has alpha 255 in
     // every texel (an image without a partly or fully transparent pixel that
     // fills its texture), the alpha multiplier is 255 and the screen's
     // blending would replace the pixels under such a quad. The frame is the
@@ -116,10 +137,26 @@ public:
     // When set, every draw blends its whole quad, opaque images and clear
     // margins too (to compare the frames). Off unless a caller sets it.
     static bool st_plainDraws;
+    // Turning blending off splits the software renderer's run of draws: it
+    // pays only from this many window pixels on.
+    static const long long MIN_UNBLENDED_AREA = 4096;
 
 private:
     COGLImage(const COGLImage&) = delete;
     COGLImage& operator=(const COGLImage&) = delete;
+
+    struct SSurfaceDeleter {
+        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    };
+    using SurfacePtr = std::unique_ptr<SDL_Surface, SSurfaceDeleter>;
+    // Bytes R, G, B, A in memory, as textures are uploaded.
+    static const Uint32 RED_MASK = 0x000000FF;
+    static const Uint32 GREEN_MASK = 0x0000FF00;
+    static const Uint32 BLUE_MASK = 0x00FF0000;
+    static const Uint32 ALPHA_MASK = 0xFF000000;
+    // SDL 1.2 keeps a surface's pitch in 16 bits: a 32-bit staging surface
+    // can be at most this wide.
+    static const int MAX_STAGING_WIDTH = 65535 / 4;
 
     struct STexCoords {
         float s0, t0, s1, t1;
@@ -129,58 +166,41 @@ private:
     void quad(float x0, float y0, float x1, float y1, const STexCoords& c);
     // A w x h quad at (x, y) turned by angle about its centre.
     void rotatedQuad(float x, float y, float w, float h, float angle, const STexCoords& c);
-    // Corners top-left, top-right, bottom-left, bottom-right.
+    // Corners top-left, top-right, bottom-left, bottom-right; drawn at once
+    // or kept for the batch, as two triangles.
     void emitQuad(const float corners[4][2], const STexCoords& c);
-    // A quad as sent: corners as above, on the CPU's transform.
-    struct SQuad {
-        float tex[4][2];
-        float pos[4][2];
-        unsigned char alpha;
-    };
-    // One draw call of the bound texture, without blending only from
-    // MIN_UNBLENDED_AREA window pixels on.
-    void drawQuads(const SQuad* quads, size_t count);
-    static const float MIN_UNBLENDED_AREA;
-    // The GL matrices and viewport of a draw, and its map from the quads'
-    // units to the window where it is axis-aligned.
-    struct SAxisMap;
-    static void readAxisMap(SAxisMap& m);
-    // The window pixels the quads cover under the GL matrices.
-    static float windowArea(const SAxisMap& map, const SQuad* quads, size_t count);
-    // The window box (x, y, w, h) out of which the quads draw only clear
-    // texels; false when there is none to use.
-    bool contentScissor(const SAxisMap& map, const SQuad* quads, size_t count, int box[4]) const;
+    // One draw of quads, six vertices each.
+    void drawQuads(const CFrameCache::SVertex* v, size_t count);
+    // The window box out of which the quads sample only clear texels, which
+    // the screen's blending leaves as they are; false when there is none to
+    // use.
+    bool contentReach(const CFrameCache::SVertex* v, size_t count, SWindowBox& reach) const;
 
-    // The window rectangle (left, bottom, right, top) of the texels
-    // (u0, v0, u1, v1) on an axis-aligned quad: 1, or 0 when the quad shows
-    // none of them, -1 when it is not axis-aligned.
-    int texelsInWindow(const SQuad& q, const SAxisMap& map, const float texels[4], float window[4]) const;
-    // Column runs (x0, y0, x1, y1, GL's bottom-up rows, apart from one
-    // another, then the first vertex and the count of the quads reaching into
-    // them) out of which the quads draw only clear texels, by the content
-    // rows of the image's column strips; none when not axis-aligned.
-    void contentPieces(const SAxisMap& map, const SQuad* quads, size_t count, std::vector<int>& pieces) const;
-    // The window pixels (x0, y0, x1, y1, GL's bottom-up rows) the quads
-    // surely cover with opaque texels alone, drawn as they will be now: a
-    // draw before them is hidden there. False when there is none.
-    bool opaqueBox(const SAxisMap& map, const SQuad* quads, size_t count, int box[4]) const;
-
+    // A new texture, bound, of tw x th holding copy at its top-left, the
+    // texels beyond clear. Throws CException -13 when copy cannot be staged
+    // or stored.
+    static unsigned upload(SDL_Surface* copy, int tw, int th);
     // Keeps the pixel size, which pixels have alpha 0 when copy has an alpha
-    // channel, and whether none has an alpha below 255.
+    // channel, where the others are, and whether none has an alpha below 255.
     void keepTransparency(SDL_Surface* copy);
-    // Around a draw call: blending off while drawsUnblended, then back on.
-    bool beginUnblended();
-    void endUnblended(bool unblended);
-
+    // Reads ops through when it holds a PNG: a whole one is put off (true:
+    // to decode when first used, its pixel and display size set); one that
+    // is not throws the loading error. False, ops rewound, for other files.
+    bool putOff(SDL_RWops* ops, const std::string& file, bool alpha);
     // Decodes the file of ops (closed) into the texture.
     void decode(SDL_RWops* ops, const std::string& file, bool alpha);
-    // Decodes and uploads a PNG whose loading was put off.
+    // Decodes and uploads a PNG whose loading was put off; a failure is
+    // logged and leaves the image undecodable.
     void loadPending();
 
     // A PNG not decoded yet, and what to decode.
     bool m_pending = false;
     std::string m_file;
     bool m_alphaMode = false;
+    // Its decoding failed: drawn as nothing.
+    bool m_undecodable = false;
+    // Read back by getSurface, owned; null until then.
+    SDL_Surface* m_surface = nullptr;
     int m_pixelWidth = 0;
     int m_pixelHeight = 0;
     // Row by row, one per pixel; empty for an image without per-pixel alpha.
@@ -191,13 +211,6 @@ private:
     // The texels holding a pixel that is not clear: left, top, right, bottom
     // (exclusive); set when that is less than the whole image.
     bool m_hasContentBox = false;
-    // The longest run of rows whose every pixel is opaque: first, end.
-    int m_opaqueRows[2] = {0, 0};
-    // Column strips of m_stripWidth pixels (STRIPS at most): the first and
-    // end row holding a pixel that is not clear, for each.
-    static const int STRIPS = 16;
-    int m_stripWidth = 1;
-    std::vector<int> m_stripRows;
     float m_contentBox[4] = {0, 0, 0, 0};
     float m_textureWidth = 0;
     float m_textureHeight = 0;
@@ -207,13 +220,13 @@ private:
     float m_width;
     float m_height;
     bool m_batching = false;
-    std::vector<SQuad> m_batch;
+    std::vector<CFrameCache::SVertex> m_batch;
     // Which upload the texture holds, to tell frames apart.
     uint64_t m_serial = 0;
-    // The vertices and pieces of the last draw call of any image, kept for
-    // their capacity (one window draws at a time).
+    // The vertices and reach of the last draw of any image, kept for their
+    // capacity (one window draws at a time).
     static std::vector<CFrameCache::SVertex> st_vertices;
-    static std::vector<int> st_pieces;
+    static std::vector<CFrameCache::SVertex> st_reach;
     bool m_transformed = false;
     float m_affine[6] = {1, 0, 0, 1, 0, 0};
 };

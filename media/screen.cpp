@@ -1,9 +1,13 @@
 #include "media/screen.h"
 
+#include <poll.h>
+
 #include <algorithm>
 
 #include <GL/glew.h>
+#include <GL/glxew.h>
 #include <SDL/SDL.h>
+#include <SDL/SDL_syswm.h>
 
 #include "core/logger.h"
 #include "media/frame_cache.h"
@@ -16,6 +20,7 @@ CScreen* CScreen::getInstance()
 }
 
 bool CScreen::st_noGLContext = false;
+bool CScreen::st_presentInPlace = true;
 
 CScreen::CScreen()
     : m_width(0), m_height(0), m_screen(nullptr), m_useGL(false), m_scaleX(1.0f), m_scaleY(1.0f), m_lastFlip(0)
@@ -31,16 +36,63 @@ CScreen::CScreen()
     }
 }
 
-static bool validGLDepth(int bpp)
+namespace
 {
-    return bpp == 32 || bpp == 16 || bpp == 15 || bpp == 8;
+
+// The colour and depth sizes of a GL window of bpp bits a pixel.
+struct SGLMode {
+    int bpp, red, green, blue, depth;
+};
+const SGLMode GL_MODES[] = {{32, 8, 8, 8, 24}, {16, 5, 5, 5, 16}, {15, 5, 5, 5, 15}, {8, 3, 3, 2, 8}};
+
+const SGLMode* glMode(int bpp)
+{
+    for (const SGLMode& mode : GL_MODES)
+        if (mode.bpp == bpp)
+            return &mode;
+    return nullptr;
 }
+
+// The GL window's attributes for bpp; CException -13 for a bpp GL cannot use.
+void setGLAttributes(int bpp)
+{
+    const SGLMode* mode = glMode(bpp);
+    if (mode == nullptr)
+        throw CException(-13, "CScreen::method Invalid bpp %d \n", bpp);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, mode->red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, mode->green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, mode->blue);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, mode->depth);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);
+}
+
+// Sleeps ms at most, woken early when the window system's connection has
+// something to read (input).
+void sleepUntilInput(Uint32 ms)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) {
+        SDL_Delay(ms);
+        return;
+    }
+    pollfd connection = {ConnectionNumber(info.info.x11.display), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(ms));
+}
+
+} // namespace
 
 void CScreen::init(int w, int h, int bpp, bool fullscreen, bool useGL)
 {
     // Refuse a depth GL cannot use before the running window is shut down, so
     // a bad request leaves the current window working.
-    if (useGL && !validGLDepth(bpp))
+    if (useGL && glMode(bpp) == nullptr)
         throw CException(-13, "CScreen::method Invalid bpp %d \n", bpp);
 
     m_width = w;
@@ -71,60 +123,17 @@ void CScreen::init(int w, int h, int bpp, bool fullscreen, bool useGL)
 
 void CScreen::initGL(int w, int h, int bpp, bool fullscreen)
 {
-    switch (bpp) {
-    case 32:
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        break;
-    case 15:
-    case 16:
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, bpp);
-        break;
-    case 8:
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 3);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 3);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 2);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 8);
-        break;
-    default:
-        throw CException(-13, "CScreen::method Invalid bpp %d \n", bpp);
-    }
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);
-
+    setGLAttributes(bpp);
     m_screen = SDL_SetVideoMode(w, h, bpp, SDL_OPENGLBLIT | (fullscreen ? SDL_FULLSCREEN : 0));
     if (m_screen == nullptr)
         throw CException(-13, "CScreen::initGL Could not create GL Window: %s \n", SDL_GetError());
-
+    // What no draw changes; the rest is the drawing state.
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    setBlending(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_LINE_SMOOTH);
-    glViewport(0, 0, w, h);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, w, h, 0, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    for (GLenum plane = GL_CLIP_PLANE0; plane <= GL_CLIP_PLANE3; ++plane)
-        glEnable(plane);
-    setEdgeClipPlanes();
+    initDrawingState(w, h);
     setClearColor(255, 255, 255, 255);
 
     GLenum code = glewInit();
@@ -133,6 +142,24 @@ void CScreen::initGL(int w, int h, int bpp, bool fullscreen)
                          reinterpret_cast<const char*>(glewGetErrorString(code)));
     if (GLEW_ARB_texture_compression)
         CLogger::log(3, "CScreen::inigGL ARB_texture_compression enabled \n");
+}
+
+// Origin top left, y down, in window pixels; clip planes 0 to 3 at the
+// window's edges, the others off; blending that lays images over what is
+// there by their alpha.
+void CScreen::initDrawingState(int w, int h)
+{
+    CFrameCache* cache = CFrameCache::getInstance();
+    cache->setViewport(SWindowBox{0, 0, w, h});
+    // glOrtho(0, w, h, 0, 0, 1).
+    const float ortho[16] = {
+        2.0f / static_cast<float>(w), 0, 0, 0, 0, -2.0f / static_cast<float>(h), 0, 0, 0, 0, -2, 0, -1, 1, -1, 1};
+    cache->setProjection(ortho);
+    cache->loadIdentity();
+    for (int i = 0; i < CFrameCache::clipPlaneCount(); ++i)
+        cache->enableClipPlane(i, i < 4);
+    setEdgeClipPlanes();
+    setBlending(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void CScreen::initSDL(int w, int h, int bpp, bool fullscreen)
@@ -152,7 +179,7 @@ void CScreen::setEdgeClipPlanes()
         {-1, 0, 0, static_cast<GLdouble>(m_width)},
     };
     for (int i = 0; i < 4; ++i)
-        glClipPlane(GL_CLIP_PLANE0 + i, planes[i]);
+        CFrameCache::getInstance()->clipPlane(i, planes[i]);
 }
 
 void CScreen::setScaleFrom(int logicalW, int logicalH)
@@ -172,6 +199,7 @@ void CScreen::clear()
     if (!m_useGL)
         return;
     // Nothing tests depth: clearing it would be a second full-screen fill.
+    glClearColor(m_clearColour[0], m_clearColour[1], m_clearColour[2], m_clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     resetTransform();
 }
@@ -181,18 +209,19 @@ void CScreen::beginFrame()
     if (!m_useGL)
         return;
     CFrameCache* cache = CFrameCache::getInstance();
-    cache->begin();
-    if (!cache->isRecording())
-        glClear(GL_COLOR_BUFFER_BIT);
-    resetTransform();
+    cache->begin(m_clearColour);
+    if (cache->isRecording())
+        resetTransform();
+    else
+        clear();
 }
 
 void CScreen::resetTransform()
 {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    CFrameCache* cache = CFrameCache::getInstance();
+    cache->loadIdentity();
     setEdgeClipPlanes();
-    glScalef(m_scaleX, m_scaleY, 1);
+    cache->scale(m_scaleX, m_scaleY);
 }
 
 void CScreen::flip()
@@ -231,7 +260,7 @@ void CScreen::waitFrame()
         }
         if (hasPendingInput())
             return;
-        SDL_Delay(std::min<Uint32>(due - now, INPUT_POLL_MS));
+        sleepUntilInput(due - now);
     }
 }
 
@@ -250,12 +279,29 @@ void CScreen::setClearColor(unsigned char r, unsigned char g, unsigned char b, u
 {
     if (!m_useGL)
         return;
-    glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+    const float colour[4] = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+    std::copy(colour, colour + 4, m_clearColour);
+    glClearColor(colour[0], colour[1], colour[2], colour[3]);
+}
+
+bool CScreen::present(const std::vector<SWindowBox>& boxes)
+{
+    if (!st_presentInPlace || !GLXEW_MESA_copy_sub_buffer || glXCopySubBufferMESA == nullptr)
+        return false;
+    // The back buffer holds the whole frame: what lies between the boxes is
+    // shown as it already is.
+    SWindowBox all;
+    for (const SWindowBox& box : boxes)
+        all = all.unite(box);
+    if (!all.empty())
+        glXCopySubBufferMESA(glXGetCurrentDisplay(), glXGetCurrentDrawable(), all.x0, all.y0, all.x1 - all.x0,
+                             all.y1 - all.y0);
+    return true;
 }
 
 void CScreen::setBlending(unsigned src, unsigned dst)
 {
-    glBlendFunc(src, dst);
+    CFrameCache::getInstance()->setBlending(src, dst);
     m_alphaZeroInvisible = src == GL_SRC_ALPHA && (dst == GL_ONE_MINUS_SRC_ALPHA || dst == GL_ONE);
     m_alphaOneReplacing = (src == GL_SRC_ALPHA || src == GL_ONE) && (dst == GL_ONE_MINUS_SRC_ALPHA || dst == GL_ZERO);
 }

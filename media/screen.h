@@ -1,6 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include <SDL/SDL_video.h>
+
+#include "media/window_box.h"
 
 // The window and the OpenGL state every drawing routine relies on: a
 // top-left-origin orthographic projection in window pixels, alpha blending,
@@ -40,11 +44,19 @@ public:
     bool isInvalid() const { return m_invalid; }
     // Instead of a frame that would show nothing new: returns at the next
     // frame time (MIN_FLIP_INTERVAL_MS after the previous frame), or sooner
-    // once an input event is queued.
+    // once an input event is queued. It sleeps meanwhile, woken by the
+    // window system's connection when input comes (without one, at the
+    // frame time).
     void waitFrame();
     // Whether an event other than a user event (the widgets' periodic event)
     // is queued; pumps the events first. False without video.
     static bool hasPendingInput();
+    // Shows the boxes (window pixels) of the frame drawn in the back buffer,
+    // which must hold the whole frame, and tells whether it could: false,
+    // showing nothing, where the window cannot show part of a frame (GLX
+    // without GLX_MESA_copy_sub_buffer); the frame is then swapped in. One
+    // window-system call for all the boxes.
+    bool present(const std::vector<SWindowBox>& boxes);
     // GL mode only.
     void setClearColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
     void setBlending(unsigned src, unsigned dst);
@@ -75,13 +87,14 @@ public:
     // The wait before flip number n: 17, 17 and 16 ms in turn, 60 frames a
     // second on millisecond ticks.
     static unsigned int flipInterval(unsigned int n) { return MIN_FLIP_INTERVAL_MS + (n % 3 != 0 ? 1 : 0); }
-    // How often waitFrame looks for input while it waits.
-    static constexpr unsigned int INPUT_POLL_MS = 2;
 
     // Set by a program that never opens a window (the headless level
     // runner): without an OpenGL context no GUI file builds a widget tree,
     // so that no texture is asked for (entities then have no sprite).
     static bool st_noGLContext;
+    // Off: present() says it cannot, as where the window cannot show part of
+    // a frame (to test that way). On unless a caller clears it.
+    static bool st_presentInPlace;
 
 private:
     CScreen();
@@ -89,6 +102,8 @@ private:
     CScreen& operator=(const CScreen&) = delete;
 
     void initGL(int w, int h, int bpp, bool fullscreen);
+    // The drawing state every frame starts from (CFrameCache).
+    void initDrawingState(int w, int h);
     void initSDL(int w, int h, int bpp, bool fullscreen);
     void setEdgeClipPlanes();
     // The model-view matrix and edge clip planes of a new frame, and the scale.
@@ -108,4 +123,5 @@ private:
     bool m_invalid = true;
     bool m_alphaZeroInvisible = false;
     bool m_alphaOneReplacing = false;
+    float m_clearColour[4] = {1, 1, 1, 1};
 };

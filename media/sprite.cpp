@@ -33,12 +33,6 @@ void CSprite::releaseImage()
         delete image;
 }
 
-void CSprite::setPosicion(float x, float y)
-{
-    m_rect.x = x;
-    m_rect.y = y;
-}
-
 void CSprite::draw()
 {
     if (m_image == nullptr)
@@ -57,31 +51,6 @@ void CSprite::endBatch()
 {
     if (m_image != nullptr)
         m_image->endBatch();
-}
-
-void CSprite::setAlpha(unsigned char alpha)
-{
-    m_alpha = alpha;
-}
-
-bool CSprite::getFlipX() const
-{
-    return m_flipX;
-}
-
-bool CSprite::getFlipY() const
-{
-    return m_flipY;
-}
-
-void CSprite::setFlipX(bool flip)
-{
-    m_flipX = flip;
-}
-
-void CSprite::setFlipY(bool flip)
-{
-    m_flipY = flip;
 }
 
 void CSprite::cargar(std::string file, bool cached, bool alpha)

@@ -17,15 +17,19 @@ class CSprite : public IDrawable
 public:
     CSprite();
 
-    void setPosicion(float x, float y) override;
+    void setPosicion(float x, float y) override
+    {
+        m_rect.x = x;
+        m_rect.y = y;
+    }
     ~CSprite() override;
     // Nothing without an image.
     void draw() override;
-    void setAlpha(unsigned char alpha) override;
-    bool getFlipX() const override;
-    bool getFlipY() const override;
-    void setFlipX(bool flip) override;
-    void setFlipY(bool flip) override;
+    void setAlpha(unsigned char alpha) override { m_alpha = alpha; }
+    bool getFlipX() const override { return m_flipX; }
+    bool getFlipY() const override { return m_flipY; }
+    void setFlipX(bool flip) override { m_flipX = flip; }
+    void setFlipY(bool flip) override { m_flipY = flip; }
     // Releases the current image and takes file's from the image cache; the
     // size becomes the image's display size. Exceptions pass through (the
     // sprite is then left without an image).

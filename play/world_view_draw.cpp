@@ -3,8 +3,7 @@
 
 #include "play/world_view.h"
 
-#include <GL/glew.h>
-
+#include "media/frame_cache.h"
 #include "world/draw_utils.h"
 #include "world/entity.h"
 #include "world/world.h"
@@ -81,10 +80,10 @@ void CWorldView::drawPhysWorld()
     const b2Vec2 scale = m_camera.getScale();
     const b2Vec2 offset = m_camera.getOffset();
 
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glTranslatef(m_geom.w / 2.0f - offset.x * scale.x, m_geom.h / 2.0f - offset.y * scale.y, 0.0f);
-    glScalef(scale.x, scale.y, 1.0f);
+    CFrameCache* cache = CFrameCache::getInstance();
+    cache->pushMatrix();
+    cache->translate(m_geom.w / 2.0f - offset.x * scale.x, m_geom.h / 2.0f - offset.y * scale.y);
+    cache->scale(scale.x, scale.y);
 
     if (m_background != nullptr) {
         m_background->setPosicion(0.0f, 0.0f);
@@ -126,8 +125,7 @@ void CWorldView::drawPhysWorld()
 
     drawStroke();
 
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    cache->popMatrix();
 }
 
 void CWorldView::drawStroke()

@@ -13,16 +13,12 @@ namespace DrawUtils
 namespace
 {
 
-// Saves the enable bits, draws untextured in the colour the points body
-// adds, restores them.
+// Draws untextured, in the colour, the points body adds.
 template <typename Body> void drawFlat(GLenum mode, SDL_Color c, Body body)
 {
     std::vector<CFrameCache::SVertex> points;
     body([&](float x, float y) { points.push_back({x, y, 0, 0, c.r, c.g, c.b, c.unused}); });
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_TEXTURE_2D);
-    CFrameCache::getInstance()->draw(mode, points.data(), points.size(), false, 0);
-    glPopAttrib();
+    CFrameCache::getInstance()->draw(mode, points.data(), points.size());
 }
 
 } // namespace

@@ -1,15 +1,17 @@
 #include "world/entity.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string>
 
 #include "core/logger.h"
 #include "gui/anim_manager.h"
 #include "gui/animation.h"
 #include "gui/resource_loader.h"
 #include "gui/widget.h"
+#include "media/frame_cache.h"
+#include "platform/kscommon/exception.h"
 #include "world/angles.h"
 #include "world/draw_utils.h"
 #include "world/physics_settings.h"
@@ -34,10 +36,23 @@ CEntity::CEntity(CWorld* world, const SEntityParms* parms) : m_world(world), m_p
 {
     m_parms.spritePath = world->getSpritePath();
     if (!m_parms.spriteFile.empty())
-        m_sprite.reset(CResourceLoader::createGUIFromXML(m_parms.spritePath, m_parms.spriteFile));
+        loadSprite();
     m_uid = ++st_currentUid;
     createPhysBody();
     resetSpawns();
+}
+
+void CEntity::loadSprite()
+{
+    try {
+        m_sprite.reset(CResourceLoader::createGUIFromXML(m_parms.spritePath, m_parms.spriteFile));
+    } catch (const CException& e) {
+        // Said once a file: a spawner may make its entities many times.
+        static std::set<std::string> reported;
+        if (reported.insert(m_parms.spriteFile).second)
+            CLogger::log(0, "CEntity::loadSprite %s does not load, its entities have no sprite: %s",
+                         m_parms.spriteFile.c_str(), e.obtenerDescripcion());
+    }
 }
 
 CEntity::~CEntity()
@@ -319,15 +334,16 @@ void CEntity::preDraw(float t)
     float r = getPredictedRotation(t);
     QVX::CRect geom = m_sprite->getGeom();
     m_sprite->setPosicion(m_parms.spriteOffsetX - geom.w / 2.0f, m_parms.spriteOffsetY - geom.h / 2.0f);
-    glPushMatrix();
-    glTranslatef(p.x, p.y, 0.0f);
-    glRotatef(static_cast<float>(r * 57.29577951308232), 0.0f, 0.0f, 1.0f);
-    glScalef(m_parms.spriteScaleX, m_parms.spriteScaleY, 1.0f);
+    CFrameCache* cache = CFrameCache::getInstance();
+    cache->pushMatrix();
+    cache->translate(p.x, p.y);
+    cache->rotate(static_cast<float>(r * 57.29577951308232));
+    cache->scale(m_parms.spriteScaleX, m_parms.spriteScaleY);
 }
 
 void CEntity::postDraw()
 {
-    glPopMatrix();
+    CFrameCache::getInstance()->popMatrix();
 }
 
 void CEntity::debugDraw()
@@ -337,15 +353,16 @@ void CEntity::debugDraw()
     const SDL_Color green = {0, 255, 0, 255};
     const SDL_Color red = {255, 0, 0, 255};
     const SDL_Color blue = {0, 0, 255, 255};
-    glPushMatrix();
-    glTranslatef(m_body->GetPosition().x, m_body->GetPosition().y, 0.0f);
-    glRotatef(static_cast<float>(m_body->GetAngle() * 57.29577951308232), 0.0f, 0.0f, 1.0f);
+    CFrameCache* cache = CFrameCache::getInstance();
+    cache->pushMatrix();
+    cache->translate(m_body->GetPosition().x, m_body->GetPosition().y);
+    cache->rotate(static_cast<float>(m_body->GetAngle() * 57.29577951308232));
     DrawUtils::drawVec(b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, -20.0f), green);
     DrawUtils::drawVec(b2Vec2(0.0f, 0.0f), b2Vec2(20.0f, 0.0f), red);
     DrawUtils::drawPoint(b2Vec2(0.0f, 0.0f), blue);
     for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext())
         DrawUtils::drawShape(f->GetShape(), green);
-    glPopMatrix();
+    cache->popMatrix();
 }
 
 b2AABB CEntity::getBoundingBox()

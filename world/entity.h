@@ -138,6 +138,11 @@ public:
     static void checkRecord(const SEntityParms& parms);
     static std::vector<SShapePiece> buildShapes(const SEntityParms& parms);
 
+private:
+    // A sprite file that does not load (missing, malformed, or an image that
+    // does not decode) leaves no sprite; the file is logged once.
+    void loadSprite();
+
 protected:
     std::map<uint32_t, SContactPoint> m_contacts;
     WidgetTreePtr m_sprite;

@@ -1,7 +1,5 @@
 #include "world/track.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include "gui/alpha_anim.h"
 #include "gui/anim_manager.h"
 #include "gui/widget.h"
+#include "media/frame_cache.h"
 #include "media/frame_sprite.h"
 #include "media/ogl_image.h"
 #include "platform/kscommon/exception.h"
@@ -307,9 +306,9 @@ bool CTrack::st_batchedDrawing = true;
 namespace
 {
 
-// The affine transform {a, b, c, d, e, f} of glTranslatef(x, y, 0) followed
-// by glRotatef(degrees, 0, 0, 1), in the order and precision OpenGL
-// composes them, so that corners moved on the CPU land where the matrices put them.
+// The affine transform {a, b, c, d, e, f} of translate(x, y) followed by
+// rotate(degrees) (CFrameCache), in the order and precision they compose, so that corners moved on the CPU land where
+// the matrices put them.
 void translateRotate(float x, float y, float degrees, float affine[6])
 {
     const double radians = degrees * M_PI / 180.0;
@@ -323,7 +322,7 @@ void translateRotate(float x, float y, float degrees, float affine[6])
     affine[5] = y;
 }
 
-// affine times glTranslatef(x, y, 0) glScalef(sx, sy, 1).
+// affine times translate(x, y) scale(sx, sy).
 void translateScale(float affine[6], float x, float y, float sx, float sy)
 {
     affine[4] = affine[0] * x + affine[2] * y + affine[4];
@@ -408,11 +407,12 @@ void CTrack::draw(float t)
         const float reach = segment->halfLength + SEGMENT_IMAGE_OVERHANG;
         m_sprite->setPosicion(-reach, geom.y);
         m_sprite->setSize(2.0f * reach, geom.h);
-        glPushMatrix();
-        glTranslatef(segment->x, segment->y, 0.0f);
-        glRotatef(segment->angle * DEGREES_PER_RADIAN, 0.0f, 0.0f, 1.0f);
+        CFrameCache* cache = CFrameCache::getInstance();
+        cache->pushMatrix();
+        cache->translate(segment->x, segment->y);
+        cache->rotate(segment->angle * DEGREES_PER_RADIAN);
         m_sprite->draw();
-        glPopMatrix();
+        cache->popMatrix();
     }
     postDraw();
 }
@@ -425,11 +425,12 @@ void CTrack::debugDraw()
     for (const SSegmentInfo& segment : m_segments) {
         if (segment.deleted)
             continue;
-        glPushMatrix();
-        glTranslatef(segment.x + m_body->GetPosition().x, segment.y + m_body->GetPosition().y, 0.0f);
-        glRotatef(segment.angle * DEGREES_PER_RADIAN, 0.0f, 0.0f, 1.0f);
+        CFrameCache* cache = CFrameCache::getInstance();
+        cache->pushMatrix();
+        cache->translate(segment.x + m_body->GetPosition().x, segment.y + m_body->GetPosition().y);
+        cache->rotate(segment.angle * DEGREES_PER_RADIAN);
         DrawUtils::drawVec(b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 20.0f), red);
-        glPopMatrix();
+        cache->popMatrix();
     }
     CEntity::debugDraw();
 }

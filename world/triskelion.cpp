@@ -248,10 +248,7 @@ void CTriskelion::draw(float t)
             strip.push_back({p.position.x - offset.x, p.position.y - offset.y, 0, 0, 0, 255, 0, alpha});
             strip.push_back({p.position.x + offset.x, p.position.y + offset.y, 0, 0, 0, 255, 0, alpha});
         }
-        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
-        glDisable(GL_TEXTURE_2D);
-        CFrameCache::getInstance()->draw(GL_TRIANGLE_STRIP, strip.data(), strip.size(), false, 0);
-        glPopAttrib();
+        CFrameCache::getInstance()->draw(GL_TRIANGLE_STRIP, strip.data(), strip.size());
     }
     // Turning the picture back by the body's rotation keeps it upright.
     if (m_cabinWidget && m_cabinWidget->getSprite())

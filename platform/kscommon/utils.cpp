@@ -57,6 +57,14 @@ int sprintf(char* buffer, const char* format, ...)
     return written;
 }
 
+std::string formatMessage(const char* format, va_list args)
+{
+    char buffer[MAX_MESSAGE_LENGTH + 1] = "";
+    if (format != nullptr)
+        std::vsnprintf(buffer, sizeof buffer, format, args);
+    return buffer;
+}
+
 char* strncpy(char* destination, const char* source, size_t count)
 {
     return std::strncpy(destination, source, count);

@@ -19,6 +19,10 @@ int vsnprintf(char* buffer, size_t size, const char* format, va_list args) __att
 int vsprintf(char* buffer, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 int snprintf(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int sprintf(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The message of the platform libraries' exceptions: format filled with
+// args, at most MAX_MESSAGE_LENGTH characters; "" for a null format.
+const size_t MAX_MESSAGE_LENGTH = 999;
+std::string formatMessage(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 char* strncpy(char* destination, const char* source, size_t count);
 char* strcpy(char* destination, const char* source);
 

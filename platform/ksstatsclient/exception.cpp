@@ -11,15 +11,10 @@ CException::CException(EErrorCode code, const std::string& message) : m_code(cod
 
 CException::CException(EErrorCode code, const char* format, ...) : m_code(code)
 {
-    char buffer[1000];
-    buffer[0] = '\0';
-    if (format) {
-        va_list args;
-        va_start(args, format);
-        KSCommon::vsnprintf(buffer, sizeof buffer, format, args);
-        va_end(args);
-    }
-    m_message = buffer;
+    va_list args;
+    va_start(args, format);
+    m_message = KSCommon::formatMessage(format, args);
+    va_end(args);
 }
 
 } // namespace KSStatsClient

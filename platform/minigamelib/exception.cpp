@@ -9,14 +9,10 @@ namespace MiniGameLib
 
 CException::CException(const char* format, ...)
 {
-    char buffer[1000] = "";
-    if (format != nullptr) {
-        va_list args;
-        va_start(args, format);
-        KSCommon::vsnprintf(buffer, sizeof buffer, format, args);
-        va_end(args);
-    }
-    m_message = buffer;
+    va_list args;
+    va_start(args, format);
+    m_message = KSCommon::formatMessage(format, args);
+    va_end(args);
 }
 
 } // namespace MiniGameLib

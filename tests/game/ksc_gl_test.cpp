@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,7 @@
 #include "states/gui_screen.h"
 #include "tests/support/game_home.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/thrown_text.h"
 #include "worldfiles/player_stats.h"
 #include "worldfiles/player_stats_file.h"
 
@@ -197,6 +199,27 @@ TEST_F(KSCStartUp, ImagesOfAScreenLeftAreFreedUnlessTheNextHoldsThem)
         EXPECT_EQ(v.panelHeld ? 1u : 0u, cache->getRefCount(panel, true));
         EXPECT_EQ(1u, cache->getRefCount(paper, true)) << "the menus' paper is never reloaded";
     }
+}
+
+// An image of a screen that does not decode (a sound header, the body cut in
+// half) fails the screen's loading where it is entered, as a missing one
+// does, and never a frame.
+TEST_F(KSCStartUp, AScreenImageThatDoesNotDecodeFailsTheScreensLoading)
+{
+    CGameStateManager* manager = CGameStateManager::getInstance();
+    const std::string panel = "imagenes/menu/panel.png";
+    const std::string whole = st_home->read(panel);
+    ASSERT_NE("", whole);
+    st_home->write(panel, zvtest::cutPng(whole));
+    EXPECT_EQ("-13 COGLImage:: Could not load image " + panel,
+              zvtest::thrownException([manager] { manager->setCurrentState("OPTIONS"); }));
+    EXPECT_EQ(manager->getState("SPLASH"), manager->getCurrentState());
+    EXPECT_TRUE(st_game->run(16));
+    st_game->paint(nullptr);
+    std::remove(st_home->file(panel).c_str());
+    const std::string missing = "-13 COGLImage:: Could not load image " + panel + " reason ";
+    EXPECT_EQ(missing,
+              zvtest::thrownException([manager] { manager->setCurrentState("OPTIONS"); }).substr(0, missing.size()));
 }
 
 TEST_F(KSCStartUp, TheSplashLeadsToTheMainMenuWhoseEscapeEndsTheGame)

@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <GL/glew.h>
-
 #include "gui/button.h"
 #include "gui/widget.h"
+#include "media/frame_cache.h"
 #include "media/frame_sprite.h"
 #include "media/image_cache.h"
 #include "media/ogl_image.h"
@@ -229,9 +228,9 @@ TEST_F(WidgetGL, NestedClippingIntersectsAndRestoresTheParentsPlanes)
     EXPECT_EQ(WHITE, GLWindow::readPixel(120, 155));
     EXPECT_EQ(BLUE, GLWindow::readPixel(310, 310));
 
-    GLboolean enabled[8];
+    bool enabled[8];
     for (int i = 0; i < 8; ++i)
-        enabled[i] = glIsEnabled(GL_CLIP_PLANE0 + i);
+        enabled[i] = CFrameCache::getInstance()->getClipPlane(i).enabled;
     EXPECT_TRUE(enabled[0] && enabled[1] && enabled[2] && enabled[3]) << "the screen's edge planes are back";
     EXPECT_FALSE(enabled[4] || enabled[5] || enabled[6] || enabled[7]);
 }

@@ -98,19 +98,24 @@ protected:
             // would be: it stays.
             changing->setDimensions(10, 10);
             changing->draw(630, 509, false, false);
-            // Clipped to x < 620 in the current coordinates.
-            const GLdouble plane[4] = {-1, 0, 0, 620};
-            glClipPlane(GL_CLIP_PLANE5, plane);
-            glEnable(GL_CLIP_PLANE5);
-            sprite->draw(590, 500, false, false);
-            band->draw(560, 490, false, false);
-            glDisable(GL_CLIP_PLANE5);
+            // Clipped to x < 620 in the coordinates of a turned and scaled
+            // model-view matrix.
+            CFrameCache* cache = CFrameCache::getInstance();
+            cache->pushMatrix();
+            cache->translate(600, 480);
+            cache->rotate(15);
+            cache->scale(1.5f, 0.75f);
+            const double plane[4] = {-1, 0, 0, 12};
+            cache->clipPlane(5, plane);
+            cache->enableClipPlane(5, true);
+            sprite->draw(-10, 20, false, false);
+            band->draw(-40, 10, false, false);
+            cache->enableClipPlane(5, false);
+            cache->popMatrix();
         }
         const CFrameCache::SVertex line[2] = {{50, 900, 0, 0, 0, 0, 0, 255},
                                               {k < 7 ? 250.0f : 260.0f, 950, 0, 0, 0, 0, 0, 255}};
-        glDisable(GL_TEXTURE_2D);
-        CFrameCache::getInstance()->draw(GL_LINES, line, 2, false, 0);
-        glEnable(GL_TEXTURE_2D);
+        CFrameCache::getInstance()->draw(GL_LINES, line, 2);
         if (k == 7) {
             // Made again after it was drawn in this frame.
             changing->draw(760, 100, false, false);
@@ -130,16 +135,17 @@ protected:
 
 // Each frame is recorded and drawn where it differs from the one before, then
 // drawn again whole, straight to GL: the two are the same, pixel for pixel,
-// and so is what the window shows. Both ways of showing changed boxes: in
-// place, and through the kept frame.
+// and so is what the window shows. Where the window cannot show part of a
+// frame, each frame that changed is drawn whole and swapped in; one that did
+// not is still left as it is.
 TEST_F(FrameCache, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole)
 {
     CScreen* screen = CScreen::getInstance();
     CFrameCache* cache = CFrameCache::getInstance();
     const double window = static_cast<double>(GLWindow::WIDTH) * GLWindow::HEIGHT;
     for (const bool inPlace : {true, false}) {
-        SCOPED_TRACE(inPlace ? "in place" : "kept");
-        CFrameCache::st_presentInPlace = inPlace;
+        SCOPED_TRACE(inPlace ? "in place" : "swapped");
+        CScreen::st_presentInPlace = inPlace;
         cache->reset();
         std::vector<unsigned char> previous;
         for (int k = 0; k < 9; ++k) {
@@ -156,15 +162,14 @@ TEST_F(FrameCache, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole)
             GLWindow::clear();
             drawScene(k);
             const std::vector<unsigned char> whole = GLWindow::readFrame();
-            // Frame 0 is a first frame; 1 is the first kept when there is no
-            // showing in place; 6 is frame 5 again; 7 changes a texture
-            // mid-frame, after which 8 has no frame to start from.
-            if (k == 0 || (k == 1 && !inPlace) || k == 7 || k == 8) {
-                EXPECT_GE(drawn, window);
+            // Frame 0 is a first frame; 6 is frame 5 again; 7 changes a
+            // texture mid-frame, after which 8 has no frame to start from.
+            if (k == 0 || !inPlace || k == 7 || k == 8) {
+                EXPECT_TRUE(k == 6 || drawn >= window);
             } else if (k != 6) {
-                EXPECT_LT(drawn, inPlace ? 0.2 * window : 1.2 * window);
+                EXPECT_LT(drawn, 0.2 * window);
             }
-            EXPECT_EQ(inPlace && k > 0 && k < 7 && k != 6, cache->presented());
+            EXPECT_EQ(inPlace && k != 6 && k != 7, cache->presented());
             if (k == 6) {
                 EXPECT_FALSE(shown);
                 EXPECT_TRUE(whole == previous);
@@ -176,7 +181,7 @@ TEST_F(FrameCache, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole)
             previous = whole;
         }
     }
-    CFrameCache::st_presentInPlace = true;
+    CScreen::st_presentInPlace = true;
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
 }
 

@@ -154,6 +154,20 @@ TEST_F(FrameSprite, TransparencyIsReadInTheChosenFrame)
     EXPECT_TRUE(sprite.getImage()->isClear(60, 0)) << "beyond the image, with per-pixel alpha";
 }
 
+// Pixels are the image's, raw in the screen's format; none without an image.
+TEST_F(FrameSprite, PixelsAreTheImages)
+{
+    CFrameSprite none;
+    EXPECT_EQ(0u, none.getPixel(0, 0));
+    CFrameSprite sprite("", "sheet.xml");
+    const SDL_PixelFormat* format = sprite.getImage()->getSurface()->format;
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRGBA(sprite.getPixel(45, 3), const_cast<SDL_PixelFormat*>(format), &r, &g, &b, &a);
+    EXPECT_EQ(zvtest::BLUE, (Rgba{r, g, b, a}));
+    EXPECT_EQ(sprite.getImage()->getPixel(40, 0), sprite.getPixel(40, 0));
+    EXPECT_EQ(0u, sprite.getPixel(60, 0));
+}
+
 TEST_F(FrameSprite, FlipsMirrorTheFrame)
 {
     CFrameSprite sprite("quad.png");

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <GL/glew.h>
+#include <SDL/SDL_image.h>
 
+#include "media/frame_cache.h"
 #include "media/ogl_image.h"
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
@@ -240,6 +243,58 @@ TEST_F(Texture, KeepsWhichPixelsAreClear)
     EXPECT_GE(image.getTexture(), 0);
 }
 
+namespace
+{
+
+// The raw pixel (x, y) of a 32-bit surface.
+Uint32 rawPixel32(SDL_Surface* s, int x, int y)
+{
+    return *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch + 4 * x);
+}
+
+} // namespace
+
+// The pixels are read back from the texture when asked for: those of the
+// source converted to the screen's format, with alpha or without, whether
+// the image came from a file or a surface; 0 outside the image, and none
+// once deleteImageOnly forgot them or for a render target.
+TEST_F(Texture, PixelsAreReadBackAsTheSourceConvertedToTheScreensFormat)
+{
+    const auto pattern = [](int x, int y) {
+        return Rgba{static_cast<Uint8>(36 * x), static_cast<Uint8>(50 * y), 200,
+                    static_cast<Uint8>((x + y) % 3 != 0 ? 255 : 40 * x)};
+    };
+    home.write("odd.png", zvtest::pngBytes(7, 5, pattern));
+    SDL_Surface* source = IMG_Load(home.file("odd.png").c_str());
+    ASSERT_NE(nullptr, source);
+    for (const bool alpha : {true, false}) {
+        for (const bool fromFile : {true, false}) {
+            SCOPED_TRACE(std::string(alpha ? "alpha" : "no alpha") + (fromFile ? ", file" : ", surface"));
+            std::unique_ptr<COGLImage> image(fromFile ? new COGLImage("odd.png", alpha) : new COGLImage(source, alpha));
+            SDL_Surface* expected = alpha ? SDL_DisplayFormatAlpha(source) : SDL_DisplayFormat(source);
+            ASSERT_EQ(4, expected->format->BytesPerPixel);
+            SDL_Surface* kept = image->getSurface();
+            ASSERT_NE(nullptr, kept);
+            EXPECT_EQ(expected->format->Amask, kept->format->Amask);
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 7; ++x)
+                    EXPECT_EQ(rawPixel32(expected, x, y), image->getPixel(x, y)) << x << "," << y;
+            SDL_FreeSurface(expected);
+            EXPECT_EQ(kept, image->getSurface()) << "read back once";
+            EXPECT_EQ(0u, image->getPixel(-1, 0));
+            EXPECT_EQ(0u, image->getPixel(7, 0));
+            EXPECT_EQ(0u, image->getPixel(0, 5));
+            image->deleteImageOnly();
+            EXPECT_EQ(nullptr, image->getSurface());
+            EXPECT_EQ(0u, image->getPixel(1, 1));
+        }
+    }
+    SDL_FreeSurface(source);
+    COGLImage target(16, 16, true);
+    EXPECT_EQ(nullptr, target.getSurface());
+    EXPECT_EQ(0u, target.getPixel(0, 0));
+}
+
 TEST_F(Texture, RenderTargetReservesItsSize)
 {
     COGLImage target(100, 50, true);
@@ -269,9 +324,10 @@ TEST_F(Texture, DeletedTextureRefusesToBind)
     }
 }
 
-// A PNG is read for its size when made and decoded when first used: its
-// display size may change before, and a body that does not decode fails
-// there with the loading error.
+// A PNG is read for its size and checked whole when made, and decoded when
+// first used: its display size may change before. A body cut or zeroed is
+// refused where the image is made; one whose checksums hold but whose data
+// does not decode draws nothing and says so once, never throwing mid-frame.
 TEST_F(Texture, APngIsDecodedWhenFirstUsed)
 {
     home.write("wide.png", zvtest::pngBytes(100, 60, zvtest::BLUE));
@@ -285,11 +341,33 @@ TEST_F(Texture, APngIsDecodedWhenFirstUsed)
     EXPECT_EQ(zvtest::BLUE, GLWindow::readPixel(198, 118));
     EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(202, 60));
 
-    home.write("cut.png", zvtest::pngBytes(8, 8, zvtest::RED).substr(0, 40));
-    COGLImage cut("cut.png", true);
-    EXPECT_EQ(8, cut.getPixelWidth());
-    EXPECT_EQ("-13 COGLImage:: Could not load image cut.png", zvtest::thrownException([&cut] { cut.bind(); }));
-    EXPECT_EQ(-1, cut.getTexture());
+    const std::string png = zvtest::pngBytes(8, 8, zvtest::RED);
+    std::string zeroed = png;
+    std::fill(zeroed.begin() + 40, zeroed.end(), '\0');
+    for (const std::string& broken : {zvtest::cutPng(png), zeroed}) {
+        home.write("broken.png", broken);
+        EXPECT_EQ("-13 COGLImage:: Could not load image broken.png",
+                  zvtest::thrownException([] { COGLImage("broken.png", true); }));
+    }
+
+    home.write("bad.png", zvtest::undecodablePng(png));
+    COGLImage bad("bad.png", true);
+    EXPECT_EQ(8, bad.getPixelWidth());
+    bad.setDimensions(50, 50);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ("no exception", zvtest::thrownException([&bad] {
+                  bad.draw(300, 300, false, false);
+                  bad.beginBatch();
+                  bad.draw(300, 300, false, false);
+                  bad.endBatch();
+              }));
+    const std::string log = testing::internal::GetCapturedStderr();
+    // After libpng's own line, once.
+    const std::string said = "COGLImage:: Could not load image bad.png, drawn as nothing \n";
+    EXPECT_EQ(log.size() - said.size(), log.find(said)) << log;
+    EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(320, 320));
+    EXPECT_EQ(-1, bad.getTexture());
+    EXPECT_FLOAT_EQ(50, bad.getWidth());
 }
 
 TEST_F(Texture, LoadFailuresSayWhichFileAndWhy)
@@ -461,7 +539,6 @@ TEST_F(Texture, OpaqueImagesDrawUnblendedAndTheSamePixels)
             image.endBatch();
             image.restoreDimensions();
             screen->setBlending(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            EXPECT_TRUE(glIsEnabled(GL_BLEND));
             frames[blend] = GLWindow::readFrame();
         }
         COGLImage::st_plainDraws = false;
@@ -470,8 +547,9 @@ TEST_F(Texture, OpaqueImagesDrawUnblendedAndTheSamePixels)
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
 }
 
-// Fragments that sample only the clear margins of an image are left out;
-// the frame is the one the whole quad gives, however the image is drawn.
+// A recorded frame leaves out the fragments that sample only the clear
+// margins of an image; the frame is the one the whole quads give, however
+// the image is drawn.
 TEST_F(Texture, ClearMarginsAreLeftOutWithoutChangingTheFrame)
 {
     home.write("framed.png", zvtest::pngBytes(40, 30, [](int x, int y) {
@@ -488,7 +566,9 @@ TEST_F(Texture, ClearMarginsAreLeftOutWithoutChangingTheFrame)
         std::vector<unsigned char> frames[2];
         for (int plain = 0; plain < 2; ++plain) {
             COGLImage::st_plainDraws = plain == 1;
-            GLWindow::clear();
+            CFrameCache* cache = CFrameCache::getInstance();
+            cache->reset();
+            CScreen::getInstance()->beginFrame();
             under.draw(0, 0, false, false);
             image.setDimensions(120, 90);
             image.draw(10.5f, 10.25f, false, false);
@@ -504,12 +584,14 @@ TEST_F(Texture, ClearMarginsAreLeftOutWithoutChangingTheFrame)
                 image.drawRect(10 + 33.3f * i, 150, QVX::CRect(3, 5, 33.3f, 25), false, i % 2 == 1);
             image.endBatch();
             image.setDimensions(120, 90);
-            glPushMatrix();
-            glTranslatef(250, 300, 0);
-            glScalef(1.7f, -0.6f, 1);
+            cache->pushMatrix();
+            cache->translate(250, 300);
+            cache->rotate(-25);
+            cache->scale(1.7f, -0.6f);
             image.draw(0, 0, false, false);
-            glPopMatrix();
+            cache->popMatrix();
             image.restoreDimensions();
+            ASSERT_TRUE(cache->finish());
             EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
             frames[plain] = GLWindow::readFrame();
         }

@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include <sys/resource.h>
+
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 
+#include "media/frame_cache.h"
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
 #include "tests/support/gl_window.h"
@@ -18,15 +21,11 @@ namespace
 // An untextured 1 x 1 logical square.
 void fillUnit(float x, float y, Rgba c)
 {
-    glDisable(GL_TEXTURE_2D);
-    glColor4ub(c.r, c.g, c.b, c.a);
-    glBegin(GL_TRIANGLE_STRIP);
-    glVertex2f(x, y);
-    glVertex2f(x + 1, y);
-    glVertex2f(x, y + 1);
-    glVertex2f(x + 1, y + 1);
-    glEnd();
-    glEnable(GL_TEXTURE_2D);
+    const CFrameCache::SVertex square[4] = {{x, y, 0, 0, c.r, c.g, c.b, c.a},
+                                            {x + 1, y, 0, 0, c.r, c.g, c.b, c.a},
+                                            {x, y + 1, 0, 0, c.r, c.g, c.b, c.a},
+                                            {x + 1, y + 1, 0, 0, c.r, c.g, c.b, c.a}};
+    CFrameCache::getInstance()->draw(GL_TRIANGLE_STRIP, square, 4);
 }
 
 class Screen : public zvtest::GLTest
@@ -44,11 +43,12 @@ TEST_F(Screen, OpensAGLWindowThatClearsToOpaqueWhite)
     EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(0, 0));
     EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(640, 512));
     EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(1279, 1023));
-    EXPECT_TRUE(glIsEnabled(GL_BLEND));
-    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-    for (GLenum plane = GL_CLIP_PLANE0; plane <= GL_CLIP_PLANE3; ++plane)
-        EXPECT_TRUE(glIsEnabled(plane)) << plane - GL_CLIP_PLANE0;
+    for (int i = 0; i < CFrameCache::clipPlaneCount(); ++i)
+        EXPECT_EQ(i < 4, CFrameCache::getInstance()->getClipPlane(i).enabled) << i;
+    // Draws blend by their alpha.
+    fillUnit(7, 7, Rgba{255, 0, 0, 128});
+    EXPECT_TRUE(zvtest::near(Rgba{255, 127, 127, 255}, GLWindow::readPixel(7, 7), 1)) << GLWindow::readPixel(7, 7);
 }
 
 TEST_F(Screen, SetClearColourIsWhatClearPaints)
@@ -123,4 +123,35 @@ TEST_F(Screen, FlipsAreAtLeastTheMinimumIntervalApart)
         screen->flip();
     }
     EXPECT_GE(SDL_GetTicks() - start, flips * CScreen::MIN_FLIP_INTERVAL_MS);
+}
+
+// A still screen sleeps until its next frame: waiting frames out wakes the
+// thread about once a frame, not every few milliseconds; queued input ends
+// the wait at once.
+TEST_F(Screen, AStillScreenSleepsUntilItsNextFrameOrInput)
+{
+    CScreen* screen = CScreen::getInstance();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+    }
+    screen->flip();
+    const unsigned frames = 30;
+    rusage before, after;
+    getrusage(RUSAGE_THREAD, &before);
+    const Uint32 start = SDL_GetTicks();
+    for (unsigned i = 0; i < frames; ++i)
+        screen->waitFrame();
+    const Uint32 took = SDL_GetTicks() - start;
+    getrusage(RUSAGE_THREAD, &after);
+    EXPECT_GE(took, (frames - 1) * CScreen::MIN_FLIP_INTERVAL_MS);
+    EXPECT_LE(after.ru_nvcsw - before.ru_nvcsw, static_cast<long>(2 * frames));
+
+    SDL_Event key = {};
+    key.type = SDL_KEYDOWN;
+    ASSERT_EQ(0, SDL_PushEvent(&key));
+    const Uint32 pushed = SDL_GetTicks();
+    screen->waitFrame();
+    EXPECT_LT(SDL_GetTicks() - pushed, CScreen::MIN_FLIP_INTERVAL_MS / 2);
+    while (SDL_PollEvent(&event) != 0) {
+    }
 }

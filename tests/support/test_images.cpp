@@ -1,10 +1,12 @@
 #include "tests/support/test_images.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
+#include <zlib.h>
 
 #include "media/png_writer.h"
 #include "tests/support/temp_dir.h"
@@ -49,6 +51,30 @@ std::string quadrantPng(int w, int h, Rgba tl, Rgba tr, Rgba bl, Rgba br)
         bool right = x >= w / 2, bottom = y >= h / 2;
         return bottom ? (right ? br : bl) : (right ? tr : tl);
     });
+}
+
+std::string cutPng(const std::string& png)
+{
+    return png.substr(0, png.size() / 2);
+}
+
+std::string undecodablePng(const std::string& png)
+{
+    std::string out = png;
+    // Chunks after the 8-byte signature: length, type, data, checksum.
+    for (size_t at = 8; at + 12 <= out.size();) {
+        const auto byte = [&out](size_t i) { return static_cast<uLong>(static_cast<unsigned char>(out[i])); };
+        const size_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+        if (out.compare(at + 4, 4, "IDAT") == 0) {
+            std::fill(out.begin() + static_cast<long>(at + 8), out.begin() + static_cast<long>(at + 8 + length), '\0');
+            const uLong crc =
+                crc32(0, reinterpret_cast<const Bytef*>(out.data() + at + 4), static_cast<uInt>(length + 4));
+            for (int i = 0; i < 4; ++i)
+                out[at + 8 + length + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
+        }
+        at += 12 + length;
+    }
+    return out;
 }
 
 Rgba dataPngPixel(const std::string& file, int x, int y)

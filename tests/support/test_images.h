@@ -31,6 +31,11 @@ const Rgba CLEAR = {0, 0, 0, 0};
 std::string pngBytes(int w, int h, const std::function<Rgba(int x, int y)>& pixel);
 // A PNG of one colour.
 std::string pngBytes(int w, int h, Rgba colour);
+// PNG files whose header is sound but whose body does not decode: cut in
+// half, and with the image data zeroed but every checksum made right again
+// (only decoding finds that one out).
+std::string cutPng(const std::string& png);
+std::string undecodablePng(const std::string& png);
 // The pixel (x, y) of a PNG of the game's data (a path under data/);
 // CLEAR when it does not load.
 Rgba dataPngPixel(const std::string& file, int x, int y);

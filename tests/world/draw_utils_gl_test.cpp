@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
 #include "tests/support/gl_window.h"
 #include "world/draw_utils.h"
 
@@ -23,10 +21,7 @@ TEST_F(DrawUtilsGL, APolygonIsAClosedOutlineWithASquareAtItsCentroid)
     b2PolygonShape triangle;
     const b2Vec2 vertices[] = {b2Vec2(100.5f, 100.5f), b2Vec2(190.5f, 100.5f), b2Vec2(100.5f, 190.5f)};
     triangle.Set(vertices, 3);
-    glEnable(GL_TEXTURE_2D);
     DrawUtils::drawShape(&triangle, RED);
-    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-    glDisable(GL_TEXTURE_2D);
     EXPECT_EQ(zvtest::RED, GLWindow::readPixel(150, 100)); // first edge
     EXPECT_EQ(zvtest::RED, GLWindow::readPixel(100, 150)); // closing edge
     EXPECT_EQ(zvtest::RED, GLWindow::readPixel(128, 130)); // the centroid's square

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-
-#include <GL/gl.h>
+#include <cstdlib>
 
 #include "gui/anim_manager.h"
 #include "gui/resource_loader.h"
+#include "media/frame_cache.h"
 #include "media/fs_manager.h"
 #include "media/image_cache.h"
 #include "tests/support/event_probe.h"
@@ -92,18 +93,27 @@ TEST_F(RideGL, BatchedTracksDrawTheSamePixelsAsSegmentBySegment)
         for (int batched = 0; batched < 2; ++batched) {
             CTrack::st_batchedDrawing = batched == 1;
             GLWindow::clear();
-            glPushMatrix();
-            glTranslatef(v.x, v.y, 0);
-            glScalef(v.scale, v.scale, 1);
+            CFrameCache* cache = CFrameCache::getInstance();
+            cache->pushMatrix();
+            cache->translate(v.x, v.y);
+            cache->scale(v.scale, v.scale);
             for (const auto& entry : world->getEntities())
                 entry.second->draw(0.0f);
-            glPopMatrix();
+            cache->popMatrix();
             frames[batched] = GLWindow::readFrame();
         }
+        // The two interpolate the quads' edges in their own rounding: a
+        // channel a step or two apart at a few edge pixels.
         size_t differing = 0;
-        for (size_t i = 0; i < frames[0].size(); ++i)
+        int worst = 0;
+        for (size_t i = 0; i < frames[0].size(); ++i) {
             differing += frames[0][i] != frames[1][i] ? 1 : 0;
-        EXPECT_EQ(0u, differing) << "scale " << v.scale;
+            worst = std::max(worst, std::abs(frames[0][i] - frames[1][i]));
+        }
+        EXPECT_LE(worst, 2) << "scale " << v.scale;
+        EXPECT_GT(std::count_if(frames[0].begin(), frames[0].end(), [](unsigned char c) { return c < 128; }), 10000)
+            << "the tracks show";
+        EXPECT_LT(differing, frames[0].size() / 5000) << "scale " << v.scale;
     }
     CTrack::st_batchedDrawing = true;
 }
@@ -139,4 +149,62 @@ TEST_F(RideGL, TheCabinLeavesAGreenTailOverTheTrackItRides)
     ASSERT_GE((tail - at).Length(), 32.0f);
     const zvtest::Rgba behind = GLWindow::readPixel(static_cast<int>(tail.x), static_cast<int>(tail.y));
     EXPECT_TRUE(behind.g > 240 && behind.r < 200 && behind.r == behind.b) << behind;
+}
+
+namespace
+{
+
+// A rock whose sprite holds a PNG that does not decode, read by spawners.
+std::unique_ptr<SEntityParms> brokenRock(const std::string&)
+{
+    auto rock = std::make_unique<SEntityParms>();
+    rock->spriteFile = "imagenes/rota.xml";
+    SCircleDef c;
+    c.radius = 8;
+    c.density = 1;
+    rock->circles.push_back(c);
+    return rock;
+}
+
+} // namespace
+
+// An image that does not decode (a sound header, the body cut in half)
+// leaves the entity without a sprite, static or spawned mid-ride, said once
+// for the file; the ride goes on and every frame draws.
+TEST_F(RideGL, AnEntityWhoseImageDoesNotDecodeHasNoSpriteAndTheRideGoesOn)
+{
+    home.write("imagenes/rota.png", zvtest::cutPng(zvtest::pngBytes(16, 16, zvtest::RED)));
+    home.write("imagenes/rota.xml",
+               "<widget name='rota' w='16' h='16'><framesprite img='imagenes/rota.png'/></widget>");
+    world->setEntityParmsReader(brokenRock);
+    point(ET_START_POINT, b2Vec2(200, 250));
+    point(ET_FINISH_POINT, b2Vec2(1100, 650));
+    testing::internal::CaptureStderr();
+    SEntityParms spawner = *brokenRock("");
+    spawner.bodyDef.position.Set(600, 100);
+    spawner.circles[0].density = 0;
+    spawner.spawnEnabled = true;
+    spawner.spawnCycle = 0.1f;
+    spawner.spawnFile = "xml/rock.xml";
+    CEntity* obstacle = world->createEntity(&spawner);
+    EXPECT_EQ(nullptr, obstacle->getSprite());
+    ASSERT_TRUE(world->play());
+    for (int i = 0; i < 60; ++i) {
+        world->run(10);
+        drawAll();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    unsigned spawned = 0;
+    for (const auto& entry : world->getEntities()) {
+        if (entry.second->getParms().transient) {
+            ++spawned;
+            EXPECT_EQ(nullptr, entry.second->getSprite());
+        }
+    }
+    EXPECT_GE(spawned, 4u);
+    EXPECT_EQ(WS_RUNNING, world->getState());
+    const size_t said = log.find("imagenes/rota.xml");
+    ASSERT_NE(std::string::npos, said) << log;
+    EXPECT_EQ(std::string::npos, log.find("imagenes/rota.xml", said + 1)) << log;
+    EXPECT_NE(std::string::npos, log.find("COGLImage:: Could not load image imagenes/rota.png")) << log;
 }

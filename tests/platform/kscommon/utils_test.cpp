@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstring>
+#include <string>
 #include <sys/wait.h>
 
 #include "platform/kscommon/binary_data.h"
@@ -63,6 +65,30 @@ TEST(FormattingWrappers, BehaveAsTheCLibrary)
     EXPECT_EQ(0, std::memcmp(buffer, "lon", 3));
     EXPECT_EQ(3, KSCommon::sprintf(buffer, "%03d", 7));
     EXPECT_STREQ("007", buffer);
+}
+
+namespace
+{
+
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = KSCommon::formatMessage(format, args);
+    va_end(args);
+    return text;
+}
+
+} // namespace
+
+// The libraries' exception messages: filled in, cut at 999 characters, empty
+// without a format.
+TEST(FormattingWrappers, MessagesAreCutAt999Characters)
+{
+    EXPECT_EQ("level 7 of 9", formatted("level %d of %s", 7, "9"));
+    EXPECT_EQ(std::string(999, 'x'), formatted("%s", std::string(1500, 'x').c_str()));
+    EXPECT_EQ("", formatted(nullptr));
 }
 
 TEST(StringCipher, MatchesOpensslAes128CtrAndInvertsItself)

@@ -1,0 +1,233 @@
+// COGLImage's decoding and what it keeps of the pixels: PNG files checked
+// whole when made and decoded when first used, the pixels that are clear,
+// and the pixels read back from the texture when asked for.
+
+#include "media/ogl_image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <GL/glew.h>
+#include <SDL/SDL_image.h>
+#include <zlib.h>
+
+#include "core/logger.h"
+#include "media/fs_manager.h"
+#include "platform/kscommon/exception.h"
+
+namespace
+{
+
+Uint32 bigEndian(const unsigned char* p)
+{
+    return static_cast<Uint32>(p[0]) << 24 | static_cast<Uint32>(p[1]) << 16 | static_cast<Uint32>(p[2]) << 8 | p[3];
+}
+
+enum EPngCheck { PNG_OTHER, PNG_BROKEN, PNG_WHOLE };
+
+// Reads ops from its start to the PNG's end. PNG_WHOLE, with the size in w
+// and h, for a PNG whose chunks are all there, from IHDR to IEND, with their
+// checksums right and image data among them; PNG_BROKEN for a PNG that is
+// not; PNG_OTHER for anything else, and for a PNG wider or higher than
+// largest (decoded at once, to be refused there).
+EPngCheck checkPng(SDL_RWops* ops, int largest, int& w, int& h)
+{
+    static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char data[4096];
+    if (SDL_RWread(ops, data, 1, 8) != 8 || std::memcmp(data, SIGNATURE, 8) != 0)
+        return PNG_OTHER;
+    bool imageData = false;
+    for (bool first = true;; first = false) {
+        unsigned char head[8];
+        if (SDL_RWread(ops, head, 1, 8) != 8)
+            return PNG_BROKEN;
+        const Uint32 length = bigEndian(head);
+        const bool header = std::memcmp(head + 4, "IHDR", 4) == 0;
+        if (first != header || (header && length != 13) || length > 0x7FFFFFFFu)
+            return PNG_BROKEN;
+        uLong crc = crc32(0, head + 4, 4);
+        for (Uint32 left = length; left > 0;) {
+            const int n = static_cast<int>(std::min<Uint32>(left, sizeof data));
+            if (SDL_RWread(ops, data, 1, n) != n)
+                return PNG_BROKEN;
+            crc = crc32(crc, data, static_cast<uInt>(n));
+            left -= static_cast<Uint32>(n);
+        }
+        if (header) {
+            const Uint32 width = bigEndian(data), height = bigEndian(data + 4);
+            if (width == 0 || height == 0)
+                return PNG_BROKEN;
+            if (width > static_cast<Uint32>(largest) || height > static_cast<Uint32>(largest))
+                return PNG_OTHER;
+            w = static_cast<int>(width);
+            h = static_cast<int>(height);
+        }
+        unsigned char stored[4];
+        if (SDL_RWread(ops, stored, 1, 4) != 4 || bigEndian(stored) != crc)
+            return PNG_BROKEN;
+        imageData = imageData || std::memcmp(head + 4, "IDAT", 4) == 0;
+        if (std::memcmp(head + 4, "IEND", 4) == 0)
+            return imageData ? PNG_WHOLE : PNG_BROKEN;
+    }
+}
+
+// The raw pixel (x, y) of a locked or unlocked surface, inside it.
+Uint32 rawPixel(const SDL_Surface* s, int x, int y)
+{
+    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+    switch (s->format->BytesPerPixel) {
+    case 1:
+        return *p;
+    case 2:
+        return *reinterpret_cast<const Uint16*>(p);
+    case 3:
+        return p[0] | p[1] << 8 | p[2] << 16;
+    case 4:
+        return *reinterpret_cast<const Uint32*>(p);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+bool COGLImage::putOff(SDL_RWops* ops, const std::string& file, bool alpha)
+{
+    int w = 0, h = 0;
+    const EPngCheck png = checkPng(ops, MAX_STAGING_WIDTH, w, h);
+    if (png == PNG_OTHER) {
+        SDL_RWseek(ops, 0, RW_SEEK_SET);
+        return false;
+    }
+    SDL_RWclose(ops);
+    if (png == PNG_BROKEN)
+        throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
+    m_file = file;
+    m_alphaMode = alpha;
+    m_pending = true;
+    m_pixelWidth = w;
+    m_pixelHeight = h;
+    m_width = static_cast<float>(w);
+    m_height = static_cast<float>(h);
+    return true;
+}
+
+void COGLImage::decode(SDL_RWops* ops, const std::string& file, bool alpha)
+{
+    SurfacePtr loaded(IMG_Load_RW(ops, 1));
+    if (!loaded)
+        throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
+    createTexture(loaded.get(), alpha);
+}
+
+void COGLImage::loadPending()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    // The display size set meanwhile stays.
+    const float width = m_width, height = m_height;
+    try {
+        QVX::FsManager* fs = QVX::FsManager::getInstance();
+        SDL_RWops* ops = fs->open(m_file.c_str(), 0);
+        if (ops == nullptr)
+            throw CException(-13, "COGLImage:: Could not load image %s reason %s", m_file.c_str(), fs->getError());
+        decode(ops, m_file, m_alphaMode);
+    } catch (const CException& e) {
+        // Met while drawing a frame or testing a click: the image shows
+        // nothing instead, and says so once.
+        CLogger::log(0, "%s, drawn as nothing \n", e.obtenerDescripcion());
+        m_undecodable = true;
+    }
+    m_width = width;
+    m_height = height;
+}
+
+void COGLImage::keepTransparency(SDL_Surface* copy)
+{
+    m_pixelWidth = copy->w;
+    m_pixelHeight = copy->h;
+    const Uint32 alphaMask = copy->format->Amask;
+    // Outside the image the pixel is 0, whose alpha is 0 only in a format with alpha.
+    m_clearOutside = alphaMask != 0;
+    // Without alpha every pixel is uploaded opaque.
+    m_opaque = alphaMask == 0;
+    if (alphaMask == 0 || (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0))
+        return;
+    m_opaque = true;
+    m_clear.resize(static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight));
+    int x0 = m_pixelWidth, y0 = m_pixelHeight, x1 = 0, y1 = 0;
+    for (int y = 0; y < m_pixelHeight; ++y) {
+        for (int x = 0; x < m_pixelWidth; ++x) {
+            const Uint32 alpha = rawPixel(copy, x, y) & alphaMask;
+            m_clear[static_cast<size_t>(y) * m_pixelWidth + x] = alpha == 0;
+            m_opaque = m_opaque && alpha == alphaMask;
+            if (alpha != 0) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x + 1);
+                y1 = std::max(y1, y + 1);
+            }
+        }
+    }
+    m_hasContentBox = x0 > 0 || y0 > 0 || x1 < m_pixelWidth || y1 < m_pixelHeight;
+    m_contentBox[0] = static_cast<float>(std::min(x0, x1));
+    m_contentBox[1] = static_cast<float>(std::min(y0, y1));
+    m_contentBox[2] = static_cast<float>(x1);
+    m_contentBox[3] = static_cast<float>(y1);
+    if (SDL_MUSTLOCK(copy))
+        SDL_UnlockSurface(copy);
+}
+
+bool COGLImage::isClear(int x, int y)
+{
+    loadPending();
+    if (!hasPixels())
+        return false;
+    if (x < 0 || y < 0 || x >= m_pixelWidth || y >= m_pixelHeight)
+        return m_clearOutside;
+    return !m_clear.empty() && m_clear[static_cast<size_t>(y) * m_pixelWidth + x];
+}
+
+SDL_Surface* COGLImage::getSurface()
+{
+    loadPending();
+    if (m_surface != nullptr || !hasPixels() || m_texture < 0)
+        return m_surface;
+    // The texture's texels hold the copy as it was uploaded: read back and
+    // converted as the source was, they are that copy.
+    const int tw = static_cast<int>(m_textureWidth), th = static_cast<int>(m_textureHeight);
+    std::vector<Uint32> texels(static_cast<size_t>(tw) * static_cast<size_t>(th));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_texture));
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    SurfacePtr rgba(SDL_CreateRGBSurfaceFrom(texels.data(), m_pixelWidth, m_pixelHeight, 32, tw * 4, RED_MASK,
+                                             GREEN_MASK, BLUE_MASK, ALPHA_MASK));
+    if (rgba)
+        m_surface = m_alphaMode ? SDL_DisplayFormatAlpha(rgba.get()) : SDL_DisplayFormat(rgba.get());
+    return m_surface;
+}
+
+Uint32 COGLImage::getPixel(int x, int y)
+{
+    SDL_Surface* s = getSurface();
+    if (s == nullptr || x < 0 || y < 0 || x >= s->w || y >= s->h)
+        return 0;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) < 0)
+        return 0;
+    const Uint32 pixel = rawPixel(s, x, y);
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
+    return pixel;
+}
+
+void COGLImage::deleteImageOnly()
+{
+    SDL_FreeSurface(m_surface);
+    m_surface = nullptr;
+    m_pixelWidth = m_pixelHeight = 0;
+    m_clearOutside = false;
+    std::vector<bool>().swap(m_clear);
+}
