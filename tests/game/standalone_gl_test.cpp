@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "platform/minigamelib/installed_minigame.h"
 #include "tests/support/game_home.h"
 #include "tests/support/game_process.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace
@@ -296,15 +296,12 @@ TEST(Standalone, ASoundLibraryThatDoesNotLoadEndsTheGameAsTheLoaderWould)
         zvtest::GameHome home;
         writePlayerOptions(home, "plain", "");
         home.write("libs/" + mixer, content);
-        const char* const saved = std::getenv("LD_LIBRARY_PATH");
-        const std::string before = saved != nullptr ? saved : "";
-        setenv("LD_LIBRARY_PATH", home.file("libs").c_str(), 1);
-        CGameProcess game(home, {});
-        if (saved != nullptr)
-            setenv("LD_LIBRARY_PATH", before.c_str(), 1);
-        else
-            unsetenv("LD_LIBRARY_PATH");
-        SRun run = game.finish();
+        std::unique_ptr<CGameProcess> game;
+        {
+            zvtest::CScopedEnv libraries("LD_LIBRARY_PATH", home.file("libs"));
+            game.reset(new CGameProcess(home, {}));
+        }
+        SRun run = game->finish();
         EXPECT_EQ(127, run.status) << run.err;
         const std::string line = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
         const std::string program = line.substr(0, line.find(": "));
