@@ -12,6 +12,7 @@
 #include <SDL/SDL.h>
 
 #include "game/ksc.h"
+#include "media/mixer_library.h"
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
 #include "platform/ksstatsclient/exception.h"
@@ -218,6 +219,8 @@ int main(int argc, char** argv)
     case CL_PLAY:
         break;
     }
+    // Mapped while the window opens; the sound manager waits for it.
+    CMixerLibrary::preload();
     if (arguments > 1)
         std::fprintf(stderr, "%s: more than one argument: no key, the options are those of %s\n", argv[0],
                      PLAIN_OPTIONS_FILE);

@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 
 #include "media/fs_manager.h"
+#include "media/mixer_library.h"
 #include "media/sound_util.h"
 #include "platform/kscommon/exception.h"
 
@@ -16,7 +17,7 @@ CAudio::CAudio(const std::string& name, const std::string& file, float volume, b
         std::string text = "Could not open file " + file + " " + soundErrorReason(files->getError());
         throw CException(-1, "%s", text.c_str());
     }
-    m_music = Mix_LoadMUS_RW(m_stream);
+    m_music = CMixerLibrary::functions().Mix_LoadMUS_RW(m_stream);
     if (m_music == nullptr) {
         std::string text = "Could not open file " + file + " " + soundErrorReason(SDL_GetError());
         files->close(m_stream);
@@ -27,7 +28,7 @@ CAudio::CAudio(const std::string& name, const std::string& file, float volume, b
 CAudio::~CAudio()
 {
     // Halts the music first if it is this track; only then is the stream free.
-    Mix_FreeMusic(m_music);
+    CMixerLibrary::functions().Mix_FreeMusic(m_music);
     QVX::FsManager::getInstance()->close(m_stream);
 }
 
@@ -35,19 +36,19 @@ void CAudio::reproducir()
 {
     if (m_music == nullptr)
         return;
-    Mix_VolumeMusic(mixerVolume(m_volume));
+    CMixerLibrary::functions().Mix_VolumeMusic(mixerVolume(m_volume));
     int loops = m_loop ? -1 : 0;
     unsigned elapsed = 0;
     if (m_paused) {
         elapsed = m_pauseTime - m_startTime;
         // Formats that cannot seek start over instead of staying silent.
-        if (Mix_FadeInMusicPos(m_music, loops, m_fadeInTime, elapsed / 1000.0) == -1) {
+        if (CMixerLibrary::functions().Mix_FadeInMusicPos(m_music, loops, m_fadeInTime, elapsed / 1000.0) == -1) {
             elapsed = 0;
-            Mix_FadeInMusic(m_music, loops, m_fadeInTime);
+            CMixerLibrary::functions().Mix_FadeInMusic(m_music, loops, m_fadeInTime);
         }
         m_paused = false;
     } else {
-        Mix_FadeInMusic(m_music, loops, m_fadeInTime);
+        CMixerLibrary::functions().Mix_FadeInMusic(m_music, loops, m_fadeInTime);
     }
     m_playing = true;
     m_pauseTime = 0;
@@ -61,7 +62,7 @@ void CAudio::pausar()
         return;
     m_paused = true;
     m_pauseTime = SDL_GetTicks();
-    Mix_HaltMusic();
+    CMixerLibrary::functions().Mix_HaltMusic();
 }
 
 void CAudio::apagar()
@@ -72,13 +73,13 @@ void CAudio::apagar()
     m_pauseTime = 0;
     m_startTime = 0;
     if (m_music)
-        Mix_HaltMusic();
+        CMixerLibrary::functions().Mix_HaltMusic();
 }
 
 void CAudio::setVolumen(float volume)
 {
     m_volume = clampVolume(volume);
-    Mix_VolumeMusic(mixerVolume(m_volume));
+    CMixerLibrary::functions().Mix_VolumeMusic(mixerVolume(m_volume));
 }
 
 void CAudio::setCiclico(bool loop)

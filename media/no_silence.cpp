@@ -2,11 +2,13 @@
 
 #include <SDL/SDL.h>
 
+#include "media/mixer_library.h"
+
 CNoSilence::CNoSilence() : m_currentTrack(-1)
 {
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_Init(SDL_INIT_AUDIO) == -1)
         throw std::string("Could not open SDL audio:") + SDL_GetError();
-    if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024) == -1)
+    if (CMixerLibrary::functions().Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024) == -1)
         throw std::string("Could not open Mix audio: ") + SDL_GetError();
 }
 
@@ -14,7 +16,7 @@ CNoSilence::~CNoSilence()
 {
     m_tracks.clear();
     m_effects.clear();
-    Mix_CloseAudio();
+    CMixerLibrary::functions().Mix_CloseAudio();
 }
 
 bool CNoSilence::cargarAmbiente(const std::string& name, const std::string& file, float volume, bool loop, bool flag)

@@ -6,6 +6,7 @@
 
 #include "core/logger.h"
 #include "media/fs_manager.h"
+#include "media/mixer_library.h"
 #include "media/sound_util.h"
 
 std::map<int, CSonido*> CSonido::st_playingSounds;
@@ -40,7 +41,7 @@ CSonido::CSonido(const std::string& name, const std::string& file, float volume,
         if (!failure.empty())
             throw failure;
     }
-    Mix_ChannelFinished(CSonido::freeChannel);
+    CMixerLibrary::functions().Mix_ChannelFinished(CSonido::freeChannel);
 }
 
 std::string CSonido::decode()
@@ -49,7 +50,7 @@ std::string CSonido::decode()
     SDL_RWops* ops = files->open(m_file.c_str(), 0);
     if (ops == nullptr)
         return std::string("Could not open file ") + m_file + " " + soundErrorReason(files->getError());
-    m_sample = Mix_LoadWAV_RW(ops, 0);
+    m_sample = CMixerLibrary::functions().Mix_LoadWAV_RW(ops, 0);
     files->close(ops);
     if (m_sample == nullptr)
         return std::string("Could not load SFX: ") + m_file + " " + soundErrorReason(SDL_GetError());
@@ -60,7 +61,7 @@ std::string CSonido::decode()
 CSonido::~CSonido()
 {
     apagar();
-    Mix_FreeChunk(m_sample);
+    CMixerLibrary::functions().Mix_FreeChunk(m_sample);
 }
 
 void CSonido::reproducir(bool loop)
@@ -77,7 +78,7 @@ void CSonido::reproducir(bool loop)
     // Held across the start and the insert: a very short sample may end, and
     // its callback run, before the insert otherwise, leaving a stale entry.
     CAudioLock lock;
-    int channel = Mix_PlayChannelTimed(-1, m_sample, loop ? -1 : 0, -1);
+    int channel = CMixerLibrary::functions().Mix_PlayChannelTimed(-1, m_sample, loop ? -1 : 0, -1);
     if (channel >= 0)
         st_playingSounds[channel] = this;
 }
@@ -92,7 +93,7 @@ void CSonido::setVolumen(float volume)
 {
     m_volume = clampVolume(volume);
     if (m_sample)
-        Mix_VolumeChunk(m_sample, mixerVolume(m_volume));
+        CMixerLibrary::functions().Mix_VolumeChunk(m_sample, mixerVolume(m_volume));
 }
 
 bool CSonido::getPlay()
@@ -117,7 +118,7 @@ void CSonido::apagar()
     }
     // Halting runs freeChannel, which removes each entry.
     for (int channel : channels)
-        Mix_HaltChannel(channel);
+        CMixerLibrary::functions().Mix_HaltChannel(channel);
 }
 
 void CSonido::freeChannel(int channel)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tests/support/game_home.h"
+#include "tests/support/scoped_env.h"
 
 namespace
 {
@@ -65,6 +66,26 @@ TEST(GamePlugin, ALauncherLoadsRunsAndFinalizesTheGame)
     EXPECT_NE(std::string::npos, home.read("stderr.txt").find("cargando estado ->SPLASH")) << home.read("stderr.txt");
     EXPECT_TRUE(home.exists("savefiles"));
     EXPECT_EQ(options, home.read("launcher_options.xml"));
+}
+
+// The plug-in needs the sound library as it always has: a host's loader
+// refuses it when that library does not load, and the game never starts.
+TEST(GamePlugin, ALauncherRefusesThePlugInWhenItsSoundLibraryDoesNotLoad)
+{
+    zvtest::GameHome home;
+    ASSERT_EQ(0, symlink(buildPath("libzarvoline.so").c_str(), home.file("libzarvoline.so").c_str()));
+    home.write("libs/libSDL_mixer-1.2.so.0", "");
+    int status = 0;
+    {
+        zvtest::CScopedEnv libraries("LD_LIBRARY_PATH", home.file("libs"));
+        status = runLauncher(home, "5");
+    }
+    const std::string err = home.read("stderr.txt");
+    EXPECT_NE(0, status) << err;
+    // The plug-in library itself did not load.
+    EXPECT_NE(std::string::npos, err.find("No se ha podido cargar la DLL ")) << err;
+    EXPECT_NE(std::string::npos, err.find(home.file("libs/libSDL_mixer-1.2.so.0") + ": file too short")) << err;
+    EXPECT_EQ(std::string::npos, err.find("cargando estado")) << err;
 }
 
 } // namespace

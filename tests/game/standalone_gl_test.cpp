@@ -10,11 +10,16 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
+#include <zlib.h>
+
 #include <X11/Xlib.h>
 
 #include "platform/minigamelib/installed_minigame.h"
 #include "tests/support/game_home.h"
 #include "tests/support/game_process.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace
 {
@@ -274,6 +279,39 @@ TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
         auto saved = readPlayerOptions(*homes[i], "");
         EXPECT_EQ("plain", saved["test::from"]);
         EXPECT_EQ(c.savedValue, saved[c.savedKey]);
+    }
+}
+
+// The sound library is opened while the game runs, not by the dynamic
+// loader; one that does not load, or lacks a function, still ends the game
+// with the loader's own message and status.
+TEST(Standalone, ASoundLibraryThatDoesNotLoadEndsTheGameAsTheLoaderWould)
+{
+    Dl_info zlib = {};
+    ASSERT_NE(0, dladdr(reinterpret_cast<void*>(&zlibVersion), &zlib));
+    const std::string mixer = "libSDL_mixer-1.2.so.0";
+    // In the library's place: an empty file, then a library without its functions.
+    for (const std::string& content : {std::string(), zvtest::readFile(zlib.dli_fname)}) {
+        SCOPED_TRACE(content.empty() ? "empty" : "another library");
+        zvtest::GameHome home;
+        writePlayerOptions(home, "plain", "");
+        home.write("libs/" + mixer, content);
+        std::unique_ptr<CGameProcess> game;
+        {
+            zvtest::CScopedEnv libraries("LD_LIBRARY_PATH", home.file("libs"));
+            game.reset(new CGameProcess(home, {}));
+        }
+        SRun run = game->finish();
+        EXPECT_EQ(127, run.status) << run.err;
+        const std::string line = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+        const std::string program = line.substr(0, line.find(": "));
+        EXPECT_EQ("/zarvoline", program.substr(program.size() - 10)) << line;
+        if (content.empty())
+            EXPECT_EQ(program + ": error while loading shared libraries: " + home.file("libs/" + mixer) +
+                          ": file too short\n",
+                      line);
+        else
+            EXPECT_EQ(program + ": symbol lookup error: " + program + ": undefined symbol: Mix_OpenAudio\n", line);
     }
 }
 

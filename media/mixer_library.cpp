@@ -1,0 +1,92 @@
+#include "media/mixer_library.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <future>
+#include <string>
+#include <system_error>
+
+namespace
+{
+
+const char* const LIBRARY = "libSDL_mixer-1.2.so.0";
+
+struct SLoaded {
+    void* handle = nullptr;
+    // dlerror's text when the library did not load.
+    std::string error;
+};
+
+SLoaded load()
+{
+    SLoaded loaded;
+    loaded.handle = dlopen(LIBRARY, RTLD_LAZY | RTLD_LOCAL);
+    if (loaded.handle == nullptr) {
+        const char* error = dlerror();
+        loaded.error = error != nullptr ? error : LIBRARY;
+    }
+    return loaded;
+}
+
+// A preload not yet waited for; waited for at exit too, by its destructor.
+std::future<SLoaded> st_loading;
+bool st_resolved = false;
+SMixerFunctions st_functions;
+
+[[noreturn]] void failAsTheLoader(const std::string& message)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", program_invocation_name, message.c_str());
+    std::fflush(stderr);
+    _exit(127);
+}
+
+template <typename Function> void resolve(void* handle, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(handle, name));
+    if (function == nullptr)
+        failAsTheLoader(std::string("symbol lookup error: ") + program_invocation_name + ": undefined symbol: " + name);
+}
+
+} // namespace
+
+void CMixerLibrary::preload()
+{
+    if (st_resolved || st_loading.valid())
+        return;
+    try {
+        st_loading = std::async(std::launch::async, load);
+    } catch (const std::system_error&) {
+        // No thread to spare: the first use loads it.
+    }
+}
+
+const SMixerFunctions& CMixerLibrary::functions()
+{
+    if (st_resolved)
+        return st_functions;
+    const SLoaded loaded = st_loading.valid() ? st_loading.get() : load();
+    if (loaded.handle == nullptr)
+        failAsTheLoader("error while loading shared libraries: " + loaded.error);
+    void* handle = loaded.handle;
+    SMixerFunctions& f = st_functions;
+    resolve(handle, "Mix_OpenAudio", f.Mix_OpenAudio);
+    resolve(handle, "Mix_CloseAudio", f.Mix_CloseAudio);
+    resolve(handle, "Mix_LoadMUS_RW", f.Mix_LoadMUS_RW);
+    resolve(handle, "Mix_FreeMusic", f.Mix_FreeMusic);
+    resolve(handle, "Mix_ChannelFinished", f.Mix_ChannelFinished);
+    resolve(handle, "Mix_LoadWAV_RW", f.Mix_LoadWAV_RW);
+    resolve(handle, "Mix_VolumeChunk", f.Mix_VolumeChunk);
+    resolve(handle, "Mix_PlayChannelTimed", f.Mix_PlayChannelTimed);
+    resolve(handle, "Mix_HaltChannel", f.Mix_HaltChannel);
+    resolve(handle, "Mix_FreeChunk", f.Mix_FreeChunk);
+    resolve(handle, "Mix_VolumeMusic", f.Mix_VolumeMusic);
+    resolve(handle, "Mix_FadeInMusic", f.Mix_FadeInMusic);
+    resolve(handle, "Mix_FadeInMusicPos", f.Mix_FadeInMusicPos);
+    resolve(handle, "Mix_HaltMusic", f.Mix_HaltMusic);
+    st_resolved = true;
+    return st_functions;
+}
