@@ -197,25 +197,24 @@ void CPlayerScreen::getPlayerStats(Zarvoline::SPlayerStats& stats)
     CLogger::log(1, "CPlayerScreen::getPlayerStats unlocked_levels = %d    ", stats.unlocked_levels);
     CDataStore& store = programStore();
     KSStatsClient::CMGServerIface* link = nullptr;
-    if (store.get<Zarvoline::SPlayerStats>("player_stats", stats)) {
-        // Until the host's profile has arrived, every visit asks again; the
-        // record meanwhile keeps what is played.
-        store.get<KSStatsClient::CMGServerIface*>("mg_server_iface", link);
-        if (link == nullptr || Zarvoline::StatsRequests::profileArrived())
-            return;
-    } else if (!store.get<KSStatsClient::CMGServerIface*>("mg_server_iface", link)) {
+    const bool linked = store.get<KSStatsClient::CMGServerIface*>("mg_server_iface", link);
+    const bool known = store.get<Zarvoline::SPlayerStats>("player_stats", stats);
+    if (!known && !linked)
         throw CException(-1, "CInGameScreen::sendStats Could not get server interface\n");
-    }
-    const KSStatsClient::CPlayerInfo* player = nullptr;
+    // The player of the current link on every visit: one kept from an
+    // earlier link may be gone.
+    store.set<const KSStatsClient::CPlayerInfo*>("player_info", link != nullptr ? link->getPlayerInfo() : nullptr);
+    // Until the host's profile has arrived, every visit asks again; the
+    // record meanwhile keeps what is played.
+    if (known && (link == nullptr || Zarvoline::StatsRequests::profileArrived()))
+        return;
     if (link != nullptr) {
-        player = link->getPlayerInfo();
         // A request that cannot be queued would never be answered: no wait.
         if (Zarvoline::StatsRequests::requestProfile(*link))
             CGameStateManager::getInstance()->setWaiting(true);
     } else {
         stats = Zarvoline::PlayerStatsFile::read();
     }
-    store.set<const KSStatsClient::CPlayerInfo*>("player_info", player);
     store.set<Zarvoline::SPlayerStats>("player_stats", stats);
 }
 

@@ -35,6 +35,7 @@
 #include "tests/support/test_sounds.h"
 #include "worldfiles/player_stats.h"
 #include "worldfiles/player_stats_file.h"
+#include "worldfiles/stats_requests.h"
 
 namespace
 {
@@ -129,7 +130,7 @@ protected:
         screen.reset();
         anims->deleteAll();
         for (const char* key : {"homedir", "sound_pointer", "mg_server_iface", "player_stats", "old_player_stats",
-                                "player_info", "num_level"})
+                                "player_info", "num_level", Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY})
             store().erase(key);
         CGameStateManager::getInstance()->setWaiting(false);
         sound.reset();
@@ -618,6 +619,38 @@ TEST_F(PlayerScreenTest, WithAHostTheProfileIsRequestedOnceAndItsAnswerShown)
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(unkeyed.hasNextRequest());
     EXPECT_FALSE(states->isWaiting());
+}
+
+// A record already known is shown for the player of the current link: a
+// player kept from an earlier link may be gone (a host that runs the game
+// again, a session after a hosted one).
+TEST_F(PlayerScreenTest, ThePlayerShownIsTheCurrentLinksOnEveryVisit)
+{
+    writeLevels(1);
+    KSStatsClient::CPlayerInfo ann("ann", "Ann", "ann@x", "", "");
+    KSStatsClient::CPlayerInfo bob("bob", "Bob", "bob@x", "", "");
+    KSStatsClient::CMGServerIface annLink(&ann, nullptr);
+    KSStatsClient::CMGServerIface bobLink(&bob, nullptr);
+    store().set<SPlayerStats>("player_stats", record({{8, 1, 30}}));
+    store().set<bool>(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY, true);
+    const struct {
+        KSStatsClient::CMGServerIface* link;
+        const KSStatsClient::CPlayerInfo* player;
+        const char* shown;
+    } visits[] = {{&annLink, &ann, "Ann"}, {&bobLink, &bob, "Bob"}, {nullptr, nullptr, "Anonymous"}};
+    for (const auto& v : visits) {
+        SCOPED_TRACE(v.shown);
+        store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", v.link);
+        enter();
+        const KSStatsClient::CPlayerInfo* stored = &ann;
+        ASSERT_TRUE(store().get<const KSStatsClient::CPlayerInfo*>("player_info", stored));
+        EXPECT_EQ(v.player, stored);
+        EXPECT_EQ(v.shown, labelText(root(), "playerValue"));
+        EXPECT_EQ("30", labelText(root(), "puntuacionValue"));
+        leave();
+    }
+    EXPECT_FALSE(annLink.hasNextRequest());
+    EXPECT_FALSE(bobLink.hasNextRequest());
 }
 
 TEST_F(PlayerScreenTest, WithoutTheServerKeyTheStatisticsCannotBeObtained)
