@@ -6,7 +6,6 @@
 #include <SDL/SDL.h>
 
 #include "game/ksc.h"
-#include "gui/resource_loader.h"
 #include "media/audio.h"
 #include "media/image_cache.h"
 #include "media/no_silence.h"
@@ -61,9 +60,6 @@ protected:
         st_game.reset();
         st_installed.reset();
         st_home.reset();
-        // Start-up registers the game's element kinds, which a registry takes once.
-        CResourceLoader::st_elementHandlers.erase("worldview");
-        CResourceLoader::st_elementHandlers.erase("gametoolbar");
     }
 
     static CDataStore& store() { return CGameStateManager::getInstance()->m_dataStore; }

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "game/ksc.h"
-#include "gui/resource_loader.h"
+#include "gui/label.h"
+#include "media/no_silence.h"
 #include "platform/ksstatsclient/mg_server_iface.h"
 #include "platform/ksstatsclient/player_info.h"
 #include "platform/ksstatsclient/server_request.h"
@@ -18,11 +19,13 @@
 #include "platform/minigamelib/installed_minigame.h"
 #include "screens/player_screen.h"
 #include "states/game_state_manager.h"
+#include "states/gui_screen.h"
 #include "tests/support/game_home.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/wire_values.h"
 #include "worldfiles/game_stats.h"
 #include "worldfiles/player_stats.h"
+#include "worldfiles/player_stats_file.h"
 #include "worldfiles/stats_requests.h"
 
 using namespace KSStatsClient;
@@ -148,8 +151,6 @@ protected:
         store().erase("player_stats");
         store().erase("old_player_stats");
         store().erase(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY);
-        CResourceLoader::st_elementHandlers.erase("worldview");
-        CResourceLoader::st_elementHandlers.erase("gametoolbar");
     }
 
     zvtest::GameHome m_home;
@@ -329,6 +330,84 @@ TEST_F(KSCHosted, RankingAndOtherAnswers)
         EXPECT_EQ(c.log, testing::internal::GetCapturedStderr());
         EXPECT_TRUE(states->isWaiting()) << c.log;
     }
+}
+
+// The keys of the program-wide store through which a session reaches what
+// it owned or borrowed, or its player's progress, that are still there.
+std::vector<std::string> sessionKeysLeft()
+{
+    std::vector<std::string> left;
+    auto check = [&left](const char* key, auto value) {
+        if (store().get(key, value))
+            left.push_back(key);
+    };
+    check("sound_pointer", static_cast<CNoSilence*>(nullptr));
+    check("installed_mg", static_cast<MiniGameLib::CInstalledMinigame*>(nullptr));
+    check("mg_server_iface", static_cast<CMGServerIface*>(nullptr));
+    check("player_info", static_cast<const CPlayerInfo*>(nullptr));
+    check("player_stats", Zarvoline::SPlayerStats());
+    check(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY, false);
+    return left;
+}
+
+std::string playerLabel(const char* name)
+{
+    CGuiScreen* screen = dynamic_cast<CGuiScreen*>(CGameStateManager::getInstance()->getState("PLAYER"));
+    return screen->getRoot()->tryGetWidget<CLabel>(name)->getText();
+}
+
+// A host may run the game more than once while it stays loaded: a session
+// after a hosted one, standalone in the same home, finds nothing of it,
+// neither the host's player (gone with the host's link) nor the progress.
+TEST(KSCSessions, ASessionAfterAHostedOneReadsNothingOfIt)
+{
+    zvtest::GLWindow::open();
+    zvtest::GLWindow::setLogicalSize(zvtest::GLWindow::WIDTH, zvtest::GLWindow::HEIGHT);
+    zvtest::GameHome home;
+    CGameStateManager* states = CGameStateManager::getInstance();
+    {
+        CPlayerInfo ann("ann", "Ann", "ann@x", "", "");
+        CWebMinigame minigame("ZarvoLine", "", "zarvoline", 0, 911, KSCommon::EP_LINUX_I386, "abc", "zarvoline.xml",
+                              "h", 1, "", "", 0);
+        std::unique_ptr<CMGServerIface> link(new CMGServerIface(&ann, &minigame));
+        CFakeHost host(*link);
+        MiniGameLib::CInstalledMinigame installed;
+        installed.setHomeDir(home.path() + "/");
+        CKSC game;
+        game.init(&installed, link.get());
+        states->setCurrentState("PLAYER");
+        Zarvoline::SPlayerStats onServer;
+        onServer.num_games = 10;
+        onServer.levels[2] = {40, 3};
+        host.serve([&](const CServerRequest&) { return profileText(onServer); });
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(game.run(1));
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(states->isWaiting());
+        EXPECT_EQ("Ann", playerLabel("playerValue"));
+        EXPECT_EQ("40", playerLabel("puntuacionValue"));
+        game.finalize();
+        EXPECT_EQ(std::vector<std::string>{}, sessionKeysLeft());
+    }
+
+    // Alone, the player is anonymous and the progress is the home's.
+    Zarvoline::SPlayerStats saved;
+    saved.num_games = 2;
+    saved.levels[1] = {25, 1};
+    home.write(Zarvoline::PlayerStatsFile::FILE_NAME, saved.toScore().toXmlString());
+    MiniGameLib::CInstalledMinigame installed;
+    installed.setHomeDir(home.path() + "/");
+    CKSC game;
+    game.init(&installed, nullptr);
+    states->setCurrentState("PLAYER");
+    EXPECT_FALSE(states->isWaiting());
+    EXPECT_EQ("Anonymous", playerLabel("playerValue"));
+    EXPECT_EQ("25", playerLabel("puntuacionValue"));
+    Zarvoline::SPlayerStats stats;
+    ASSERT_TRUE(store().get<Zarvoline::SPlayerStats>("player_stats", stats));
+    EXPECT_EQ(2u, stats.num_games);
+    game.finalize();
+    EXPECT_EQ(std::vector<std::string>{}, sessionKeysLeft());
 }
 
 } // namespace

@@ -18,7 +18,6 @@
 
 #include "game/ksc.h"
 #include "gui/mouse_state.h"
-#include "gui/resource_loader.h"
 #include "media/frame_cache.h"
 #include "media/screen.h"
 #include "platform/minigamelib/installed_minigame.h"
@@ -91,8 +90,6 @@ protected:
         installed.reset();
         home.reset();
         CMouseState::setSource(nullptr);
-        CResourceLoader::st_elementHandlers.erase("worldview");
-        CResourceLoader::st_elementHandlers.erase("gametoolbar");
         for (const char* key : {"num_level", "player_stats"})
             store().erase(key);
     }
