@@ -46,11 +46,6 @@ std::string freeBadFileName(QVX::FsManager& files)
     return name;
 }
 
-CDataStore& programStore()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
-}
-
 } // namespace
 
 SPlayerStats PlayerStatsFile::fromProfile(const KSStatsClient::CScore& profile)
@@ -136,14 +131,14 @@ bool PlayerStatsFile::write(const SPlayerStats& stats)
 bool PlayerStatsFile::save(const SPlayerStats& stats)
 {
     const bool saved = write(stats);
-    programStore().set<bool>(UNSAVED_KEY, !saved);
+    CGameStateManager::getInstance()->m_dataStore.set<bool>(UNSAVED_KEY, !saved);
     return saved;
 }
 
 bool PlayerStatsFile::isUnsaved()
 {
     bool unsaved = false;
-    programStore().get<bool>(UNSAVED_KEY, unsaved);
+    CGameStateManager::getInstance()->m_dataStore.get<bool>(UNSAVED_KEY, unsaved);
     return unsaved;
 }
 
