@@ -22,6 +22,7 @@
 #include "states/gui_screen.h"
 #include "tests/support/game_home.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/program_store.h"
 #include "tests/support/wire_values.h"
 #include "worldfiles/game_stats.h"
 #include "worldfiles/player_stats.h"
@@ -33,11 +34,6 @@ using zvtest::W;
 
 namespace
 {
-
-CDataStore& store()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
-}
 
 // The host's side of the link: answers every queued request with the
 // response text answer gives for it, as a host that passes calls on as text.
@@ -92,7 +88,7 @@ unsigned int storedGames()
 {
     Zarvoline::SPlayerStats stats;
     stats.num_games = 999;
-    store().get<Zarvoline::SPlayerStats>("player_stats", stats);
+    CGameStateManager::getInstance()->m_dataStore.get<Zarvoline::SPlayerStats>("player_stats", stats);
     return stats.num_games;
 }
 
@@ -137,22 +133,16 @@ protected:
     void SetUp() override
     {
         m_installed.setHomeDir(m_home.path() + "/");
-        store().erase("player_stats");
-        store().erase(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY);
         m_game.init(&m_installed, m_link.get());
         CGameStateManager* states = CGameStateManager::getInstance();
         states->addState("PROBE", new CProbeState());
         states->setCurrentState("PROBE");
         CProbeState::st_gamesSeen.clear();
     }
-    void TearDown() override
-    {
-        m_game.finalize();
-        store().erase("player_stats");
-        store().erase("old_player_stats");
-        store().erase(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY);
-    }
+    void TearDown() override { m_game.finalize(); }
 
+    zvtest::ProgramStoreScope m_programStore;
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     zvtest::GameHome m_home;
     MiniGameLib::CInstalledMinigame m_installed;
     CPlayerInfo m_player;
@@ -165,7 +155,7 @@ protected:
 TEST_F(KSCHosted, ProfileAnswersAreHandledInOrderBeforeTheStatesRun)
 {
     CGameStateManager* states = CGameStateManager::getInstance();
-    store().set<Zarvoline::SPlayerStats>("old_player_stats", Zarvoline::SPlayerStats());
+    store.set<Zarvoline::SPlayerStats>("old_player_stats", Zarvoline::SPlayerStats());
     ASSERT_TRUE(Zarvoline::StatsRequests::requestProfile(*m_link));
     ASSERT_TRUE(Zarvoline::StatsRequests::requestProfile(*m_link));
     states->setWaiting(true);
@@ -185,7 +175,7 @@ TEST_F(KSCHosted, ProfileAnswersAreHandledInOrderBeforeTheStatesRun)
     EXPECT_EQ(std::vector<unsigned int>{2}, CProbeState::st_gamesSeen);
     EXPECT_EQ(2u, storedGames());
     Zarvoline::SPlayerStats old;
-    EXPECT_FALSE(store().get<Zarvoline::SPlayerStats>("old_player_stats", old));
+    EXPECT_FALSE(store.get<Zarvoline::SPlayerStats>("old_player_stats", old));
 }
 
 TEST_F(KSCHosted, FailedAndMalformedAnswersTurnWaitingOffAndKeepTheRecord)
@@ -193,7 +183,7 @@ TEST_F(KSCHosted, FailedAndMalformedAnswersTurnWaitingOffAndKeepTheRecord)
     CGameStateManager* states = CGameStateManager::getInstance();
     Zarvoline::SPlayerStats kept;
     kept.num_games = 5;
-    store().set<Zarvoline::SPlayerStats>("player_stats", kept);
+    store.set<Zarvoline::SPlayerStats>("player_stats", kept);
     const std::string answers[] = {
         "<?xml version=\"1.0\"?><methodResponse><fault><value><struct>"
         "<member><name>faultCode</name><value><int>1</int></value></member>"
@@ -251,13 +241,13 @@ TEST_F(KSCHosted, AProfileThatArrivesLateTakesInWhatWasPlayedMeanwhile)
     // A win as the play screen records it.
     auto win = [&](unsigned level, unsigned score) {
         Zarvoline::SPlayerStats stats;
-        store().get<Zarvoline::SPlayerStats>("player_stats", stats);
+        store.get<Zarvoline::SPlayerStats>("player_stats", stats);
         Zarvoline::SGameStats game;
         game.num_level = level;
         game.score = score;
         stats.updateFromGame(game, true);
         ++stats.num_games;
-        store().set<Zarvoline::SPlayerStats>("player_stats", stats);
+        store.set<Zarvoline::SPlayerStats>("player_stats", stats);
         ASSERT_TRUE(Zarvoline::StatsRequests::sendGame(*m_link, game.toScore(), stats.toScore(level)));
     };
 
@@ -284,7 +274,7 @@ TEST_F(KSCHosted, AProfileThatArrivesLateTakesInWhatWasPlayedMeanwhile)
     EXPECT_EQ(1, scoreInt(sent, "num_success_6"));
     EXPECT_EQ(11, scoreInt(sent, "num_games"));
     Zarvoline::SPlayerStats stored;
-    ASSERT_TRUE(store().get<Zarvoline::SPlayerStats>("player_stats", stored));
+    ASSERT_TRUE(store.get<Zarvoline::SPlayerStats>("player_stats", stored));
     EXPECT_EQ(117u, stored.current_score);
 
     // From now on each game sends its profile, and visits ask no more.
@@ -336,9 +326,10 @@ TEST_F(KSCHosted, RankingAndOtherAnswers)
 // it owned or borrowed, or its player's progress, that are still there.
 std::vector<std::string> sessionKeysLeft()
 {
+    const CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     std::vector<std::string> left;
-    auto check = [&left](const char* key, auto value) {
-        if (store().get(key, value))
+    auto check = [&](const char* key, auto value) {
+        if (store.get(key, value))
             left.push_back(key);
     };
     check("sound_pointer", static_cast<CNoSilence*>(nullptr));
@@ -361,6 +352,7 @@ std::string playerLabel(const char* name)
 // neither the host's player (gone with the host's link) nor the progress.
 TEST(KSCSessions, ASessionAfterAHostedOneReadsNothingOfIt)
 {
+    zvtest::ProgramStoreScope programStore;
     zvtest::GLWindow::open();
     zvtest::GLWindow::setLogicalSize(zvtest::GLWindow::WIDTH, zvtest::GLWindow::HEIGHT);
     zvtest::GameHome home;
@@ -404,7 +396,7 @@ TEST(KSCSessions, ASessionAfterAHostedOneReadsNothingOfIt)
     EXPECT_EQ("Anonymous", playerLabel("playerValue"));
     EXPECT_EQ("25", playerLabel("puntuacionValue"));
     Zarvoline::SPlayerStats stats;
-    ASSERT_TRUE(store().get<Zarvoline::SPlayerStats>("player_stats", stats));
+    ASSERT_TRUE(states->m_dataStore.get<Zarvoline::SPlayerStats>("player_stats", stats));
     EXPECT_EQ(2u, stats.num_games);
     game.finalize();
     EXPECT_EQ(std::vector<std::string>{}, sessionKeysLeft());

@@ -15,6 +15,7 @@
 #include "states/game_state_manager.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/play_screen_env.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "world/entity.h"
 #include "world/world.h"
@@ -32,11 +33,6 @@ const char* const INTERFACE[] = {"herramientas", "simul_play", "controles", "btn
 // Frames of 16 ms run after the start dialog is dismissed: the passenger
 // cards have slid in and the scale has eased to the opening zoom.
 const int SETTLE_FRAMES = 120;
-
-CDataStore& store()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
-}
 
 bool shown(CWidget* w)
 {
@@ -84,13 +80,12 @@ protected:
     {
         zvtest::GLTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(zvtest::setUpPlayScreen(home, nullptr));
-        store().set<bool>("bTutorialOn", true);
+        store.set<bool>("bTutorialOn", true);
     }
     void TearDown() override
     {
         zvtest::leavePlayScreen(screen);
         zvtest::tearDownPlayScreen();
-        store().erase("bTutorialOn");
     }
 
     // Opens the level as the player screen does, dismisses the start dialog
@@ -101,7 +96,7 @@ protected:
         anims->deleteAll();
         Zarvoline::SPlayerStats stats;
         stats.levels[level].num_success = solved ? 1 : 0;
-        store().set<Zarvoline::SPlayerStats>("player_stats", stats);
+        store.set<Zarvoline::SPlayerStats>("player_stats", stats);
         zvtest::enterPlayScreen(screen, level);
         SEvent click = {};
         click.type = EV_CLICK;
@@ -171,6 +166,8 @@ protected:
         }
     }
 
+    zvtest::ProgramStoreScope programStore;
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     zvtest::TempHome home;
     std::unique_ptr<CInGameScreen> screen;
     CAnimManagerNG* anims = CAnimManagerNG::getInstance();

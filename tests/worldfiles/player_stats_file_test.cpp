@@ -7,6 +7,7 @@
 
 #include "platform/ksstatsclient/score.h"
 #include "states/game_state_manager.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "worldfiles/player_stats_file.h"
 
@@ -176,6 +177,7 @@ TEST(PlayerStatsFile, EveryUnreadableFileIsKeptUnderANameOfItsOwn)
 
 TEST(PlayerStatsFile, AFailedSaveMarksTheRecordUnsavedUntilASaveSucceeds)
 {
+    zvtest::ProgramStoreScope programStore;
     zvtest::TempHome home;
     EXPECT_FALSE(PlayerStatsFile::isUnsaved());
     // "stats.xml" cannot be written: a folder stands in its place.
@@ -189,5 +191,4 @@ TEST(PlayerStatsFile, AFailedSaveMarksTheRecordUnsavedUntilASaveSucceeds)
     EXPECT_TRUE(PlayerStatsFile::save(progress()));
     EXPECT_FALSE(PlayerStatsFile::isUnsaved());
     expectSame(progress(), PlayerStatsFile::read());
-    CGameStateManager::getInstance()->m_dataStore.erase(PlayerStatsFile::UNSAVED_KEY);
 }
