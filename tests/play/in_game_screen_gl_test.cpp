@@ -405,7 +405,7 @@ TEST_F(InGameScreenTest, MedalsFollowTheCountedWinsOfTheLevelAndGoToTheHostWithT
     screen->getWorldView()->setCountAttempts(true);
     playAndEnd(true);
     std::unique_ptr<KSStatsClient::CServerRequest> game(link.getNextRequest());
-    link.getNextRequest();
+    std::unique_ptr<KSStatsClient::CServerRequest> profile(link.getNextRequest());
     ASSERT_NE(nullptr, game);
     EXPECT_EQ("", scoreText(zvtest::requestScore(*game), "medal"));
     EXPECT_EQ(6u, stats().levels[9].num_success);
@@ -422,7 +422,6 @@ TEST_F(InGameScreenTest, MedalsFollowTheCountedWinsOfTheLevelAndGoToTheHostWithT
     EXPECT_EQ("none", scoreText(zvtest::requestScore(*abandon), "medal"));
     EXPECT_EQ(4u, zvtest::requestScore(*overall).size());
     leave();
-    store.set<KSStatsClient::CMGServerIface*>("mg_server_iface", nullptr);
 }
 
 TEST_F(InGameScreenTest, AHostWithoutMinigameRecordOrAFailedStatsWriteKeepsTheWin)
