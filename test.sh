@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the packages of building, playing and testing, builds, and runs
 # every test headless: the formatting check, the normal build under Xvfb with
-# Mesa's software OpenGL, the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time. Each
-# stage that runs tests starts from empty caches, as on a freshly booted
-# machine.
+# Mesa's software OpenGL, every test again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the OpenGL tests under Xvfb too), and each fuzz
+# target for a bounded time. Each stage that runs tests starts from empty
+# caches, as on a freshly booted machine.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -43,10 +43,26 @@ fresh_caches tests
 (cd "$B" && "${XVFB[@]}" ctest --output-on-failure -j "$JOBS")
 
 echo "== sanitizer build"
-./setup.sh --tests "$B-asan" -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BUILD_GL=OFF
+./setup.sh --tests "$B-asan" -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BUILD_GL=ON
 fresh_caches sanitizers
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 echo "== tests (address and undefined-behaviour sanitizers, no OpenGL)"
-(cd "$B-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -LE gl --output-on-failure -j "$JOBS")
+(cd "$B-asan" && ctest -LE gl --output-on-failure -j "$JOBS")
+echo "== tests (address and undefined-behaviour sanitizers, OpenGL)"
+gl_tests=$(cd "$B-asan" && ctest -N -L gl | grep -c 'Test *#' || true)
+if [ "$gl_tests" -eq 0 ]; then
+  echo "the sanitizer build has no OpenGL test"
+  exit 1
+fi
+# Mesa's driver stays loaded to the end: closing the display would unload
+# it, and what it held would then be reported as leaked by code no longer
+# mapped, with no name to tell it from the game's. What the libraries under
+# the window keep once it closes is suppressed by name.
+driver=/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so
+suppressions=$PWD/tests/lsan_suppressions.txt
+(cd "$B-asan" && "${XVFB[@]}" env LD_PRELOAD="$driver" ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0" \
+  LSAN_OPTIONS="suppressions=$suppressions" ctest -L gl --output-on-failure -j "$JOBS")
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 echo "== fuzz targets (${FUZZ_SECONDS}s each)"
 fresh_caches fuzz
