@@ -279,6 +279,11 @@ void CKSC::finalize()
     m_storeBefore = CDataStore();
     for (const char* kind : {"worldview", "gametoolbar"})
         CResourceLoader::st_elementHandlers.erase(kind);
+    // Until the next init, run, paint and finalize touch nothing, least of
+    // all the caller's record and link, which may be gone.
+    m_stateManager = nullptr;
+    m_installed = nullptr;
+    m_server = nullptr;
 }
 
 void CKSC::saveUnsavedStats()

@@ -37,7 +37,8 @@ public:
     // volumes back into the options, shows the system cursor, finalises the
     // states, clears the caches and deletes the sound manager. Then gives
     // the program-wide data store back as init found it and drops the
-    // element kinds init registered, so that another session may follow.
+    // element kinds init registered, so that another session may follow;
+    // until then run, paint and finalize do nothing.
     void finalize() override;
     KSCommon::CMinigameID* getMinigameID() override;
 

@@ -288,6 +288,17 @@ TEST_F(KSCHosted, AProfileThatArrivesLateTakesInWhatWasPlayedMeanwhile)
     EXPECT_EQ(4u, shown.levels[2].num_success);
 }
 
+// A host may keep the game object after finalize and delete what it lent
+// it: the object then touches none of it.
+TEST_F(KSCHosted, AfterFinalizeNothingOfTheHostIsTouched)
+{
+    m_game.finalize();
+    m_link.reset();
+    EXPECT_FALSE(m_game.run(1));
+    m_game.paint(nullptr);
+    m_game.finalize();
+}
+
 TEST_F(KSCHosted, RankingAndOtherAnswers)
 {
     CGameStateManager* states = CGameStateManager::getInstance();
