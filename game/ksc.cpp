@@ -97,6 +97,7 @@ void CKSC::init(MiniGameLib::CInstalledMinigame* installed, KSStatsClient::CMGSe
 {
     m_installed = installed;
     m_server = server;
+    m_storeBefore = CGameStateManager::getInstance()->m_dataStore;
 
     CScreen* screen = CScreen::getInstance();
     CWidget::st_xScale = screen->getScaleX();
@@ -269,6 +270,20 @@ void CKSC::finalize()
         m_sound->apagarTodo();
         m_sound.reset();
     }
+
+    // Nothing of the session stays for the next one in this process: its
+    // pointers (the sound manager, the host's link, record and player)
+    // would dangle, its player's progress is not the next player's, and a
+    // registered element kind would make the next init fail.
+    store = m_storeBefore;
+    m_storeBefore = CDataStore();
+    for (const char* kind : {"worldview", "gametoolbar"})
+        CResourceLoader::st_elementHandlers.erase(kind);
+    // Until the next init, run, paint and finalize touch nothing, least of
+    // all the caller's record and link, which may be gone.
+    m_stateManager = nullptr;
+    m_installed = nullptr;
+    m_server = nullptr;
 }
 
 void CKSC::saveUnsavedStats()

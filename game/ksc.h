@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/data_store.h"
 #include "platform/minigamelib/minigame_base.h"
 
 class CGameStateManager;
@@ -34,7 +35,10 @@ public:
     // Tries once more to write a record whose save failed (without a host;
     // standard error names the file when that fails too), writes the two
     // volumes back into the options, shows the system cursor, finalises the
-    // states, clears the caches and deletes the sound manager.
+    // states, clears the caches and deletes the sound manager. Then gives
+    // the program-wide data store back as init found it and drops the
+    // element kinds init registered, so that another session may follow;
+    // until then run, paint and finalize do nothing.
     void finalize() override;
     KSCommon::CMinigameID* getMinigameID() override;
 
@@ -56,4 +60,6 @@ private:
     std::unique_ptr<CNoSilence> m_sound;
     float m_volumeFx;
     float m_volumeMusic;
+    // The program-wide data store as init found it; finalize puts it back.
+    CDataStore m_storeBefore;
 };

@@ -44,15 +44,10 @@ const char* const CInGameScreen::passenger_names[PASSENGER_SLOTS] = {"pasajero1"
 namespace
 {
 
-CDataStore& store()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
-}
-
 unsigned levelIndex()
 {
     unsigned level = 0;
-    store().get<unsigned>("num_level", level);
+    CGameStateManager::getInstance()->m_dataStore.get<unsigned>("num_level", level);
     return level;
 }
 
@@ -108,7 +103,7 @@ bool isTrackEntity(const Zarvoline::CEntity& e)
 CInGameScreen::CInGameScreen()
     : CGuiScreen("/gui/in_game.xml", "CInGameScreen::loadResources Could not load main widget !\n", EEK_NONE)
 {
-    const CDataStore& data = store();
+    const CDataStore& data = CGameStateManager::getInstance()->m_dataStore;
     data.get<CNoSilence*>("sound_pointer", m_sound);
     data.get<float>("volume_fx", m_volumeFx);
     data.get<float>("volume_music", m_volumeMusic);
@@ -134,7 +129,7 @@ void CInGameScreen::loadResources()
     CGuiScreen::loadResources();
     if (!m_tutorial)
         m_tutorial.reset(new CTutorialScreen(widget("tutoWidget")));
-    const CDataStore& data = store();
+    const CDataStore& data = CGameStateManager::getInstance()->m_dataStore;
     data.get<float>("volume_fx", m_volumeFx);
     data.get<float>("volume_music", m_volumeMusic);
     placeKnob("volume_fx", m_volumeFx);
@@ -251,7 +246,7 @@ void CInGameScreen::start()
     }
 
     Zarvoline::SPlayerStats stats;
-    if (!store().get<Zarvoline::SPlayerStats>("player_stats", stats))
+    if (!CGameStateManager::getInstance()->m_dataStore.get<Zarvoline::SPlayerStats>("player_stats", stats))
         throw CException(-1, "CInGameScreen::start Could not get player stats !\n");
     const unsigned solved = level < stats.levels.size() ? stats.levels[level].num_success : 0;
     if (solved != 0)
@@ -595,7 +590,7 @@ bool CInGameScreen::slideDragMove(const SEvent& e)
         if (m_sound != nullptr)
             m_sound->setVolumenMusic(f);
     }
-    store().set<float>(knob->getName(), f);
+    CGameStateManager::getInstance()->m_dataStore.set<float>(knob->getName(), f);
     return true;
 }
 

@@ -21,15 +21,10 @@ using Zarvoline::SPlayerStats;
 namespace
 {
 
-CDataStore& store()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
-}
-
 KSStatsClient::CMGServerIface* serverLink()
 {
     KSStatsClient::CMGServerIface* link = nullptr;
-    if (!store().get<KSStatsClient::CMGServerIface*>("mg_server_iface", link))
+    if (!CGameStateManager::getInstance()->m_dataStore.get<KSStatsClient::CMGServerIface*>("mg_server_iface", link))
         throw CException(-1, "CInGameScreen::sendStats Could not get server interface\n");
     return link;
 }
@@ -37,7 +32,7 @@ KSStatsClient::CMGServerIface* serverLink()
 unsigned levelNumber()
 {
     unsigned level = 0;
-    if (!store().get<unsigned>("num_level", level))
+    if (!CGameStateManager::getInstance()->m_dataStore.get<unsigned>("num_level", level))
         throw CException(-1, "CInGameScreen::sendStats Could not get level number! \n");
     return level;
 }
@@ -45,7 +40,7 @@ unsigned levelNumber()
 SPlayerStats playerStats()
 {
     SPlayerStats stats;
-    if (!store().get<SPlayerStats>("player_stats", stats))
+    if (!CGameStateManager::getInstance()->m_dataStore.get<SPlayerStats>("player_stats", stats))
         throw CException(-1, "CInGameScreen::sendStats Could not get player stats! \n");
     return stats;
 }
@@ -124,7 +119,7 @@ void CInGameScreen::sendWinningStats(CWorld* world)
 
     // The win is kept before anything leaves the program, so a failed write
     // loses nothing but the file.
-    store().set<SPlayerStats>("player_stats", stats);
+    CGameStateManager::getInstance()->m_dataStore.set<SPlayerStats>("player_stats", stats);
     if (link != nullptr) {
         Zarvoline::StatsRequests::sendGame(*link, game.toScore(), stats.toScore(level));
     } else if (!Zarvoline::PlayerStatsFile::save(stats)) {
@@ -152,5 +147,5 @@ void CInGameScreen::sendAbandonStats(CWorld* world)
         Zarvoline::StatsRequests::sendGame(*link, game.toScore(), stats.toScoreGlobalOnly());
     else if (Zarvoline::PlayerStatsFile::isUnsaved())
         Zarvoline::PlayerStatsFile::save(stats);
-    store().set<SPlayerStats>("player_stats", stats);
+    CGameStateManager::getInstance()->m_dataStore.set<SPlayerStats>("player_stats", stats);
 }

@@ -26,11 +26,6 @@
 namespace
 {
 
-CDataStore& programStore()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
-}
-
 std::string text(const std::string& key)
 {
     return CLangManager::getInstance()->getText(key);
@@ -81,7 +76,7 @@ CPlayerScreen::CPlayerScreen()
     : CMenuScreen("gui/player.xml", "CPlayerScreen::loadResources Could not load main widget !\n", EEK_LEAVE_TO,
                   "MAIN_MENU")
 {
-    programStore().get<CNoSilence*>("sound_pointer", m_sound);
+    CGameStateManager::getInstance()->m_dataStore.get<CNoSilence*>("sound_pointer", m_sound);
 }
 
 void CPlayerScreen::bindHandlers()
@@ -195,34 +190,33 @@ void CPlayerScreen::start()
 void CPlayerScreen::getPlayerStats(Zarvoline::SPlayerStats& stats)
 {
     CLogger::log(1, "CPlayerScreen::getPlayerStats unlocked_levels = %d    ", stats.unlocked_levels);
-    CDataStore& store = programStore();
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     KSStatsClient::CMGServerIface* link = nullptr;
-    if (store.get<Zarvoline::SPlayerStats>("player_stats", stats)) {
-        // Until the host's profile has arrived, every visit asks again; the
-        // record meanwhile keeps what is played.
-        store.get<KSStatsClient::CMGServerIface*>("mg_server_iface", link);
-        if (link == nullptr || Zarvoline::StatsRequests::profileArrived())
-            return;
-    } else if (!store.get<KSStatsClient::CMGServerIface*>("mg_server_iface", link)) {
+    const bool linked = store.get<KSStatsClient::CMGServerIface*>("mg_server_iface", link);
+    const bool known = store.get<Zarvoline::SPlayerStats>("player_stats", stats);
+    if (!known && !linked)
         throw CException(-1, "CInGameScreen::sendStats Could not get server interface\n");
-    }
-    const KSStatsClient::CPlayerInfo* player = nullptr;
+    // The player of the current link on every visit: one kept from an
+    // earlier link may be gone.
+    store.set<const KSStatsClient::CPlayerInfo*>("player_info", link != nullptr ? link->getPlayerInfo() : nullptr);
+    // Until the host's profile has arrived, every visit asks again; the
+    // record meanwhile keeps what is played.
+    if (known && (link == nullptr || Zarvoline::StatsRequests::profileArrived()))
+        return;
     if (link != nullptr) {
-        player = link->getPlayerInfo();
         // A request that cannot be queued would never be answered: no wait.
         if (Zarvoline::StatsRequests::requestProfile(*link))
             CGameStateManager::getInstance()->setWaiting(true);
     } else {
         stats = Zarvoline::PlayerStatsFile::read();
     }
-    store.set<const KSStatsClient::CPlayerInfo*>("player_info", player);
     store.set<Zarvoline::SPlayerStats>("player_stats", stats);
 }
 
 void CPlayerScreen::showPlayerStats(const Zarvoline::SPlayerStats& stats)
 {
     const KSStatsClient::CPlayerInfo* player = nullptr;
-    programStore().get<const KSStatsClient::CPlayerInfo*>("player_info", player);
+    CGameStateManager::getInstance()->m_dataStore.get<const KSStatsClient::CPlayerInfo*>("player_info", player);
     setLabel(m_root.get(), "playerValue", player != nullptr ? player->getName() : "Anonymous");
     setLabel(m_root.get(), "puntuacionValue", std::to_string(stats.current_score));
 }
@@ -230,7 +224,7 @@ void CPlayerScreen::showPlayerStats(const Zarvoline::SPlayerStats& stats)
 void CPlayerScreen::unlockLevels(const Zarvoline::SPlayerStats& stats)
 {
     Zarvoline::SPlayerStats old = stats;
-    programStore().get<Zarvoline::SPlayerStats>("old_player_stats", old);
+    CGameStateManager::getInstance()->m_dataStore.get<Zarvoline::SPlayerStats>("old_player_stats", old);
 
     const unsigned reachedBefore = LevelProgress::reachedGroup(old);
     const unsigned reached = LevelProgress::reachedGroup(stats);
@@ -301,7 +295,7 @@ void CPlayerScreen::unlockLevels(const Zarvoline::SPlayerStats& stats)
 void CPlayerScreen::setMinigameProfile(const KSStatsClient::CScore& profile)
 {
     Zarvoline::SPlayerStats stats = Zarvoline::PlayerStatsFile::fromProfile(profile);
-    CDataStore& store = programStore();
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     Zarvoline::SPlayerStats meanwhile;
     if (!Zarvoline::StatsRequests::profileArrived() && store.get<Zarvoline::SPlayerStats>("player_stats", meanwhile) &&
         meanwhile.num_games > 0) {
@@ -326,7 +320,7 @@ bool CPlayerScreen::goPlay(const SEvent& e)
     unsigned level = 0;
     if (!e.widget->getDataStore().get<unsigned>("num_level", level))
         throw CException(-1, "CPlayerScreen::goPlay Level button has no level number \n");
-    CDataStore& store = programStore();
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     store.set<unsigned>("num_level", level);
     Zarvoline::SPlayerStats stats;
     store.get<Zarvoline::SPlayerStats>("player_stats", stats);
@@ -337,14 +331,14 @@ bool CPlayerScreen::goPlay(const SEvent& e)
 bool CPlayerScreen::goStats(const SEvent&)
 {
     leaveFor("STATS");
-    programStore().erase("old_player_stats");
+    CGameStateManager::getInstance()->m_dataStore.erase("old_player_stats");
     return true;
 }
 
 bool CPlayerScreen::goMenu(const SEvent&)
 {
     leaveFor("MAIN_MENU");
-    programStore().erase("old_player_stats");
+    CGameStateManager::getInstance()->m_dataStore.erase("old_player_stats");
     return true;
 }
 

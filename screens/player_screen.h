@@ -60,8 +60,9 @@ public:
     // The record under "player_stats", else the one obtained now: with a host
     // the profile is requested, waiting turned on and stats left as given;
     // without one "stats.xml" is read (missing or unreadable: stats as
-    // given). Stores "player_info" and "player_stats". CException -1 when
-    // "mg_server_iface" is missing. With a host whose profile has not
+    // given). Stores "player_stats", and "player_info" (the current link's
+    // player, or null) on every call. CException -1 when "mg_server_iface"
+    // is missing and no record is stored. With a host whose profile has not
     // arrived yet, the profile is requested again and the record kept.
     void getPlayerStats(Zarvoline::SPlayerStats& stats);
     // The player's name ("Anonymous" without a host) and total score.

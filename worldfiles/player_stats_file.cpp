@@ -46,11 +46,6 @@ std::string freeBadFileName(QVX::FsManager& files)
     return name;
 }
 
-CDataStore& programStore()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
-}
-
 // Where the folder of the file a linked "stats.xml" leads to is mounted.
 const char* const LINK_MOUNT = "zarvoline-linked-stats";
 
@@ -64,7 +59,6 @@ std::string readableName(QVX::FsManager& files)
     const std::string real = files.getRealPath(PlayerStatsFile::FILE_NAME);
     return real.empty() ? "" : files.mountRealFile(real.c_str(), LINK_MOUNT);
 }
-
 } // namespace
 
 SPlayerStats PlayerStatsFile::fromProfile(const KSStatsClient::CScore& profile)
@@ -158,14 +152,14 @@ bool PlayerStatsFile::write(const SPlayerStats& stats)
 bool PlayerStatsFile::save(const SPlayerStats& stats)
 {
     const bool saved = write(stats);
-    programStore().set<bool>(UNSAVED_KEY, !saved);
+    CGameStateManager::getInstance()->m_dataStore.set<bool>(UNSAVED_KEY, !saved);
     return saved;
 }
 
 bool PlayerStatsFile::isUnsaved()
 {
     bool unsaved = false;
-    programStore().get<bool>(UNSAVED_KEY, unsaved);
+    CGameStateManager::getInstance()->m_dataStore.get<bool>(UNSAVED_KEY, unsaved);
     return unsaved;
 }
 

@@ -7,7 +7,6 @@
 #include <SDL/SDL.h>
 
 #include "game/ksc.h"
-#include "gui/resource_loader.h"
 #include "media/audio.h"
 #include "media/image_cache.h"
 #include "media/no_silence.h"
@@ -26,6 +25,7 @@
 #include "states/gui_screen.h"
 #include "tests/support/game_home.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/program_store.h"
 #include "tests/support/thrown_text.h"
 #include "worldfiles/player_stats.h"
 #include "worldfiles/player_stats_file.h"
@@ -63,13 +63,10 @@ protected:
         st_game.reset();
         st_installed.reset();
         st_home.reset();
-        // Start-up registers the game's element kinds, which a registry takes once.
-        CResourceLoader::st_elementHandlers.erase("worldview");
-        CResourceLoader::st_elementHandlers.erase("gametoolbar");
     }
 
-    static CDataStore& store() { return CGameStateManager::getInstance()->m_dataStore; }
-
+    zvtest::ProgramStoreScope programStore;
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     static std::unique_ptr<zvtest::GameHome> st_home;
     static std::unique_ptr<MiniGameLib::CInstalledMinigame> st_installed;
     static std::unique_ptr<CKSC> st_game;
@@ -84,25 +81,25 @@ bool KSCStartUp::st_finalized = false;
 TEST_F(KSCStartUp, SetsTheProgramWideKeysWithTheirTypes)
 {
     std::string home;
-    ASSERT_TRUE(store().get<std::string>("homedir", home));
+    ASSERT_TRUE(store.get<std::string>("homedir", home));
     EXPECT_EQ(st_installed->getHomeDir(), home);
     CNoSilence* sound = nullptr;
-    ASSERT_TRUE(store().get<CNoSilence*>("sound_pointer", sound));
+    ASSERT_TRUE(store.get<CNoSilence*>("sound_pointer", sound));
     ASSERT_NE(nullptr, sound);
     float fx = 0;
     float music = 0;
-    ASSERT_TRUE(store().get<float>("volume_fx", fx));
-    ASSERT_TRUE(store().get<float>("volume_music", music));
+    ASSERT_TRUE(store.get<float>("volume_fx", fx));
+    ASSERT_TRUE(store.get<float>("volume_music", music));
     EXPECT_FLOAT_EQ(0.8f, fx);
     EXPECT_FLOAT_EQ(0.5f, music);
     bool tutorial = false;
-    ASSERT_TRUE(store().get<bool>("bTutorialOn", tutorial));
+    ASSERT_TRUE(store.get<bool>("bTutorialOn", tutorial));
     EXPECT_TRUE(tutorial);
     MiniGameLib::CInstalledMinigame* installed = nullptr;
-    ASSERT_TRUE(store().get<MiniGameLib::CInstalledMinigame*>("installed_mg", installed));
+    ASSERT_TRUE(store.get<MiniGameLib::CInstalledMinigame*>("installed_mg", installed));
     EXPECT_EQ(st_installed.get(), installed);
     KSStatsClient::CMGServerIface* server = reinterpret_cast<KSStatsClient::CMGServerIface*>(1);
-    ASSERT_TRUE(store().get<KSStatsClient::CMGServerIface*>("mg_server_iface", server));
+    ASSERT_TRUE(store.get<KSStatsClient::CMGServerIface*>("mg_server_iface", server));
     EXPECT_EQ(nullptr, server);
 
     // Music at the music volume, effects at the effects volume, all twenty fonts.
@@ -247,7 +244,7 @@ TEST_F(KSCStartUp, TheSplashLeadsToTheMainMenuWhoseEscapeEndsTheGame)
 
 TEST_F(KSCStartUp, FinalizeWritesTheVolumesBack)
 {
-    store().set<float>("volume_music", 0.25f);
+    store.set<float>("volume_music", 0.25f);
     st_game->finalize();
     st_finalized = true;
     std::string value;
@@ -259,7 +256,7 @@ TEST_F(KSCStartUp, FinalizeWritesTheVolumesBack)
 
 // The record of a run whose save of "stats.xml" failed: finalize tries
 // once more, and the file holds it or standard error says it is lost.
-std::string finalizeUnsaved(zvtest::GameHome& home, CKSC& game)
+std::string finalizeUnsaved(CKSC& game)
 {
     Zarvoline::SPlayerStats stats;
     stats.num_games = 3;
@@ -268,14 +265,12 @@ std::string finalizeUnsaved(zvtest::GameHome& home, CKSC& game)
     store.set<bool>(Zarvoline::PlayerStatsFile::UNSAVED_KEY, true);
     testing::internal::CaptureStderr();
     game.finalize();
-    const std::string log = testing::internal::GetCapturedStderr();
-    store.erase("player_stats");
-    return log;
+    return testing::internal::GetCapturedStderr();
 }
 
 TEST_F(KSCStartUp, FinalizeWritesARecordWhoseSaveFailed)
 {
-    finalizeUnsaved(*st_home, *st_game);
+    finalizeUnsaved(*st_game);
     st_finalized = true;
     Zarvoline::SPlayerStats written;
     ASSERT_TRUE(Zarvoline::PlayerStatsFile::fromText(st_home->read("stats.xml"), written));
@@ -286,11 +281,10 @@ TEST_F(KSCStartUp, FinalizeWritesARecordWhoseSaveFailed)
 TEST_F(KSCStartUp, FinalizeSaysWhenTheRecordCannotBeSavedAtTheEnd)
 {
     st_home->write("stats.xml/inside", "a folder in the way");
-    const std::string log = finalizeUnsaved(*st_home, *st_game);
+    const std::string log = finalizeUnsaved(*st_game);
     st_finalized = true;
     EXPECT_NE(std::string::npos, log.find("The statistics could not be saved to " + st_home->path() + "/stats.xml"))
         << log;
-    CGameStateManager::getInstance()->m_dataStore.erase(Zarvoline::PlayerStatsFile::UNSAVED_KEY);
 }
 
 TEST(KSC, IdentityRecord)

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "game/ksc.h"
-#include "gui/resource_loader.h"
+#include "gui/label.h"
+#include "media/no_silence.h"
 #include "platform/ksstatsclient/mg_server_iface.h"
 #include "platform/ksstatsclient/player_info.h"
 #include "platform/ksstatsclient/server_request.h"
@@ -18,11 +19,14 @@
 #include "platform/minigamelib/installed_minigame.h"
 #include "screens/player_screen.h"
 #include "states/game_state_manager.h"
+#include "states/gui_screen.h"
 #include "tests/support/game_home.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/program_store.h"
 #include "tests/support/wire_values.h"
 #include "worldfiles/game_stats.h"
 #include "worldfiles/player_stats.h"
+#include "worldfiles/player_stats_file.h"
 #include "worldfiles/stats_requests.h"
 
 using namespace KSStatsClient;
@@ -30,11 +34,6 @@ using zvtest::W;
 
 namespace
 {
-
-CDataStore& store()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
-}
 
 // The host's side of the link: answers every queued request with the
 // response text answer gives for it, as a host that passes calls on as text.
@@ -89,7 +88,7 @@ unsigned int storedGames()
 {
     Zarvoline::SPlayerStats stats;
     stats.num_games = 999;
-    store().get<Zarvoline::SPlayerStats>("player_stats", stats);
+    CGameStateManager::getInstance()->m_dataStore.get<Zarvoline::SPlayerStats>("player_stats", stats);
     return stats.num_games;
 }
 
@@ -134,24 +133,16 @@ protected:
     void SetUp() override
     {
         m_installed.setHomeDir(m_home.path() + "/");
-        store().erase("player_stats");
-        store().erase(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY);
         m_game.init(&m_installed, m_link.get());
         CGameStateManager* states = CGameStateManager::getInstance();
         states->addState("PROBE", new CProbeState());
         states->setCurrentState("PROBE");
         CProbeState::st_gamesSeen.clear();
     }
-    void TearDown() override
-    {
-        m_game.finalize();
-        store().erase("player_stats");
-        store().erase("old_player_stats");
-        store().erase(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY);
-        CResourceLoader::st_elementHandlers.erase("worldview");
-        CResourceLoader::st_elementHandlers.erase("gametoolbar");
-    }
+    void TearDown() override { m_game.finalize(); }
 
+    zvtest::ProgramStoreScope m_programStore;
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     zvtest::GameHome m_home;
     MiniGameLib::CInstalledMinigame m_installed;
     CPlayerInfo m_player;
@@ -164,7 +155,7 @@ protected:
 TEST_F(KSCHosted, ProfileAnswersAreHandledInOrderBeforeTheStatesRun)
 {
     CGameStateManager* states = CGameStateManager::getInstance();
-    store().set<Zarvoline::SPlayerStats>("old_player_stats", Zarvoline::SPlayerStats());
+    store.set<Zarvoline::SPlayerStats>("old_player_stats", Zarvoline::SPlayerStats());
     ASSERT_TRUE(Zarvoline::StatsRequests::requestProfile(*m_link));
     ASSERT_TRUE(Zarvoline::StatsRequests::requestProfile(*m_link));
     states->setWaiting(true);
@@ -184,7 +175,7 @@ TEST_F(KSCHosted, ProfileAnswersAreHandledInOrderBeforeTheStatesRun)
     EXPECT_EQ(std::vector<unsigned int>{2}, CProbeState::st_gamesSeen);
     EXPECT_EQ(2u, storedGames());
     Zarvoline::SPlayerStats old;
-    EXPECT_FALSE(store().get<Zarvoline::SPlayerStats>("old_player_stats", old));
+    EXPECT_FALSE(store.get<Zarvoline::SPlayerStats>("old_player_stats", old));
 }
 
 TEST_F(KSCHosted, FailedAndMalformedAnswersTurnWaitingOffAndKeepTheRecord)
@@ -192,7 +183,7 @@ TEST_F(KSCHosted, FailedAndMalformedAnswersTurnWaitingOffAndKeepTheRecord)
     CGameStateManager* states = CGameStateManager::getInstance();
     Zarvoline::SPlayerStats kept;
     kept.num_games = 5;
-    store().set<Zarvoline::SPlayerStats>("player_stats", kept);
+    store.set<Zarvoline::SPlayerStats>("player_stats", kept);
     const std::string answers[] = {
         "<?xml version=\"1.0\"?><methodResponse><fault><value><struct>"
         "<member><name>faultCode</name><value><int>1</int></value></member>"
@@ -250,13 +241,13 @@ TEST_F(KSCHosted, AProfileThatArrivesLateTakesInWhatWasPlayedMeanwhile)
     // A win as the play screen records it.
     auto win = [&](unsigned level, unsigned score) {
         Zarvoline::SPlayerStats stats;
-        store().get<Zarvoline::SPlayerStats>("player_stats", stats);
+        store.get<Zarvoline::SPlayerStats>("player_stats", stats);
         Zarvoline::SGameStats game;
         game.num_level = level;
         game.score = score;
         stats.updateFromGame(game, true);
         ++stats.num_games;
-        store().set<Zarvoline::SPlayerStats>("player_stats", stats);
+        store.set<Zarvoline::SPlayerStats>("player_stats", stats);
         ASSERT_TRUE(Zarvoline::StatsRequests::sendGame(*m_link, game.toScore(), stats.toScore(level)));
     };
 
@@ -284,7 +275,7 @@ TEST_F(KSCHosted, AProfileThatArrivesLateTakesInWhatWasPlayedMeanwhile)
     EXPECT_EQ(2, scoreInt(sent, "num_success_6"));
     EXPECT_EQ(11, scoreInt(sent, "num_games"));
     Zarvoline::SPlayerStats stored;
-    ASSERT_TRUE(store().get<Zarvoline::SPlayerStats>("player_stats", stored));
+    ASSERT_TRUE(store.get<Zarvoline::SPlayerStats>("player_stats", stored));
     EXPECT_EQ(117u, stored.current_score);
 
     // From now on each game sends its profile, and visits ask no more.
@@ -296,6 +287,17 @@ TEST_F(KSCHosted, AProfileThatArrivesLateTakesInWhatWasPlayedMeanwhile)
     player->getPlayerStats(shown);
     EXPECT_FALSE(m_link->hasNextRequest());
     EXPECT_EQ(4u, shown.levels[2].num_success);
+}
+
+// A host may keep the game object after finalize and delete what it lent
+// it: the object then touches none of it.
+TEST_F(KSCHosted, AfterFinalizeNothingOfTheHostIsTouched)
+{
+    m_game.finalize();
+    m_link.reset();
+    EXPECT_FALSE(m_game.run(1));
+    m_game.paint(nullptr);
+    m_game.finalize();
 }
 
 TEST_F(KSCHosted, RankingAndOtherAnswers)
@@ -330,6 +332,86 @@ TEST_F(KSCHosted, RankingAndOtherAnswers)
         EXPECT_EQ(c.log, testing::internal::GetCapturedStderr());
         EXPECT_TRUE(states->isWaiting()) << c.log;
     }
+}
+
+// The keys of the program-wide store through which a session reaches what
+// it owned or borrowed, or its player's progress, that are still there.
+std::vector<std::string> sessionKeysLeft()
+{
+    const CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
+    std::vector<std::string> left;
+    auto check = [&](const char* key, auto value) {
+        if (store.get(key, value))
+            left.push_back(key);
+    };
+    check("sound_pointer", static_cast<CNoSilence*>(nullptr));
+    check("installed_mg", static_cast<MiniGameLib::CInstalledMinigame*>(nullptr));
+    check("mg_server_iface", static_cast<CMGServerIface*>(nullptr));
+    check("player_info", static_cast<const CPlayerInfo*>(nullptr));
+    check("player_stats", Zarvoline::SPlayerStats());
+    check(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY, false);
+    return left;
+}
+
+std::string playerLabel(const char* name)
+{
+    CGuiScreen* screen = dynamic_cast<CGuiScreen*>(CGameStateManager::getInstance()->getState("PLAYER"));
+    return screen->getRoot()->tryGetWidget<CLabel>(name)->getText();
+}
+
+// A host may run the game more than once while it stays loaded: a session
+// after a hosted one, standalone in the same home, finds nothing of it,
+// neither the host's player (gone with the host's link) nor the progress.
+TEST(KSCSessions, ASessionAfterAHostedOneReadsNothingOfIt)
+{
+    zvtest::ProgramStoreScope programStore;
+    zvtest::GLWindow::open();
+    zvtest::GLWindow::setLogicalSize(zvtest::GLWindow::WIDTH, zvtest::GLWindow::HEIGHT);
+    zvtest::GameHome home;
+    CGameStateManager* states = CGameStateManager::getInstance();
+    {
+        CPlayerInfo ann("ann", "Ann", "ann@x", "", "");
+        CWebMinigame minigame("ZarvoLine", "", "zarvoline", 0, 911, KSCommon::EP_LINUX_I386, "abc", "zarvoline.xml",
+                              "h", 1, "", "", 0);
+        std::unique_ptr<CMGServerIface> link(new CMGServerIface(&ann, &minigame));
+        CFakeHost host(*link);
+        MiniGameLib::CInstalledMinigame installed;
+        installed.setHomeDir(home.path() + "/");
+        CKSC game;
+        game.init(&installed, link.get());
+        states->setCurrentState("PLAYER");
+        Zarvoline::SPlayerStats onServer;
+        onServer.num_games = 10;
+        onServer.levels[2] = {40, 3};
+        host.serve([&](const CServerRequest&) { return profileText(onServer); });
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(game.run(1));
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(states->isWaiting());
+        EXPECT_EQ("Ann", playerLabel("playerValue"));
+        EXPECT_EQ("40", playerLabel("puntuacionValue"));
+        game.finalize();
+        EXPECT_EQ(std::vector<std::string>{}, sessionKeysLeft());
+    }
+
+    // Alone, the player is anonymous and the progress is the home's.
+    Zarvoline::SPlayerStats saved;
+    saved.num_games = 2;
+    saved.levels[1] = {25, 1};
+    home.write(Zarvoline::PlayerStatsFile::FILE_NAME, saved.toScore().toXmlString());
+    MiniGameLib::CInstalledMinigame installed;
+    installed.setHomeDir(home.path() + "/");
+    CKSC game;
+    game.init(&installed, nullptr);
+    states->setCurrentState("PLAYER");
+    EXPECT_FALSE(states->isWaiting());
+    EXPECT_EQ("Anonymous", playerLabel("playerValue"));
+    EXPECT_EQ("25", playerLabel("puntuacionValue"));
+    Zarvoline::SPlayerStats stats;
+    ASSERT_TRUE(states->m_dataStore.get<Zarvoline::SPlayerStats>("player_stats", stats));
+    EXPECT_EQ(2u, stats.num_games);
+    game.finalize();
+    EXPECT_EQ(std::vector<std::string>{}, sessionKeysLeft());
 }
 
 } // namespace

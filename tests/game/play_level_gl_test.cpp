@@ -18,7 +18,6 @@
 
 #include "game/ksc.h"
 #include "gui/mouse_state.h"
-#include "gui/resource_loader.h"
 #include "media/frame_cache.h"
 #include "media/screen.h"
 #include "platform/minigamelib/installed_minigame.h"
@@ -28,6 +27,7 @@
 #include "tests/support/event_probe.h"
 #include "tests/support/game_home.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/program_store.h"
 #include "tests/support/shipped_levels.h"
 #include "tests/support/track_points.h"
 #include "world/world.h"
@@ -52,11 +52,6 @@ Uint8 heldButtons(int* x, int* y)
     return st_buttons;
 }
 
-CDataStore& store()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
-}
-
 // The minigame object over a copy of the game's home, with a level entered
 // as the player screen enters it.
 class GameFixture : public ::testing::Test
@@ -75,10 +70,10 @@ protected:
         installed->setHomeDir(home->path() + "/");
         game.reset(new CKSC());
         game->init(installed.get(), nullptr);
-        store().set<bool>("bTutorialOn", false);
+        store.set<bool>("bTutorialOn", false);
         // What the player screen leaves before it switches.
-        store().set<unsigned>("num_level", level);
-        store().set<Zarvoline::SPlayerStats>("player_stats", Zarvoline::SPlayerStats());
+        store.set<unsigned>("num_level", level);
+        store.set<Zarvoline::SPlayerStats>("player_stats", Zarvoline::SPlayerStats());
         CGameStateManager::getInstance()->setCurrentState("IN_GAME");
         screen = dynamic_cast<CInGameScreen*>(CGameStateManager::getInstance()->getState("IN_GAME"));
         ASSERT_NE(nullptr, screen);
@@ -91,10 +86,6 @@ protected:
         installed.reset();
         home.reset();
         CMouseState::setSource(nullptr);
-        CResourceLoader::st_elementHandlers.erase("worldview");
-        CResourceLoader::st_elementHandlers.erase("gametoolbar");
-        for (const char* key : {"num_level", "player_stats"})
-            store().erase(key);
     }
 
     void frames(unsigned count)
@@ -192,6 +183,8 @@ protected:
         SDL_FreeSurface(shot);
     }
 
+    zvtest::ProgramStoreScope programStore;
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     std::unique_ptr<zvtest::GameHome> home;
     std::unique_ptr<MiniGameLib::CInstalledMinigame> installed;
     std::unique_ptr<CKSC> game;
@@ -286,7 +279,7 @@ TEST_F(PlayLevel, DrawPlayWinSaveClearAndLoadTheSameTracks)
     ASSERT_TRUE(dialog->isVisible());
     ASSERT_TRUE(dialog->getWidget("dialogo_ganar")->isVisible());
     Zarvoline::SPlayerStats stats;
-    ASSERT_TRUE(store().get<Zarvoline::SPlayerStats>("player_stats", stats));
+    ASSERT_TRUE(store.get<Zarvoline::SPlayerStats>("player_stats", stats));
     EXPECT_EQ(1u, stats.levels[LEVEL].num_success);
     EXPECT_TRUE(home->exists("stats.xml"));
     // The dialog stands in its place: the yellow band of its title, its
@@ -448,7 +441,7 @@ TEST_F(BrokenSpawnerLevel, SpawnsPastTheLimitsRefuseTheLevelDuringTheRun)
     }
     expectRefused(testing::internal::GetCapturedStderr(), "run", "xml/entidades/roca_caida.xml spawns past");
     Zarvoline::SPlayerStats stats;
-    ASSERT_TRUE(store().get<Zarvoline::SPlayerStats>("player_stats", stats));
+    ASSERT_TRUE(store.get<Zarvoline::SPlayerStats>("player_stats", stats));
     EXPECT_EQ(1u, stats.num_games);
 }
 

@@ -84,6 +84,15 @@ int launch(const std::string& home, const std::string& library, int slices)
 
 } // namespace
 
+// LeakSanitizer, when the launcher is built with it, checks nothing at exit:
+// the plug-in's singletons are never destroyed, and once finalize has
+// unloaded the library nothing points at them any more, so every one would
+// be reported as a leak. The game's own tests check its leaks in-process.
+extern "C" int __lsan_is_turned_off()
+{
+    return 1;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 4)

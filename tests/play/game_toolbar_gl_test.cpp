@@ -19,6 +19,7 @@
 #include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_sounds.h"
 #include "tests/support/thrown_text.h"
@@ -43,11 +44,6 @@ const char* const k_host = R"(<void name="juego" w="1024" h="768">
 
 const std::vector<std::string> k_simulEntries = {"simul_camera",  "simul_camera_sel", "simul_zoomin",
                                                  "simul_zoomout", "simul_hand",       "simul_house"};
-
-CDataStore& store()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
-}
 
 void registerHandlers()
 {
@@ -97,7 +93,6 @@ protected:
         // Its cabin's sprites go before the image cache is emptied.
         world.reset();
         sound.reset();
-        store().erase("num_level");
         CResourceLoader::clearCache();
         CImageCache::getInstance()->clearCache();
         zvtest::resetWidgetStatics();
@@ -108,7 +103,7 @@ protected:
     // setup.
     void startLevel(unsigned level)
     {
-        store().set<unsigned>("num_level", level);
+        store.set<unsigned>("num_level", level);
         buildTree();
         view()->setWorld(world.get());
         toolbar()->setup(tree.get(), sound.get(), "editing3", "play1");
@@ -149,6 +144,8 @@ protected:
         return zvtest::GLWindow::readPixel(x, y);
     }
 
+    zvtest::ProgramStoreScope programStore;
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     zvtest::TempHome home;
     std::unique_ptr<CNoSilence> sound;
     WidgetTreePtr tree;
@@ -176,10 +173,10 @@ TEST_F(GameToolbar, TheLevelIndexChoosesTheEntriesShown)
     for (const auto& l : levels) {
         SCOPED_TRACE("level " + std::to_string(l.level));
         if (l.level < 0) {
-            store().erase("num_level");
+            store.erase("num_level");
             buildTree();
         } else {
-            store().set<unsigned>("num_level", static_cast<unsigned>(l.level));
+            store.set<unsigned>("num_level", static_cast<unsigned>(l.level));
             buildTree();
         }
         toolbar()->setup(tree.get(), sound.get(), "editing3", "play1");
@@ -420,7 +417,7 @@ TEST_F(GameToolbar, ZoomHomeAndEraseAllAnswerAsTheViewDoes)
 
 TEST_F(GameToolbar, WithoutAViewTheButtonsTouchNothing)
 {
-    store().set<unsigned>("num_level", 4u);
+    store.set<unsigned>("num_level", 4u);
     buildTree();
     CGameToolbar* bar = toolbar();
     ASSERT_EQ(nullptr, bar->getView());
@@ -446,11 +443,11 @@ TEST_F(GameToolbar, AMissingWidgetOrAMistypedLevelThrows)
     EXPECT_EQ("-13 CWidget::tryGetWidget Could not find widget tool_acc \n",
               zvtest::thrownException([] { WidgetTreePtr(CResourceLoader::createGUIFromXML("", "corta.xml")); }));
 
-    store().set<int>("num_level", 2);
+    store.set<int>("num_level", 2);
     EXPECT_EQ(0u, zvtest::thrownException([this] {
                       buildTree();
                   }).find("-1 CDataStore::get: Invalid type for key num_level"));
-    store().set<unsigned>("num_level", 4u);
+    store.set<unsigned>("num_level", 4u);
     buildTree();
 
     // A root without the view, or a view of another kind.

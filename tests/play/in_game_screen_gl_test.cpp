@@ -29,6 +29,7 @@
 #include "states/game_state_manager.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/play_screen_env.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_sounds.h"
 #include "tests/support/track_points.h"
@@ -49,11 +50,6 @@ namespace
 
 const char* const EFFECTS[] = {"beep", "2beep", "newworld", "fail", "happy", "woosh", "click"};
 const unsigned LEVELS = 40;
-
-CDataStore& store()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
-}
 
 std::string levelFile(unsigned index)
 {
@@ -79,18 +75,15 @@ protected:
         sound = std::make_unique<CNoSilence>();
         ASSERT_NO_FATAL_FAILURE(zvtest::setUpPlayScreen(home, sound.get()));
         zvtest::loadToneEffects(*sound, home, std::vector<std::string>(std::begin(EFFECTS), std::end(EFFECTS)));
-        store().set<float>("volume_fx", 0.5f);
-        store().set<float>("volume_music", 0.25f);
-        store().set<SPlayerStats>("player_stats", SPlayerStats());
+        store.set<float>("volume_fx", 0.5f);
+        store.set<float>("volume_music", 0.25f);
+        store.set<SPlayerStats>("player_stats", SPlayerStats());
         writeLevels(zvtest::WORLD_POINTS, "");
     }
     void TearDown() override
     {
         leave();
         zvtest::tearDownPlayScreen();
-        for (const char* key : {"volume_fx", "volume_music", Zarvoline::PlayerStatsFile::UNSAVED_KEY,
-                                Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY})
-            store().erase(key);
         sound.reset();
     }
 
@@ -114,7 +107,7 @@ protected:
     SPlayerStats stats()
     {
         SPlayerStats s;
-        store().get<SPlayerStats>("player_stats", s);
+        store.get<SPlayerStats>("player_stats", s);
         return s;
     }
     SEvent event(CWidget* target)
@@ -151,6 +144,8 @@ protected:
     }
     std::vector<std::vector<b2Vec2>> trackPoints() { return zvtest::trackPoints(*screen->getWorld()); }
 
+    zvtest::ProgramStoreScope programStore;
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     zvtest::TempHome home;
     std::unique_ptr<CNoSilence> sound;
     std::unique_ptr<CInGameScreen> screen;
@@ -183,7 +178,7 @@ TEST_F(InGameScreenTest, LevelIndexSetsLabelViewToolsHintAndTutorialTexts)
         SCOPED_TRACE("level " + std::to_string(c.index) + (c.solved ? " solved" : ""));
         SPlayerStats record;
         record.levels[c.index].num_success = c.solved ? 1 : 0;
-        store().set<SPlayerStats>("player_stats", record);
+        store.set<SPlayerStats>("player_stats", record);
         enter(c.index);
         EXPECT_EQ(c.label, dynamic_cast<CLabel*>(w("label_level_value"))->getText());
         Zarvoline::CWorldView* view = screen->getWorldView();
@@ -383,8 +378,8 @@ TEST_F(InGameScreenTest, MedalsFollowTheCountedWinsOfTheLevelAndGoToTheHostWithT
     KSStatsClient::CWebMinigame minigame("ZarvoLine", "", "zarvoline", 0, 911, KSCommon::EP_LINUX_I386, "abc",
                                          "zarvoline.xml", "", 1, "", "", 0);
     KSStatsClient::CMGServerIface link(nullptr, &minigame);
-    store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", &link);
-    store().set<bool>(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY, true);
+    store.set<KSStatsClient::CMGServerIface*>("mg_server_iface", &link);
+    store.set<bool>(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY, true);
     const char* const medals[] = {"bronze", "silver", "gold", "none", "platinum", "none"};
     for (const char* medal : medals) {
         SCOPED_TRACE(medal);
@@ -410,7 +405,7 @@ TEST_F(InGameScreenTest, MedalsFollowTheCountedWinsOfTheLevelAndGoToTheHostWithT
     screen->getWorldView()->setCountAttempts(true);
     playAndEnd(true);
     std::unique_ptr<KSStatsClient::CServerRequest> game(link.getNextRequest());
-    link.getNextRequest();
+    std::unique_ptr<KSStatsClient::CServerRequest> profile(link.getNextRequest());
     ASSERT_NE(nullptr, game);
     EXPECT_EQ("", scoreText(zvtest::requestScore(*game), "medal"));
     EXPECT_EQ(6u, stats().levels[9].num_success);
@@ -427,13 +422,12 @@ TEST_F(InGameScreenTest, MedalsFollowTheCountedWinsOfTheLevelAndGoToTheHostWithT
     EXPECT_EQ("none", scoreText(zvtest::requestScore(*abandon), "medal"));
     EXPECT_EQ(4u, zvtest::requestScore(*overall).size());
     leave();
-    store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", nullptr);
 }
 
 TEST_F(InGameScreenTest, AHostWithoutMinigameRecordOrAFailedStatsWriteKeepsTheWin)
 {
     KSStatsClient::CMGServerIface bare(nullptr, nullptr);
-    store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", &bare);
+    store.set<KSStatsClient::CMGServerIface*>("mg_server_iface", &bare);
     enter(4);
     playAndEnd(true);
     EXPECT_FALSE(bare.hasNextRequest());
@@ -441,7 +435,7 @@ TEST_F(InGameScreenTest, AHostWithoutMinigameRecordOrAFailedStatsWriteKeepsTheWi
     leave();
 
     // "stats.xml" cannot be written: a folder stands in its place.
-    store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", nullptr);
+    store.set<KSStatsClient::CMGServerIface*>("mg_server_iface", nullptr);
     ASSERT_TRUE(QVX::FsManager::getInstance()->mkdir("stats.xml"));
     enter(5);
     testing::internal::CaptureStderr();
@@ -641,7 +635,7 @@ TEST_F(InGameScreenTest, TheVolumeFollowsTheKnobAsItIsShownAndStaysWithinItsBar)
         EXPECT_EQ(std::to_string(static_cast<int>(100.0f * m.x / 540.0f)) + "%",
                   dynamic_cast<CLabel*>(bar->getWidget("percent"))->getText());
         float stored = -1;
-        ASSERT_TRUE(store().get<float>("volume_fx", stored));
+        ASSERT_TRUE(store.get<float>("volume_fx", stored));
         EXPECT_NEAR(m.x / 540.0f, stored, 1e-6);
     }
 }

@@ -4,21 +4,19 @@
 
 #include "play/in_game_screen.h"
 #include "states/game_state_manager.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 
 namespace
 {
 
-CDataStore& store()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
-}
-
 TEST(InGameScreen, ConstructorReadsItsFourKeysAndLoadsNothing)
 {
+    zvtest::ProgramStoreScope programStore;
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     for (const char* key : {"homedir", "sound_pointer", "volume_fx", "volume_music"}) {
         SCOPED_TRACE(key);
-        store().set<unsigned int>(key, 3u);
+        store.set<unsigned int>(key, 3u);
         try {
             CInGameScreen screen;
             ADD_FAILURE() << "nothing thrown";
@@ -28,11 +26,11 @@ TEST(InGameScreen, ConstructorReadsItsFourKeysAndLoadsNothing)
                 0,
                 std::string(e.obtenerDescripcion()).find(std::string("CDataStore::get: Invalid type for key ") + key));
         }
-        store().erase(key);
+        store.erase(key);
     }
 
     zvtest::TempHome home;
-    store().set<std::string>("homedir", home.path() + "/");
+    store.set<std::string>("homedir", home.path() + "/");
     CInGameScreen screen;
     EXPECT_EQ("GAME_END", screen.getNext());
     try {
@@ -42,7 +40,6 @@ TEST(InGameScreen, ConstructorReadsItsFourKeysAndLoadsNothing)
         EXPECT_EQ(-14, e.obtenerCodigo());
         EXPECT_STREQ("CInGameScreen::loadResources Could not load main widget !\n", e.obtenerDescripcion());
     }
-    store().erase("homedir");
 }
 
 } // namespace

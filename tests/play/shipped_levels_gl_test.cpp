@@ -21,6 +21,7 @@
 #include "states/game_state_manager.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/play_screen_env.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "world/entity.h"
 #include "world/track.h"
@@ -47,11 +48,6 @@ const int SCREEN_WIDTH = 1024;
 const int SCREEN_HEIGHT = 768;
 // Where the test copies a level's reference solution to load it.
 const char* const SOLUTION_FILE = "savefiles/reference.save";
-
-CDataStore& store()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
-}
 
 bool shown(CWidget* w)
 {
@@ -177,13 +173,12 @@ protected:
     {
         zvtest::GLTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(zvtest::setUpPlayScreen(home, nullptr));
-        store().set<bool>("bTutorialOn", true);
+        store.set<bool>("bTutorialOn", true);
     }
     void TearDown() override
     {
         zvtest::leavePlayScreen(screen);
         zvtest::tearDownPlayScreen();
-        store().erase("bTutorialOn");
     }
 
     // Opens the level as the player screen does, dismisses the start dialog
@@ -194,7 +189,7 @@ protected:
         anims->deleteAll();
         Zarvoline::SPlayerStats stats;
         stats.levels[level].num_success = solved ? 1 : 0;
-        store().set<Zarvoline::SPlayerStats>("player_stats", stats);
+        store.set<Zarvoline::SPlayerStats>("player_stats", stats);
         zvtest::enterPlayScreen(screen, level);
         SEvent click = {};
         click.type = EV_CLICK;
@@ -386,6 +381,8 @@ protected:
         std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary) << screenPng();
     }
 
+    zvtest::ProgramStoreScope programStore;
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     zvtest::TempHome home;
     std::unique_ptr<CInGameScreen> screen;
     CAnimManagerNG* anims = CAnimManagerNG::getInstance();

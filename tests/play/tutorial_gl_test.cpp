@@ -18,6 +18,7 @@
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/gui_gl_test.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 
 namespace
@@ -52,20 +53,16 @@ protected:
         CLangManager::getInstance()->setupLanguage();
         tree.reset(CResourceLoader::createGUIFromXML("", "juego.xml"));
         ASSERT_NE(nullptr, tree);
-        store().set<bool>("bTutorialOn", true);
-        store().set<unsigned>("num_level", 0u);
+        store.set<bool>("bTutorialOn", true);
+        store.set<unsigned>("num_level", 0u);
     }
     void TearDown() override
     {
         anims->deleteAll();
         tutorial.reset();
         tree.reset();
-        store().erase("bTutorialOn");
-        store().erase("num_level");
         zvtest::GuiGLTest::TearDown();
     }
-
-    static CDataStore& store() { return CGameStateManager::getInstance()->m_dataStore; }
 
     zvtest::Rgba drawnAt(int x, int y)
     {
@@ -74,6 +71,8 @@ protected:
         return zvtest::GLWindow::readPixel(x, y);
     }
 
+    zvtest::ProgramStoreScope programStore;
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     CAnimManagerNG* anims = CAnimManagerNG::getInstance();
     zvtest::TempHome home;
     WidgetTreePtr tree;

@@ -14,6 +14,7 @@
 #include "play/tutorial_screen.h"
 #include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/thrown_text.h"
 
@@ -58,11 +59,6 @@ const char* const k_tree = R"(<void name="juego" w="1024" h="768">
   </void>
 </void>)";
 
-CDataStore& store()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
-}
-
 class TutorialScreen : public ::testing::Test
 {
 protected:
@@ -77,8 +73,7 @@ protected:
         tree.reset(CResourceLoader::createGUIFromXML("", "juego.xml"));
         ASSERT_NE(nullptr, tree);
         panel = tree->getWidget("tutoWidget");
-        store().set<bool>("bTutorialOn", true);
-        store().erase("num_level");
+        store.set<bool>("bTutorialOn", true);
     }
     void TearDown() override
     {
@@ -86,14 +81,12 @@ protected:
         tutorial.reset();
         tree.reset();
         CResourceLoader::clearCache();
-        store().erase("bTutorialOn");
-        store().erase("num_level");
     }
 
     // The play screen's level start.
     bool startLevel(unsigned level)
     {
-        store().set<unsigned>("num_level", level);
+        store.set<unsigned>("num_level", level);
         tutorial.reset(new CTutorialScreen(panel));
         tutorial->start();
         return tutorial->showSlide();
@@ -107,6 +100,8 @@ protected:
     // A click on a button, as the widget tree delivers it.
     bool click(const std::string& name) { return widget(name)->tryCallHandlerEvent(EV_CLICK, SDL_Event(), 0, 0); }
 
+    zvtest::ProgramStoreScope programStore;
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     CAnimManagerNG* anims = CAnimManagerNG::getInstance();
     zvtest::TempHome home;
     WidgetTreePtr tree;
@@ -237,7 +232,7 @@ TEST_F(TutorialScreen, TheMascotTalksAndBlinksWhileOn)
 
 TEST_F(TutorialScreen, SwitchedOffNothingMovesOrChanges)
 {
-    store().set<bool>("bTutorialOn", false);
+    store.set<bool>("bTutorialOn", false);
     EXPECT_FALSE(startLevel(2));
     EXPECT_EQ(0u, anims->getNumAnimations());
     EXPECT_FALSE(shown("boca"));
@@ -251,7 +246,7 @@ TEST_F(TutorialScreen, SwitchedOffNothingMovesOrChanges)
     EXPECT_FALSE(shown("tutoWidget"));
 
     // A missing switch is off as well.
-    store().erase("bTutorialOn");
+    store.erase("bTutorialOn");
     EXPECT_FALSE(startLevel(2));
     EXPECT_EQ(0u, anims->getNumAnimations());
 }
@@ -260,7 +255,7 @@ TEST_F(TutorialScreen, RebuildingTheSlidesForgetsTheLevelBefore)
 {
     ASSERT_TRUE(startLevel(2));
     EXPECT_TRUE(click("next"));
-    store().set<unsigned>("num_level", 4);
+    store.set<unsigned>("num_level", 4);
     ASSERT_TRUE(tutorial->showSlide());
     EXPECT_EQ(1u, tutorial->getCount());
     EXPECT_EQ(0u, tutorial->getCurrent());
@@ -274,16 +269,16 @@ TEST_F(TutorialScreen, ANullRootAMistypedKeyOrAMissingWidgetThrows)
 {
     EXPECT_EQ("-13 CTutorialScreen::start  Rootwidget is null, please load a widget first!",
               zvtest::thrownException([] { CTutorialScreen(nullptr).start(); }));
-    store().set<int>("bTutorialOn", 1);
+    store.set<int>("bTutorialOn", 1);
     EXPECT_EQ(0u, zvtest::thrownException([] {
                       CTutorialScreen(nullptr).start();
                   }).find("-1 CDataStore::get: Invalid type for key bTutorialOn"));
-    store().set<bool>("bTutorialOn", true);
-    store().set<int>("num_level", 2);
+    store.set<bool>("bTutorialOn", true);
+    store.set<int>("num_level", 2);
     EXPECT_EQ(0u, zvtest::thrownException([this] {
                       CTutorialScreen(panel).showSlide();
                   }).find("-1 CDataStore::get: Invalid type for key num_level"));
-    store().erase("num_level");
+    store.erase("num_level");
     // A panel whose file lacks a widget: the lookup's -13.
     delete widget("ojos");
     EXPECT_EQ("-13 CWidget::tryGetWidget Could not find widget ojos \n",

@@ -13,6 +13,7 @@
 #include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_fonts.h"
 
@@ -50,11 +51,11 @@ protected:
     void TearDown() override
     {
         CAnimManagerNG::getInstance()->deleteAll();
-        CGameStateManager::getInstance()->m_dataStore.erase("homedir");
         CResourceLoader::clearCache();
         zvtest::resetWidgetStatics();
     }
 
+    zvtest::ProgramStoreScope programStore;
     zvtest::TempHome home;
     zvtest::TestFont font{home, "credits-20", 20};
 };

@@ -25,6 +25,7 @@
 #include "screens/splash_screen.h"
 #include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
+#include "tests/support/program_store.h"
 #include "tests/support/screen_test.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_sounds.h"
@@ -56,11 +57,6 @@ const char* const PROTOTYPES = R"(
   <anim name="alphaOut" type="alpha" a1="255" a2="0" time="300"/>
   <anim name="alphaIdle" type="alpha" a1="0" a2="0" time="200"/>)";
 
-CDataStore& store()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
-}
-
 // A temporary home for the screens' GUI files, an SDL event queue, and a
 // sound manager with test tones for "click", "splash" and the music "menu".
 class MenuScreens : public zvtest::ScreenTest
@@ -75,20 +71,20 @@ protected:
         zvtest::loadToneEffects(*sound, home, {"click", "splash", "menu", "credits"});
         ASSERT_TRUE(sound->cargarAmbiente("menu", "sonido/menu.wav", 0.5f, true, false));
         ASSERT_TRUE(sound->cargarAmbiente("credits", "sonido/credits.wav", 0.5f, true, false));
-        store().set<std::string>("homedir", home.path() + "/");
-        store().set<CNoSilence*>("sound_pointer", sound.get());
-        store().set<float>("volume_fx", 0.8f);
-        store().set<float>("volume_music", 0.5f);
-        store().set<bool>("bTutorialOn", true);
+        store.set<std::string>("homedir", home.path() + "/");
+        store.set<CNoSilence*>("sound_pointer", sound.get());
+        store.set<float>("volume_fx", 0.8f);
+        store.set<float>("volume_music", 0.5f);
+        store.set<bool>("bTutorialOn", true);
     }
     void TearDown() override
     {
         zvtest::ScreenTest::TearDown();
-        for (const char* key : {"homedir", "sound_pointer", "volume_fx", "volume_music", "bTutorialOn"})
-            store().erase(key);
         sound.reset();
     }
 
+    zvtest::ProgramStoreScope programStore;
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     zvtest::TempHome home;
     std::unique_ptr<CNoSilence> sound;
 };
@@ -379,7 +375,7 @@ protected:
 
 TEST_F(OptionsScreen, KnobsShowTheVolumesAndFollowTheMouseWithinTheirRange)
 {
-    store().set<float>("volume_fx", 1.7f); // out of range in the options file
+    store.set<float>("volume_fx", 1.7f); // out of range in the options file
     std::unique_ptr<COptionsScreen> options = enter<COptionsScreen>();
     CWidget* root = options->getRoot();
     EXPECT_EQ(540, root->getWidgetRecursive("volume_fx")->getGeom().x);
@@ -408,7 +404,7 @@ TEST_F(OptionsScreen, KnobsShowTheVolumesAndFollowTheMouseWithinTheirRange)
         const bool fx = std::string(d.knob) == "volume_fx";
         EXPECT_FLOAT_EQ(volume, fx ? options->getFxVolume() : options->getMusicVolume());
         float stored = -1;
-        EXPECT_TRUE(store().get<float>(d.knob, stored));
+        EXPECT_TRUE(store.get<float>(d.knob, stored));
         EXPECT_FLOAT_EQ(volume, stored);
         EXPECT_EQ(d.percent, labelOf(knob->getParent(), "percent")->getText());
         EXPECT_FLOAT_EQ(volume * 100, knob->getParent()->tryGetWidget<CProgressBar>("progressbar")->getProgress());
@@ -464,7 +460,7 @@ TEST_F(OptionsScreen, TheTutorialSwitchShowsItsStateAndStoresIt)
 {
     for (bool on : {true, false}) {
         SCOPED_TRACE(on ? "entered on" : "entered off");
-        store().set<bool>("bTutorialOn", on);
+        store.set<bool>("bTutorialOn", on);
         std::unique_ptr<COptionsScreen> options = enter<COptionsScreen>();
         CWidget* root = options->getRoot();
         EXPECT_EQ(on, root->getWidget("btnOpt1")->isVisible());
@@ -475,7 +471,7 @@ TEST_F(OptionsScreen, TheTutorialSwitchShowsItsStateAndStoresIt)
         push(zvtest::release(450, 520));
         EXPECT_TRUE(options->run(1));
         bool stored = on;
-        EXPECT_TRUE(store().get<bool>("bTutorialOn", stored));
+        EXPECT_TRUE(store.get<bool>("bTutorialOn", stored));
         EXPECT_EQ(!on, stored);
         EXPECT_EQ(!on, root->getWidget("btnOpt1")->isVisible());
         EXPECT_EQ(on, root->getWidget("btnOpt2")->isVisible());

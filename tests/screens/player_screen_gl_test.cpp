@@ -31,11 +31,13 @@
 #include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_fonts.h"
 #include "tests/support/test_sounds.h"
 #include "worldfiles/player_stats.h"
 #include "worldfiles/player_stats_file.h"
+#include "worldfiles/stats_requests.h"
 
 namespace
 {
@@ -90,11 +92,6 @@ void pushEscape()
     ASSERT_EQ(0, SDL_PushEvent(&escape));
 }
 
-CDataStore& store()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
-}
-
 // The shipped player and statistics screens over a temporary home holding
 // the levels fase001.xml to fase<levels>.xml with their thumbnails; the game's
 // data without its levels (GUI files, images, Spanish texts) is mounted behind it.
@@ -114,11 +111,9 @@ protected:
         CLangManager::getInstance()->setupLanguage();
         sound = std::make_unique<CNoSilence>();
         zvtest::loadToneEffects(*sound, home, std::vector<std::string>(std::begin(EFFECTS), std::end(EFFECTS)));
-        for (const char* key : {"player_stats", "old_player_stats", "player_info", "num_level"})
-            store().erase(key);
-        store().set<std::string>("homedir", home.path() + "/");
-        store().set<CNoSilence*>("sound_pointer", sound.get());
-        store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", nullptr);
+        store.set<std::string>("homedir", home.path() + "/");
+        store.set<CNoSilence*>("sound_pointer", sound.get());
+        store.set<KSStatsClient::CMGServerIface*>("mg_server_iface", nullptr);
         CGameStateManager::getInstance()->setWaiting(false);
     }
     void TearDown() override
@@ -129,9 +124,6 @@ protected:
         }
         screen.reset();
         anims->deleteAll();
-        for (const char* key : {"homedir", "sound_pointer", "mg_server_iface", "player_stats", "old_player_stats",
-                                "player_info", "num_level"})
-            store().erase(key);
         CGameStateManager::getInstance()->setWaiting(false);
         sound.reset();
         CResourceLoader::clearCache();
@@ -190,6 +182,8 @@ protected:
         return zvtest::GLWindow::readPixel(x, y);
     }
 
+    zvtest::ProgramStoreScope programStore;
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     CAnimManagerNG* anims = CAnimManagerNG::getInstance();
     zvtest::TempHome home;
     std::unique_ptr<CNoSilence> sound;
@@ -228,13 +222,13 @@ TEST_F(PlayerScreenTest, TenLevelsFillTheFirstPageAndTheFirstRowOfTheSecond)
 
     // The ninth level's button: its index goes to the play screen with a
     // copy of the record to compare against on the way back.
-    store().set<SPlayerStats>("player_stats", record({{8, 2, 40}}));
+    store.set<SPlayerStats>("player_stats", record({{8, 2, 40}}));
     EXPECT_TRUE(part(8, "mission_button")->tryCallHandlerEvent(EV_CLICK, SDL_Event(), 0, 0));
     unsigned level = 99;
-    ASSERT_TRUE(store().get<unsigned>("num_level", level));
+    ASSERT_TRUE(store.get<unsigned>("num_level", level));
     EXPECT_EQ(8u, level);
     SPlayerStats old;
-    ASSERT_TRUE(store().get<SPlayerStats>("old_player_stats", old));
+    ASSERT_TRUE(store.get<SPlayerStats>("old_player_stats", old));
     EXPECT_EQ(2u, old.levels[8].num_success);
     EXPECT_FALSE(screen->run(1));
     EXPECT_EQ("IN_GAME", screen->getNext());
@@ -323,22 +317,22 @@ TEST_F(PlayerScreenTest, ALockedPageSaysSoAndTheLeaveButtonsDropTheOldRecord)
     };
     for (const SLeave& c : {SLeave{"boton_volver", "MAIN_MENU"}, SLeave{"boton_stats", "STATS"}}) {
         SCOPED_TRACE(c.button);
-        store().set<SPlayerStats>("old_player_stats", SPlayerStats());
+        store.set<SPlayerStats>("old_player_stats", SPlayerStats());
         screen->start();
         EXPECT_TRUE(root()->getWidgetRecursive(c.button)->tryCallHandlerEvent(EV_CLICK, SDL_Event(), 0, 0));
         EXPECT_EQ(c.next, screen->getNext());
         SPlayerStats old;
-        EXPECT_FALSE(store().get<SPlayerStats>("old_player_stats", old));
+        EXPECT_FALSE(store.get<SPlayerStats>("old_player_stats", old));
     }
 
     // Escape leaves for the main menu too, but keeps the old record.
-    store().set<SPlayerStats>("old_player_stats", SPlayerStats());
+    store.set<SPlayerStats>("old_player_stats", SPlayerStats());
     screen->start();
     pushEscape();
     EXPECT_FALSE(screen->run(1));
     EXPECT_EQ("MAIN_MENU", screen->getNext());
     SPlayerStats old;
-    EXPECT_TRUE(store().get<SPlayerStats>("old_player_stats", old));
+    EXPECT_TRUE(store.get<SPlayerStats>("old_player_stats", old));
 }
 
 struct SProgressCase {
@@ -445,8 +439,8 @@ TEST_F(PlayerScreenTest, ProgressShowsMedalsAndAnnouncesWhatIsNew)
     };
     for (const SProgressCase& c : cases) {
         SCOPED_TRACE(c.what);
-        store().set<SPlayerStats>("player_stats", c.now);
-        store().set<SPlayerStats>("old_player_stats", c.old);
+        store.set<SPlayerStats>("player_stats", c.now);
+        store.set<SPlayerStats>("old_player_stats", c.old);
         played();
         enter();
         EXPECT_EQ(c.sounds, played());
@@ -490,8 +484,8 @@ TEST_F(PlayerScreenTest, ProgressShowsMedalsAndAnnouncesWhatIsNew)
 TEST_F(PlayerScreenTest, AnImprovedMedalDropsInAndItsFlashTurnsAndFades)
 {
     writeLevels(10);
-    store().set<SPlayerStats>("player_stats", record({{9, 2}}));
-    store().set<SPlayerStats>("old_player_stats", record({{9, 1}}));
+    store.set<SPlayerStats>("player_stats", record({{9, 2}}));
+    store.set<SPlayerStats>("old_player_stats", record({{9, 1}}));
     enter();
     CWidget* medal = part(9, "medalla");
     CWidget* flash = part(9, "destello");
@@ -511,21 +505,21 @@ TEST_F(PlayerScreenTest, TheRecordComesFromStatsXmlAndMissingValuesReadAsZero)
     // Without the file: a new player, nothing stored but the default.
     enter();
     SPlayerStats stats;
-    ASSERT_TRUE(store().get<SPlayerStats>("player_stats", stats));
+    ASSERT_TRUE(store.get<SPlayerStats>("player_stats", stats));
     EXPECT_EQ(0u, stats.current_score);
     const KSStatsClient::CPlayerInfo someone;
     const KSStatsClient::CPlayerInfo* player = &someone;
-    ASSERT_TRUE(store().get<const KSStatsClient::CPlayerInfo*>("player_info", player));
+    ASSERT_TRUE(store.get<const KSStatsClient::CPlayerInfo*>("player_info", player));
     EXPECT_EQ(nullptr, player);
     leave();
 
     // A file written by the game.
-    store().erase("player_stats");
+    store.erase("player_stats");
     SPlayerStats saved = record({{8, 3, 70}, {9, 1, 30}});
     saved.num_games = 6;
     ASSERT_TRUE(Zarvoline::PlayerStatsFile::write(saved));
     enter();
-    ASSERT_TRUE(store().get<SPlayerStats>("player_stats", stats));
+    ASSERT_TRUE(store.get<SPlayerStats>("player_stats", stats));
     EXPECT_EQ(6u, stats.num_games);
     EXPECT_EQ(100u, stats.current_score);
     EXPECT_EQ("100", labelText(root(), "puntuacionValue"));
@@ -533,7 +527,7 @@ TEST_F(PlayerScreenTest, TheRecordComesFromStatsXmlAndMissingValuesReadAsZero)
     leave();
 
     // A file lacking most keys: what is missing reads as 0.
-    store().erase("player_stats");
+    store.erase("player_stats");
     KSStatsClient::CScore partial;
     partial.push_back(KSStatsClient::CValue("", 4, 0.0, KSStatsClient::CIndicator("num_games")));
     partial.push_back(KSStatsClient::CValue("", 55, 0.0, KSStatsClient::CIndicator("current_score_10")));
@@ -542,7 +536,7 @@ TEST_F(PlayerScreenTest, TheRecordComesFromStatsXmlAndMissingValuesReadAsZero)
     testing::internal::CaptureStderr();
     enter();
     testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(store().get<SPlayerStats>("player_stats", stats));
+    ASSERT_TRUE(store.get<SPlayerStats>("player_stats", stats));
     EXPECT_EQ(4u, stats.num_games);
     EXPECT_EQ(0u, stats.total_time);
     EXPECT_EQ(55u, stats.current_score);
@@ -562,7 +556,7 @@ TEST_F(PlayerScreenTest, WithAHostTheProfileIsRequestedOnceAndItsAnswerShown)
     KSStatsClient::CWebMinigame minigame("ZarvoLine", "", "zarvoline", 0, 911, KSCommon::EP_LINUX_I386, "abc",
                                          "zarvoline.xml", "h", 1, "", "", 0);
     KSStatsClient::CMGServerIface link(&player, &minigame);
-    store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", &link);
+    store.set<KSStatsClient::CMGServerIface*>("mg_server_iface", &link);
     CGameStateManager* states = CGameStateManager::getInstance();
     states->setWaitingState(new CIdleState());
 
@@ -575,10 +569,10 @@ TEST_F(PlayerScreenTest, WithAHostTheProfileIsRequestedOnceAndItsAnswerShown)
     EXPECT_EQ("Ann", labelText(root(), "playerValue"));
     EXPECT_EQ("0", labelText(root(), "puntuacionValue"));
     SPlayerStats stats;
-    EXPECT_TRUE(store().get<SPlayerStats>("player_stats", stats));
+    EXPECT_TRUE(store.get<SPlayerStats>("player_stats", stats));
 
     // The answer, partial: shown without news although the old record differs.
-    store().set<SPlayerStats>("old_player_stats", SPlayerStats());
+    store.set<SPlayerStats>("old_player_stats", SPlayerStats());
     played();
     KSStatsClient::CScore profile;
     for (const char* key : {"current_score", "total_time", "num_games"})
@@ -599,7 +593,7 @@ TEST_F(PlayerScreenTest, WithAHostTheProfileIsRequestedOnceAndItsAnswerShown)
     EXPECT_FALSE(root()->getWidget("dialogo_info")->isVisible());
     EXPECT_EQ(std::set<std::string>{}, played());
     SPlayerStats old;
-    EXPECT_FALSE(store().get<SPlayerStats>("old_player_stats", old));
+    EXPECT_FALSE(store.get<SPlayerStats>("old_player_stats", old));
     states->setWaiting(false);
 
     // Later visits ask nothing.
@@ -611,9 +605,9 @@ TEST_F(PlayerScreenTest, WithAHostTheProfileIsRequestedOnceAndItsAnswerShown)
 
     // A host record without this minigame cannot key a request: no wait.
     leave();
-    store().erase("player_stats");
+    store.erase("player_stats");
     KSStatsClient::CMGServerIface unkeyed(&player, nullptr);
-    store().set<KSStatsClient::CMGServerIface*>("mg_server_iface", &unkeyed);
+    store.set<KSStatsClient::CMGServerIface*>("mg_server_iface", &unkeyed);
     testing::internal::CaptureStderr();
     enter();
     testing::internal::GetCapturedStderr();
@@ -621,10 +615,42 @@ TEST_F(PlayerScreenTest, WithAHostTheProfileIsRequestedOnceAndItsAnswerShown)
     EXPECT_FALSE(states->isWaiting());
 }
 
+// A record already known is shown for the player of the current link: a
+// player kept from an earlier link may be gone (a host that runs the game
+// again, a session after a hosted one).
+TEST_F(PlayerScreenTest, ThePlayerShownIsTheCurrentLinksOnEveryVisit)
+{
+    writeLevels(1);
+    KSStatsClient::CPlayerInfo ann("ann", "Ann", "ann@x", "", "");
+    KSStatsClient::CPlayerInfo bob("bob", "Bob", "bob@x", "", "");
+    KSStatsClient::CMGServerIface annLink(&ann, nullptr);
+    KSStatsClient::CMGServerIface bobLink(&bob, nullptr);
+    store.set<SPlayerStats>("player_stats", record({{8, 1, 30}}));
+    store.set<bool>(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY, true);
+    const struct {
+        KSStatsClient::CMGServerIface* link;
+        const KSStatsClient::CPlayerInfo* player;
+        const char* shown;
+    } visits[] = {{&annLink, &ann, "Ann"}, {&bobLink, &bob, "Bob"}, {nullptr, nullptr, "Anonymous"}};
+    for (const auto& v : visits) {
+        SCOPED_TRACE(v.shown);
+        store.set<KSStatsClient::CMGServerIface*>("mg_server_iface", v.link);
+        enter();
+        const KSStatsClient::CPlayerInfo* stored = &ann;
+        ASSERT_TRUE(store.get<const KSStatsClient::CPlayerInfo*>("player_info", stored));
+        EXPECT_EQ(v.player, stored);
+        EXPECT_EQ(v.shown, labelText(root(), "playerValue"));
+        EXPECT_EQ("30", labelText(root(), "puntuacionValue"));
+        leave();
+    }
+    EXPECT_FALSE(annLink.hasNextRequest());
+    EXPECT_FALSE(bobLink.hasNextRequest());
+}
+
 TEST_F(PlayerScreenTest, WithoutTheServerKeyTheStatisticsCannotBeObtained)
 {
     writeLevels(1);
-    store().erase("mg_server_iface");
+    store.erase("mg_server_iface");
     screen = std::make_unique<CPlayerScreen>();
     screen->loadResources();
     try {
@@ -660,7 +686,7 @@ int cellY(unsigned level)
 TEST_F(PlayerScreenTest, OnScreenThumbnailsMedalsAndPadlocksShowWhereTheyBelong)
 {
     writeLevels(16);
-    store().set<SPlayerStats>("player_stats", record({{5, 1}, {9, 3, 70}}));
+    store.set<SPlayerStats>("player_stats", record({{5, 1}, {9, 3, 70}}));
     enter();
     // A thumbnail in the middle of its window, the check of a solved
     // first-page level in its medal's corner.
@@ -716,7 +742,7 @@ TEST_F(StatsScreenTest, ShowsTheFiveFiguresOfTheRecordAndLeavesForThePlayer)
         EXPECT_STREQ("CInGameScreen::sendStats Could not get player stats! \n", e.obtenerDescripcion());
     }
 
-    store().set<SPlayerStats>("player_stats", record);
+    store.set<SPlayerStats>("player_stats", record);
     stats->start();
     CWidget* root = stats->getRoot();
     const std::string expected[] = {"12", "1 h : 2 m : 5 s\n", "17", "28", std::to_string(record.current_score)};

@@ -17,6 +17,7 @@
 #include "screens/main_menu_screen.h"
 #include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
+#include "tests/support/program_store.h"
 #include "tests/support/screen_test.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_sounds.h"
@@ -52,11 +53,6 @@ const char* const k_creditsWidgets = R"(
 std::string screenFile(const std::string& body)
 {
     return "<void name=\"pantalla\" w=\"1024\" h=\"768\">" + body + "</void>";
-}
-
-CDataStore& store()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
 }
 
 // How many events wait in the SDL queue.
@@ -131,17 +127,17 @@ protected:
         home.write("gui/credits.xml", screenFile(std::string(k_creditsWidgets) + k_decor));
         sound = std::make_unique<CNoSilence>();
         zvtest::loadToneEffects(*sound, home, {"click"});
-        store().set<std::string>("homedir", home.path() + "/");
-        store().set<CNoSilence*>("sound_pointer", sound.get());
+        CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
+        store.set<std::string>("homedir", home.path() + "/");
+        store.set<CNoSilence*>("sound_pointer", sound.get());
     }
     void TearDown() override
     {
         zvtest::ScreenTest::TearDown();
-        store().erase("homedir");
-        store().erase("sound_pointer");
         sound.reset();
     }
 
+    zvtest::ProgramStoreScope programStore;
     zvtest::TempHome home;
     std::unique_ptr<CNoSilence> sound;
 };

@@ -14,6 +14,7 @@
 #include "screens/splash_screen.h"
 #include "screens/stats_screen.h"
 #include "states/game_state_manager.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 
 namespace
@@ -60,24 +61,13 @@ const std::vector<SScreenCase>& screenCases()
 
 const char* const PROGRAM_KEYS[] = {"homedir", "sound_pointer", "volume_fx", "volume_music"};
 
-CDataStore& store()
-{
-    return CGameStateManager::getInstance()->m_dataStore;
-}
-
-void clearKeys()
-{
-    for (const char* key : PROGRAM_KEYS)
-        store().erase(key);
-}
-
 TEST(Screens, ConstructorsReadTheirKeysAndThrowOnAnotherType)
 {
     for (const SScreenCase& c : screenCases()) {
         for (const char* key : PROGRAM_KEYS) {
             SCOPED_TRACE(std::string(c.name) + " with " + key + " of another type");
-            clearKeys();
-            store().set<int>(key, 7);
+            zvtest::ProgramStoreScope programStore;
+            CGameStateManager::getInstance()->m_dataStore.set<int>(key, 7);
             std::unique_ptr<IGameState> screen;
             if (c.keys.count(key) == 0) {
                 EXPECT_NO_THROW(screen.reset(c.make()));
@@ -93,7 +83,7 @@ TEST(Screens, ConstructorsReadTheirKeysAndThrowOnAnotherType)
                     << e.obtenerDescripcion();
             }
         }
-        clearKeys();
+        zvtest::ProgramStoreScope programStore;
         std::unique_ptr<IGameState> screen(c.make());
         EXPECT_EQ("GAME_END", screen->getNext()) << c.name;
         // Unloading what was never loaded is harmless.
@@ -103,9 +93,9 @@ TEST(Screens, ConstructorsReadTheirKeysAndThrowOnAnotherType)
 
 TEST(Screens, AMissingGuiFileIsReportedWithTheScreensText)
 {
+    zvtest::ProgramStoreScope programStore;
     zvtest::TempHome home;
-    clearKeys();
-    store().set<std::string>("homedir", home.path() + "/");
+    CGameStateManager::getInstance()->m_dataStore.set<std::string>("homedir", home.path() + "/");
     for (const SScreenCase& c : screenCases()) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<IGameState> screen(c.make());
@@ -126,7 +116,6 @@ TEST(Screens, AMissingGuiFileIsReportedWithTheScreensText)
             }
         }
     }
-    clearKeys();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/kscommon/exception.h"
 #include "states/game_state_manager.h"
 #include "tests/support/dummy_video_test.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/thrown_text.h"
 
@@ -316,6 +317,7 @@ TEST_F(GameStateManager, PeriodicEventOnlyAfterStrictlyMoreThanAPeriod)
 
 TEST_F(GameStateManager, FinalizeUnloadsAndDeletesEveryStateThenTheWaitingState)
 {
+    zvtest::ProgramStoreScope programStore;
     manager->setOnDemandResource(true);
     manager->addState("B", new RecordingState("B"));
     manager->addState("A", new RecordingState("A"));
@@ -329,7 +331,6 @@ TEST_F(GameStateManager, FinalizeUnloadsAndDeletesEveryStateThenTheWaitingState)
     int kept = 0;
     EXPECT_TRUE(manager->m_dataStore.get("kept", kept));
     EXPECT_EQ(7, kept);
-    manager->m_dataStore.erase("kept");
 }
 
 TEST_F(GameStateManager, CursorFollowsTheMouseInLogicalUnitsAndShowsTheFocusedWidgetsCursor)

@@ -21,10 +21,6 @@ class CNoSilence;
 namespace zvtest
 {
 
-// The data-store keys of a play screen test: those setUpPlayScreen sets and
-// the player record and level index the test sets.
-const char* const PLAY_SCREEN_KEYS[] = {"homedir", "sound_pointer", "mg_server_iface", "player_stats", "num_level"};
-
 inline void dropPlayScreenHandlers()
 {
     for (const char* kind : {"worldview", "gametoolbar"})
@@ -34,7 +30,8 @@ inline void dropPlayScreenHandlers()
 // What the play screen finds around it in the game, for a test over a
 // temporary home: no animation running, the game's data behind the home, a
 // "savefiles" folder, the language, the GUI handlers of the world view and
-// the toolbar, the home and the sound manager in the data store and no host.
+// the toolbar, the home and the sound manager in the data store and no host
+// (the caller's ProgramStoreScope takes the keys away again).
 // Header only: the support library does not link the game.
 inline void setUpPlayScreen(const TempHome& home, CNoSilence* sound)
 {
@@ -53,13 +50,11 @@ inline void setUpPlayScreen(const TempHome& home, CNoSilence* sound)
     store.set<KSStatsClient::CMGServerIface*>("mg_server_iface", nullptr);
 }
 
-// After the screen has stopped: drops the animations, the keys of
-// PLAY_SCREEN_KEYS, the handlers and the cached documents and images.
+// After the screen has stopped: drops the animations, the handlers and the
+// cached documents and images.
 inline void tearDownPlayScreen()
 {
     CAnimManagerNG::getInstance()->deleteAll();
-    for (const char* key : PLAY_SCREEN_KEYS)
-        CGameStateManager::getInstance()->m_dataStore.erase(key);
     dropPlayScreenHandlers();
     CResourceLoader::clearCache();
     CImageCache::getInstance()->clearCache();

@@ -6,6 +6,7 @@
 
 #include "media/no_silence.h"
 #include "states/game_state_manager.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_sounds.h"
 #include "tests/support/world_fixture.h"
@@ -18,6 +19,9 @@ namespace
 class ContactTest : public zvtest::WorldTest
 {
 protected:
+    // The world reads its sound manager there: none unless a test puts one.
+    zvtest::ProgramStoreScope programStore;
+
     b2Fixture* shapeOf(CEntity* e) { return e->getBody()->GetFixtureList(); }
 
     // How many of the entity's contacts are with the other entity.
@@ -159,7 +163,6 @@ TEST_F(ContactTest, TransientBodiesLeavingTheBoxGoInTheSameStepOthersStayFrozen)
 
 TEST_F(ContactTest, WithoutASoundManagerNothingPlays)
 {
-    CGameStateManager::getInstance()->m_dataStore.erase("sound_pointer");
     world = std::make_unique<CWorld>(params());
     startRun();
     CEntity* cabin = world->getEntity(world->getTriskelionUid());
@@ -181,11 +184,7 @@ protected:
         CGameStateManager::getInstance()->m_dataStore.set<CNoSilence*>("sound_pointer", sound.get());
         world = std::make_unique<CWorld>(params());
     }
-    void TearDown() override
-    {
-        world.reset();
-        CGameStateManager::getInstance()->m_dataStore.erase("sound_pointer");
-    }
+    void TearDown() override { world.reset(); }
 
     static int playing(CSonido* effect)
     {

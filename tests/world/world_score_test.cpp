@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "states/game_state_manager.h"
+#include "tests/support/program_store.h"
 #include "tests/support/thrown_text.h"
 #include "tests/support/world_fixture.h"
 #include "world/passenger.h"
@@ -19,8 +20,8 @@ namespace
 class WorldScoreTest : public zvtest::WorldTest
 {
 protected:
-    void TearDown() override { store().erase("num_level"); }
-    static CDataStore& store() { return CGameStateManager::getInstance()->m_dataStore; }
+    zvtest::ProgramStoreScope programStore;
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
 
     // A world of speedy passengers of limit 0 (a negative weight for a
     // negative score), and the drawing.
@@ -134,9 +135,9 @@ TEST_F(WorldScoreTest, TheCostsTakeTheSurplusButNeverTheMaximum)
          score(4294967295u, 4294967295u, 4294967295u, 0, 0, 0, 0)},
     };
     for (const Row& row : rows) {
-        store().erase("num_level");
+        store.erase("num_level");
         if (row.hasLevel)
-            store().set<unsigned>("num_level", row.level);
+            store.set<unsigned>("num_level", row.level);
         withPassengers(row.scores, row.plainSegments, row.accelTracks);
         runWithScores(row.scores);
         const SWorldScore& got = *world->getScore();
@@ -157,7 +158,7 @@ TEST_F(WorldScoreTest, ALevelOfAnotherTypeThrowsTheStoresError)
 {
     withPassengers({100.0f});
     runWithScores({100.0f});
-    store().set<int>("num_level", 3);
+    store.set<int>("num_level", 3);
     EXPECT_EQ(-1, [&] {
         try {
             world->getScore();

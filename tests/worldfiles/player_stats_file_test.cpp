@@ -10,6 +10,7 @@
 #include "media/fs_manager.h"
 #include "platform/ksstatsclient/score.h"
 #include "states/game_state_manager.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "worldfiles/player_stats_file.h"
 
@@ -261,6 +262,7 @@ TEST(PlayerStatsFile, EveryUnreadableFileIsKeptUnderANameOfItsOwn)
 
 TEST(PlayerStatsFile, AFailedSaveMarksTheRecordUnsavedUntilASaveSucceeds)
 {
+    zvtest::ProgramStoreScope programStore;
     zvtest::TempHome home;
     EXPECT_FALSE(PlayerStatsFile::isUnsaved());
     // "stats.xml" cannot be written: a folder stands in its place.
@@ -274,5 +276,4 @@ TEST(PlayerStatsFile, AFailedSaveMarksTheRecordUnsavedUntilASaveSucceeds)
     EXPECT_TRUE(PlayerStatsFile::save(progress()));
     EXPECT_FALSE(PlayerStatsFile::isUnsaved());
     expectSame(progress(), PlayerStatsFile::read());
-    CGameStateManager::getInstance()->m_dataStore.erase(PlayerStatsFile::UNSAVED_KEY);
 }

@@ -7,6 +7,7 @@
 #include "platform/ksstatsclient/server_request.h"
 #include "platform/ksstatsclient/web_minigame.h"
 #include "states/game_state_manager.h"
+#include "tests/support/program_store.h"
 #include "worldfiles/stats_requests.h"
 
 using namespace KSStatsClient;
@@ -26,6 +27,7 @@ CScore oneValue(const char* name)
 
 TEST(StatsRequests, QueuesRequestsKeyedByTheMinigamesHash)
 {
+    zvtest::ProgramStoreScope programStore;
     CWebMinigame minigame("ZarvoLine", "", "zarvoline", 0, 911, KSCommon::EP_LINUX_I386, "abc", "zarvoline.xml",
                           "not this one", 1, "", "", 0);
     CMGServerIface link(nullptr, &minigame);
@@ -37,7 +39,6 @@ TEST(StatsRequests, QueuesRequestsKeyedByTheMinigamesHash)
     store.set<bool>(StatsRequests::PROFILE_ARRIVED_KEY, true);
     ASSERT_TRUE(StatsRequests::sendGame(link, oneValue("num_level"), oneValue("num_games")));
     ASSERT_TRUE(StatsRequests::sendProfile(link, oneValue("num_games")));
-    store.erase(StatsRequests::PROFILE_ARRIVED_KEY);
 
     const CProtocol::ERemoteMethod expected[] = {CProtocol::ERM_GET_MINIGAME_PROFILE, CProtocol::ERM_ADD_MINIGAME_SCORE,
                                                  CProtocol::ERM_ADD_MINIGAME_SCORE, CProtocol::ERM_SET_MINIGAME_PROFILE,
