@@ -120,7 +120,7 @@ private:
     CFrameCache(const CFrameCache&) = delete;
     CFrameCache& operator=(const CFrameCache&) = delete;
 
-    static const int MAX_PLANES = 8;
+    static constexpr int MAX_PLANES = 8;
     // What a draw depends on besides its vertices; compared byte for byte,
     // so laid out without padding.
     struct SState {
