@@ -54,24 +54,40 @@ std::vector<unsigned char> GLWindow::readWindow()
     std::vector<unsigned char> pixels;
     if (image == nullptr)
         return pixels;
-    pixels.reserve(static_cast<size_t>(WIDTH) * HEIGHT * 3);
-    for (int y = HEIGHT - 1; y >= 0; --y)
-        for (int x = 0; x < WIDTH; ++x) {
+    pixels.resize(static_cast<size_t>(WIDTH) * HEIGHT * 3);
+    unsigned char* out = pixels.data();
+    // The usual 24-bit visual is read straight from the image's rows: this
+    // runs for every frame of the long pixel tests, under the sanitizers too.
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xff0000 &&
+                        image->green_mask == 0xff00 && image->blue_mask == 0xff;
+    for (int y = HEIGHT - 1; y >= 0; --y) {
+        const unsigned char* row = reinterpret_cast<const unsigned char*>(image->data) +
+                                   static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line);
+        for (int x = 0; x < WIDTH; ++x, out += 3) {
+            if (direct) {
+                out[0] = row[4 * x + 2];
+                out[1] = row[4 * x + 1];
+                out[2] = row[4 * x];
+                continue;
+            }
             const unsigned long p = XGetPixel(image, x, y);
-            pixels.push_back(static_cast<unsigned char>((p & image->red_mask) >> __builtin_ctzl(image->red_mask)));
-            pixels.push_back(static_cast<unsigned char>((p & image->green_mask) >> __builtin_ctzl(image->green_mask)));
-            pixels.push_back(static_cast<unsigned char>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask)));
+            out[0] = static_cast<unsigned char>((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
+            out[1] = static_cast<unsigned char>((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
+            out[2] = static_cast<unsigned char>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
         }
+    }
     XDestroyImage(image);
     return pixels;
 }
 
 std::vector<unsigned char> GLWindow::rgb(const std::vector<unsigned char>& rgba)
 {
-    std::vector<unsigned char> out;
-    out.reserve(rgba.size() / 4 * 3);
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
-        out.insert(out.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+    std::vector<unsigned char> out(rgba.size() / 4 * 3);
+    for (size_t i = 0, o = 0; o < out.size(); i += 4, o += 3) {
+        out[o] = rgba[i];
+        out[o + 1] = rgba[i + 1];
+        out[o + 2] = rgba[i + 2];
+    }
     return out;
 }
 
