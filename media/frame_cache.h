@@ -135,36 +135,45 @@ private:
         unsigned blend, textured;
     };
     struct SCommand {
-        SState state;
+        // Its state in the frame's states.
+        size_t state;
         unsigned mode;
         size_t first, count;
-        // The window pixels it may change.
+        // The window pixels it may change; narrowed: less than its
+        // vertices reach (SDraw::reach).
         SWindowBox box;
+        bool narrowed;
     };
     struct SFrame {
         std::vector<SCommand> commands;
         std::vector<SVertex> vertices;
+        // The states of the commands, each kept once for a run of commands.
+        std::vector<SState> states;
         float clearColour[4];
     };
 
     // The boxes where the frame differs from the previous one, merged;
     // false when they are too much of the window to tell (draw whole).
     bool damage(std::vector<SWindowBox>& boxes) const;
-    static void merge(std::vector<SWindowBox>& boxes);
+    static void addBox(std::vector<SWindowBox>& boxes, SWindowBox box);
     // Draws each box from a clear, the commands reaching into it clipped to
     // it; the pixels drawn.
     double redraw(const std::vector<SWindowBox>& boxes);
     // Sets GL to s where it is not so already.
     void apply(const SState& s);
-    static void emit(unsigned mode, const SVertex* v, size_t count, bool textured);
+    // Vertices inside glBegin and glEnd; colour is the one set last, null
+    // for none.
+    static void emit(const SVertex* v, size_t count, bool textured, const unsigned char*& colour);
 
     // The state draws are made with (texture and blend set per draw), and
     // the model-view matrices pushed.
     SState m_state;
     std::vector<std::array<float, 16>> m_pushed;
-    // The state GL was last set to, when m_applied.
+    // The state GL was last set to, when m_applied; the texture bound, 0
+    // when not known (others bind textures too).
     SState m_glState;
     bool m_applied = false;
+    unsigned m_bound = 0;
     bool m_scissored = false;
 
     bool m_recording = false;
