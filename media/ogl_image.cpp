@@ -120,14 +120,13 @@ COGLImage::~COGLImage()
 void COGLImage::createTexture(SDL_Surface* source, bool alpha)
 {
     deleteTexture();
-    SurfacePtr copy(alpha ? SDL_DisplayFormatAlpha(source) : SDL_DisplayFormat(source));
-    if (!copy)
-        throw CException(-13, "COGLImage::createTexture Could not set to format %s \n", SDL_GetError());
-    const int w = copy->w, h = copy->h;
+    SurfacePtr copy;
+    SDL_Surface* pixels = textureSource(source, alpha, copy);
+    const int w = pixels->w, h = pixels->h;
     const int tw = textureSize(w), th = textureSize(h);
-    m_texture = static_cast<int>(upload(copy.get(), tw, th));
+    m_texture = static_cast<int>(upload(pixels, tw, th));
     m_serial = CFrameCache::newSerial();
-    keepTransparency(copy.get());
+    keepTransparency(pixels);
     // Padding texels are clear, and filtering reaches them at the edges.
     m_opaque = m_opaque && tw == w && th == h && !st_enableTexCompression;
     m_hasContentBox = m_hasContentBox && !st_enableTexCompression;
@@ -141,15 +140,29 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     m_t1 = static_cast<float>(h) / static_cast<float>(th);
 }
 
+SDL_Surface* COGLImage::textureSource(SDL_Surface* source, bool alpha, SurfacePtr& copy)
+{
+    if (alpha && inTextureOrder(source))
+        return source;
+    copy.reset(alpha ? SDL_DisplayFormatAlpha(source) : SDL_DisplayFormat(source));
+    if (!copy)
+        throw CException(-13, "COGLImage::createTexture Could not set to format %s \n", SDL_GetError());
+    return copy.get();
+}
+
+bool COGLImage::inTextureOrder(const SDL_Surface* s)
+{
+    const SDL_PixelFormat* f = s->format;
+    return f->BytesPerPixel == 4 && f->Rmask == RED_MASK && f->Gmask == GREEN_MASK && f->Bmask == BLUE_MASK &&
+           f->Amask == ALPHA_MASK && s->pitch % 4 == 0 && !st_enableTexCompression;
+}
+
 // A texture that cannot be staged or stored is an error, not texture 0. A
 // copy already in the texture's byte order is uploaded as it stands; any
 // other is first blitted into a staging surface in that order.
 GLuint COGLImage::upload(SDL_Surface* copy, int tw, int th)
 {
-    const SDL_PixelFormat* f = copy->format;
-    const bool textureOrder = f->BytesPerPixel == 4 && f->Rmask == RED_MASK && f->Gmask == GREEN_MASK &&
-                              f->Bmask == BLUE_MASK && f->Amask == ALPHA_MASK && copy->pitch % 4 == 0 &&
-                              !st_enableTexCompression;
+    const bool textureOrder = inTextureOrder(copy);
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     SurfacePtr staging;

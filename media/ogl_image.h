@@ -189,6 +189,12 @@ private:
     bool putOff(SDL_RWops* ops, const std::string& file, bool alpha);
     // Decodes the file of ops (closed) into the texture.
     void decode(SDL_RWops* ops, const std::string& file, bool alpha);
+    // The pixels a texture is made of: source itself when it is in the
+    // texture's byte order with alpha and alpha is kept (converting it
+    // there and back changes no byte); else source converted to the
+    // screen's format, with alpha when alpha, held by copy.
+    static SDL_Surface* textureSource(SDL_Surface* source, bool alpha, SurfacePtr& copy);
+    static bool inTextureOrder(const SDL_Surface* s);
     // Decodes and uploads a PNG whose loading was put off; a failure is
     // logged and leaves the image undecodable.
     void loadPending();
@@ -203,8 +209,9 @@ private:
     SDL_Surface* m_surface = nullptr;
     int m_pixelWidth = 0;
     int m_pixelHeight = 0;
-    // Row by row, one per pixel; empty for an image without per-pixel alpha.
-    std::vector<bool> m_clear;
+    // Row by row, a bit per pixel (bit i % 64 of word i / 64); empty for an
+    // image without per-pixel alpha.
+    std::vector<uint64_t> m_clear;
     bool m_clearOutside = false;
     // Every texel of the texture has alpha 255.
     bool m_opaque = false;

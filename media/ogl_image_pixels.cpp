@@ -153,24 +153,36 @@ void COGLImage::keepTransparency(SDL_Surface* copy)
     m_clearOutside = alphaMask != 0;
     // Without alpha every pixel is uploaded opaque.
     m_opaque = alphaMask == 0;
-    if (alphaMask == 0 || (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0))
+    // Pixels with alpha come 32-bit (SDL_DisplayFormatAlpha's, the texture's
+    // order); any other count as not clear.
+    if (alphaMask == 0 || copy->format->BytesPerPixel != 4 || (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0))
         return;
-    m_opaque = true;
-    m_clear.resize(static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight));
+    m_clear.assign((static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight) + 63) / 64, 0);
+    // Every alpha ANDed: the mask only when all are opaque.
+    Uint32 opaque = alphaMask;
     int x0 = m_pixelWidth, y0 = m_pixelHeight, x1 = 0, y1 = 0;
     for (int y = 0; y < m_pixelHeight; ++y) {
-        for (int x = 0; x < m_pixelWidth; ++x) {
-            const Uint32 alpha = rawPixel(copy, x, y) & alphaMask;
-            m_clear[static_cast<size_t>(y) * m_pixelWidth + x] = alpha == 0;
-            m_opaque = m_opaque && alpha == alphaMask;
-            if (alpha != 0) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x + 1);
-                y1 = std::max(y1, y + 1);
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(copy->pixels) + y * copy->pitch);
+        size_t i = static_cast<size_t>(y) * static_cast<size_t>(m_pixelWidth);
+        int first = -1, last = -1;
+        for (int x = 0; x < m_pixelWidth; ++x, ++i) {
+            const Uint32 alpha = row[x] & alphaMask;
+            opaque &= alpha;
+            if (alpha == 0) {
+                m_clear[i / 64] |= uint64_t(1) << (i % 64);
+                continue;
             }
+            first = first < 0 ? x : first;
+            last = x;
+        }
+        if (last >= 0) {
+            x0 = std::min(x0, first);
+            x1 = std::max(x1, last + 1);
+            y0 = std::min(y0, y);
+            y1 = y + 1;
         }
     }
+    m_opaque = opaque == alphaMask;
     m_hasContentBox = x0 > 0 || y0 > 0 || x1 < m_pixelWidth || y1 < m_pixelHeight;
     m_contentBox[0] = static_cast<float>(std::min(x0, x1));
     m_contentBox[1] = static_cast<float>(std::min(y0, y1));
@@ -187,7 +199,8 @@ bool COGLImage::isClear(int x, int y)
         return false;
     if (x < 0 || y < 0 || x >= m_pixelWidth || y >= m_pixelHeight)
         return m_clearOutside;
-    return !m_clear.empty() && m_clear[static_cast<size_t>(y) * m_pixelWidth + x];
+    const size_t i = static_cast<size_t>(y) * static_cast<size_t>(m_pixelWidth) + static_cast<size_t>(x);
+    return !m_clear.empty() && (m_clear[i / 64] >> (i % 64) & 1) != 0;
 }
 
 SDL_Surface* COGLImage::getSurface()
@@ -229,5 +242,5 @@ void COGLImage::deleteImageOnly()
     m_surface = nullptr;
     m_pixelWidth = m_pixelHeight = 0;
     m_clearOutside = false;
-    std::vector<bool>().swap(m_clear);
+    std::vector<uint64_t>().swap(m_clear);
 }
