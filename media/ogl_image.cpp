@@ -90,7 +90,7 @@ COGLImage::COGLImage(std::string file, bool alpha)
     if (ops == nullptr)
         throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(), fs->getError());
     if (!putOff(ops, file, alpha)) {
-        decode(ops, file, alpha);
+        createTexture(decode(ops, file).get(), alpha);
         return;
     }
     // Decoded and uploaded when first used: where in the texture it will be.
@@ -245,11 +245,11 @@ void COGLImage::rotatedQuad(float x, float y, float w, float h, float angle, con
 // batch.
 void COGLImage::emitQuad(const float corners[4][2], const STexCoords& c)
 {
-    loadPending();
-    if (m_undecodable)
-        return;
     // Nothing to draw: blending keeps every pixel under alpha 0.
     if (m_alpha == 0 && CScreen::getInstance()->isAlphaZeroInvisible())
+        return;
+    loadPending();
+    if (m_undecodable)
         return;
     // Two triangles: top-left, top-right, bottom-left; bottom-left,
     // top-right, bottom-right.
@@ -322,7 +322,7 @@ bool COGLImage::contentReach(const CFrameCache::SVertex* v, size_t count, SWindo
 
 bool COGLImage::drawsUnblended() const
 {
-    return m_opaque && !st_plainDraws && m_alpha == 255 && CScreen::getInstance()->isAlphaOneReplacing();
+    return m_opaque && !m_pending && !st_plainDraws && m_alpha == 255 && CScreen::getInstance()->isAlphaOneReplacing();
 }
 
 void COGLImage::beginBatch()
@@ -437,6 +437,7 @@ int COGLImage::getTexture()
 void COGLImage::deleteTexture()
 {
     m_pending = false;
+    m_decoded.reset();
     m_undecodable = false;
     if (m_texture >= 0) {
         CFrameCache::getInstance()->textureChanging(m_serial);

@@ -16,7 +16,8 @@
 // render target. Draws itself as one textured quad at its display size
 // (logical units), with its own alpha. Needs the screen's GL context.
 //
-// The decoded pixels are freed once the texture is made. What is kept of
+// The decoded pixels are freed once the texture is made (a PNG hit-tested
+// before its first draw keeps them until then). What is kept of
 // them is what the widgets' hit test reads: the image's pixel size and which
 // pixels are fully transparent (one bit each, only for per-pixel alpha).
 // The pixels themselves are read back from the texture when asked for
@@ -187,20 +188,24 @@ private:
     // to decode when first used, its pixel and display size set); one that
     // is not throws the loading error. False, ops rewound, for other files.
     bool putOff(SDL_RWops* ops, const std::string& file, bool alpha);
-    // Decodes the file of ops (closed) into the texture.
-    void decode(SDL_RWops* ops, const std::string& file, bool alpha);
+    // Decodes the file of ops (closed).
+    static SurfacePtr decode(SDL_RWops* ops, const std::string& file);
     // The pixels a texture is made of: source itself when it is in the
     // texture's byte order with alpha and alpha is kept (converting it
     // there and back changes no byte); else source converted to the
     // screen's format, with alpha when alpha, held by copy.
     static SDL_Surface* textureSource(SDL_Surface* source, bool alpha, SurfacePtr& copy);
     static bool inTextureOrder(const SDL_Surface* s);
-    // Decodes and uploads a PNG whose loading was put off; a failure is
-    // logged and leaves the image undecodable.
-    void loadPending();
+    // Decodes a PNG whose loading was put off and uploads it; maskOnly:
+    // only keeps which pixels are clear (a hit test needs no texture) and
+    // the decoded pixels, uploaded when drawn. A failure is logged and
+    // leaves the image undecodable.
+    void loadPending(bool maskOnly = false);
 
-    // A PNG not decoded yet, and what to decode.
+    // A PNG not decoded yet, and what to decode; once a hit test decoded
+    // it for its clear pixels, the decoded pixels, to upload when drawn.
     bool m_pending = false;
+    SurfacePtr m_decoded;
     std::string m_file;
     bool m_alphaMode = false;
     // Its decoding failed: drawn as nothing.

@@ -113,31 +113,42 @@ bool COGLImage::putOff(SDL_RWops* ops, const std::string& file, bool alpha)
     return true;
 }
 
-void COGLImage::decode(SDL_RWops* ops, const std::string& file, bool alpha)
+COGLImage::SurfacePtr COGLImage::decode(SDL_RWops* ops, const std::string& file)
 {
     SurfacePtr loaded(IMG_Load_RW(ops, 1));
     if (!loaded)
         throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
-    createTexture(loaded.get(), alpha);
+    return loaded;
 }
 
-void COGLImage::loadPending()
+void COGLImage::loadPending(bool maskOnly)
 {
-    if (!m_pending)
+    if (!m_pending || (maskOnly && m_decoded))
         return;
-    m_pending = false;
+    m_pending = maskOnly;
     // The display size set meanwhile stays.
     const float width = m_width, height = m_height;
     try {
-        QVX::FsManager* fs = QVX::FsManager::getInstance();
-        SDL_RWops* ops = fs->open(m_file.c_str(), 0);
-        if (ops == nullptr)
-            throw CException(-13, "COGLImage:: Could not load image %s reason %s", m_file.c_str(), fs->getError());
-        decode(ops, m_file, m_alphaMode);
+        SurfacePtr loaded = std::move(m_decoded);
+        if (!loaded) {
+            QVX::FsManager* fs = QVX::FsManager::getInstance();
+            SDL_RWops* ops = fs->open(m_file.c_str(), 0);
+            if (ops == nullptr)
+                throw CException(-13, "COGLImage:: Could not load image %s reason %s", m_file.c_str(), fs->getError());
+            loaded = decode(ops, m_file);
+        }
+        if (maskOnly) {
+            SurfacePtr copy;
+            keepTransparency(textureSource(loaded.get(), m_alphaMode, copy));
+            m_decoded = std::move(loaded);
+        } else {
+            createTexture(loaded.get(), m_alphaMode);
+        }
     } catch (const CException& e) {
         // Met while drawing a frame or testing a click: the image shows
         // nothing instead, and says so once.
         CLogger::log(0, "%s, drawn as nothing \n", e.obtenerDescripcion());
+        m_pending = false;
         m_undecodable = true;
     }
     m_width = width;
@@ -194,7 +205,7 @@ void COGLImage::keepTransparency(SDL_Surface* copy)
 
 bool COGLImage::isClear(int x, int y)
 {
-    loadPending();
+    loadPending(true);
     if (!hasPixels())
         return false;
     if (x < 0 || y < 0 || x >= m_pixelWidth || y >= m_pixelHeight)

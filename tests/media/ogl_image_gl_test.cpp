@@ -370,6 +370,36 @@ TEST_F(Texture, APngIsDecodedWhenFirstUsed)
     EXPECT_FLOAT_EQ(50, bad.getWidth());
 }
 
+// A hit test before the first draw decodes the PNG for its clear pixels
+// alone, making no texture (nor does a draw at alpha 0), and answers as
+// after a draw, inside and out, in alpha mode and without; the image then
+// draws as ever.
+TEST_F(Texture, AHitTestBeforeTheFirstDrawAnswersAsAfterIt)
+{
+    home.write("holes.png", zvtest::pngBytes(5, 4, [](int x, int y) {
+                   return (x + y) % 3 == 0 ? zvtest::CLEAR : Rgba{0, 0, 255, static_cast<Uint8>(x == 4 ? 128 : 255)};
+               }));
+    for (const bool alpha : {true, false}) {
+        SCOPED_TRACE(alpha ? "alpha" : "no alpha");
+        COGLImage drawn("holes.png", alpha), tested("holes.png", alpha);
+        ASSERT_GE(drawn.getTexture(), 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        tested.setAlpha(0);
+        tested.draw(0, 0, false, false);
+        tested.setAlpha(255);
+        for (int y = -1; y <= 4; ++y)
+            for (int x = -1; x <= 5; ++x)
+                EXPECT_EQ(drawn.isClear(x, y), tested.isClear(x, y)) << x << "," << y;
+        GLint bound = -1;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(0, bound) << "no texture made";
+        tested.draw(0, 0, false, false);
+        EXPECT_EQ(zvtest::BLUE, GLWindow::readPixel(1, 0));
+        EXPECT_EQ(drawn.isClear(0, 0), tested.isClear(0, 0));
+        EXPECT_EQ(tested.isClear(0, 0) ? zvtest::WHITE : zvtest::BLACK, GLWindow::readPixel(0, 0));
+    }
+}
+
 TEST_F(Texture, LoadFailuresSayWhichFileAndWhy)
 {
     home.write("broken.png", "this is no picture");
