@@ -220,8 +220,6 @@ void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, con
             std::fill(state.planes[i], state.planes[i] + 4, 0.0);
     state.texture = how.texture;
     state.serial = how.serial;
-    state.textured = how.texture != 0;
-    state.blend = how.blend;
     if (!m_recording) {
         m_bound = 0;
         apply(state);
@@ -230,7 +228,7 @@ void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, con
         m_scissored = false;
         const unsigned char* colour = nullptr;
         glBegin(mode);
-        emit(vertices, count, state.textured != 0, colour);
+        emit(vertices, count, state.texture != 0, colour);
         glEnd();
         return;
     }
@@ -285,13 +283,13 @@ void CFrameCache::apply(const SState& s)
     }
     if (all || !(s.viewport == gl.viewport))
         glViewport(s.viewport.x0, s.viewport.y0, s.viewport.x1 - s.viewport.x0, s.viewport.y1 - s.viewport.y0);
-    if (all || s.blend != gl.blend)
-        s.blend != 0 ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    if (all)
+        glEnable(GL_BLEND);
     if (all || s.blendSrc != gl.blendSrc || s.blendDst != gl.blendDst)
         glBlendFunc(s.blendSrc, s.blendDst);
-    if (all || s.textured != gl.textured)
-        s.textured != 0 ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
-    if (s.textured != 0 && s.texture != m_bound) {
+    if (all || (s.texture != 0) != (gl.texture != 0))
+        s.texture != 0 ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
+    if (s.texture != 0 && s.texture != m_bound) {
         glBindTexture(GL_TEXTURE_2D, s.texture);
         m_bound = s.texture;
     }
@@ -402,7 +400,7 @@ double CFrameCache::redraw(const std::vector<SWindowBox>& boxes)
                 glBegin(c.mode);
             }
             open = &c;
-            emit(m_frame.vertices.data() + c.first, c.count, state.textured != 0, lastColour);
+            emit(m_frame.vertices.data() + c.first, c.count, state.texture != 0, lastColour);
         }
         if (open != nullptr)
             glEnd();

@@ -22,9 +22,9 @@
 // - The state draws depend on is owned here and changed only here, never
 //   with GL calls: the model-view matrix and its stack (pushMatrix,
 //   translate...), the projection and viewport (CScreen), the clip planes
-//   and the blending. Each draw names its texture, whether it blends, and
-//   may narrow the pixels it can change. GL is set from this state at each
-//   draw, so a frame is recorded without reading the driver back.
+//   and the blending. Each draw names its texture and may narrow the pixels
+//   it can change. GL is set from this state at each draw, so a frame is
+//   recorded without reading the driver back.
 // - Everything else (texture environment and parameters, colour mask, alpha
 //   and depth tests, line width, smoothing) stays as CScreen::init left it.
 // - A texture's contents are told apart by serial: each upload takes a new
@@ -43,8 +43,6 @@ public:
         // The GL texture and the serial of its contents; 0 untextured.
         unsigned texture = 0;
         uint64_t serial = 0;
-        // False: drawn without blending, whatever the blending set.
-        bool blend = true;
         // A window box out of which the draw changes no pixel, when smaller
         // than its vertices' (windowBox); null: theirs.
         const SWindowBox* reach = nullptr;
@@ -87,7 +85,7 @@ public:
     bool isRecording() const { return m_recording; }
     // Vertices in mode (GL_TRIANGLES, GL_LINES...) with the state as it stands.
     void draw(unsigned mode, const SVertex* vertices, size_t count, const SDraw& how);
-    // Untextured and blended.
+    // Untextured.
     void draw(unsigned mode, const SVertex* vertices, size_t count) { draw(mode, vertices, count, SDraw()); }
     // The window pixels that points (in the current model-view's units) may
     // touch when drawn, with margin more around, within the viewport.
@@ -132,7 +130,6 @@ private:
         unsigned blendSrc, blendDst;
         unsigned texture;
         uint64_t serial;
-        unsigned blend, textured;
     };
     struct SCommand {
         // Its state in the frame's states.
@@ -165,7 +162,7 @@ private:
     // for none.
     static void emit(const SVertex* v, size_t count, bool textured, const unsigned char*& colour);
 
-    // The state draws are made with (texture and blend set per draw), and
+    // The state draws are made with (the texture set per draw), and
     // the model-view matrices pushed.
     SState m_state;
     std::vector<std::array<float, 16>> m_pushed;

@@ -127,8 +127,6 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     m_texture = static_cast<int>(upload(pixels, tw, th));
     m_serial = CFrameCache::newSerial();
     keepTransparency(pixels);
-    // Padding texels are clear, and filtering reaches them at the edges.
-    m_opaque = m_opaque && tw == w && th == h && !st_enableTexCompression;
     m_hasContentBox = m_hasContentBox && !st_enableTexCompression;
     m_textureWidth = static_cast<float>(tw);
     m_textureHeight = static_cast<float>(th);
@@ -272,17 +270,13 @@ void COGLImage::emitQuad(const float corners[4][2], const STexCoords& c)
 
 void COGLImage::drawQuads(const CFrameCache::SVertex* v, size_t count)
 {
-    bool opaque = true;
-    for (size_t i = 0; i < count; ++i)
-        opaque = opaque && v[i].a == 255;
     CFrameCache* cache = CFrameCache::getInstance();
     CFrameCache::SDraw how;
     how.texture = static_cast<unsigned>(m_texture);
     how.serial = m_serial;
-    how.blend = !(opaque && drawsUnblended() && cache->windowBox(v, count).area() >= MIN_UNBLENDED_AREA);
     // Where the quads show only clear texels a recorded frame leaves them out.
     SWindowBox reach;
-    if (how.blend && cache->isRecording() && contentReach(v, count, reach))
+    if (cache->isRecording() && contentReach(v, count, reach))
         how.reach = &reach;
     cache->draw(GL_TRIANGLES, v, count, how);
 }
@@ -318,11 +312,6 @@ bool COGLImage::contentReach(const CFrameCache::SVertex* v, size_t count, SWindo
     }
     reach = CFrameCache::getInstance()->windowBox(st_reach.data(), st_reach.size());
     return true;
-}
-
-bool COGLImage::drawsUnblended() const
-{
-    return m_opaque && !m_pending && !st_plainDraws && m_alpha == 255 && CScreen::getInstance()->isAlphaOneReplacing();
 }
 
 void COGLImage::beginBatch()
@@ -448,7 +437,6 @@ void COGLImage::deleteTexture()
     m_s0 = m_t0 = m_s1 = m_t1 = 0;
     m_width = m_height = 0;
     m_texture = -1;
-    m_opaque = false;
     m_hasContentBox = false;
     deleteImageOnly();
 }

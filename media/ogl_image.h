@@ -109,14 +109,6 @@ public:
     // Frees the texture and what is kept of the pixels.
     void deleteTexture();
 
-    // Whether a draw of MIN_UNBLENDED_AREA window pixels or more now goes
-    // without blending (smaller ones keep it): the texture has alpha 255 in
-    // every texel (an image without a partly or fully transparent pixel that
-    // fills its texture), the alpha multiplier is 255 and the screen's
-    // blending would replace the pixels under such a quad. The frame is the
-    // same as blended. False for a PNG not decoded yet.
-    bool drawsUnblended() const;
-
     float getWidth() const { return m_width; }
     float getHeight() const { return m_height; }
     unsigned char getAlpha() const { return m_alpha; }
@@ -135,12 +127,9 @@ public:
     // takes other sizes, as on a driver that does not (read when an image is
     // made and when its texture is). Off unless a caller sets it.
     static bool st_padToPowerOfTwo;
-    // When set, every draw blends its whole quad, opaque images and clear
-    // margins too (to compare the frames). Off unless a caller sets it.
+    // When set, every draw blends its whole quad, clear margins too (to
+    // compare the frames). Off unless a caller sets it.
     static bool st_plainDraws;
-    // Turning blending off splits the software renderer's run of draws: it
-    // pays only from this many window pixels on.
-    static const long long MIN_UNBLENDED_AREA = 4096;
 
 private:
     COGLImage(const COGLImage&) = delete;
@@ -182,7 +171,7 @@ private:
     // or stored.
     static unsigned upload(SDL_Surface* copy, int tw, int th);
     // Keeps the pixel size, which pixels have alpha 0 when copy has an alpha
-    // channel, where the others are, and whether none has an alpha below 255.
+    // channel, and where the others are.
     void keepTransparency(SDL_Surface* copy);
     // Reads ops through when it holds a PNG: a whole one is put off (true:
     // to decode when first used, its pixel and display size set); one that
@@ -218,8 +207,6 @@ private:
     // image without per-pixel alpha.
     std::vector<uint64_t> m_clear;
     bool m_clearOutside = false;
-    // Every texel of the texture has alpha 255.
-    bool m_opaque = false;
     // The texels holding a pixel that is not clear: left, top, right, bottom
     // (exclusive); set when that is less than the whole image.
     bool m_hasContentBox = false;

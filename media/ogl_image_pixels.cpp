@@ -162,15 +162,11 @@ void COGLImage::keepTransparency(SDL_Surface* copy)
     const Uint32 alphaMask = copy->format->Amask;
     // Outside the image the pixel is 0, whose alpha is 0 only in a format with alpha.
     m_clearOutside = alphaMask != 0;
-    // Without alpha every pixel is uploaded opaque.
-    m_opaque = alphaMask == 0;
     // Pixels with alpha come 32-bit (SDL_DisplayFormatAlpha's, the texture's
     // order); any other count as not clear.
     if (alphaMask == 0 || copy->format->BytesPerPixel != 4 || (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0))
         return;
     m_clear.assign((static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight) + 63) / 64, 0);
-    // Every alpha ANDed: the mask only when all are opaque.
-    Uint32 opaque = alphaMask;
     int x0 = m_pixelWidth, y0 = m_pixelHeight, x1 = 0, y1 = 0;
     for (int y = 0; y < m_pixelHeight; ++y) {
         const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(copy->pixels) + y * copy->pitch);
@@ -178,7 +174,6 @@ void COGLImage::keepTransparency(SDL_Surface* copy)
         int first = -1, last = -1;
         for (int x = 0; x < m_pixelWidth; ++x, ++i) {
             const Uint32 alpha = row[x] & alphaMask;
-            opaque &= alpha;
             if (alpha == 0) {
                 m_clear[i / 64] |= uint64_t(1) << (i % 64);
                 continue;
@@ -193,7 +188,6 @@ void COGLImage::keepTransparency(SDL_Surface* copy)
             y1 = y + 1;
         }
     }
-    m_opaque = opaque == alphaMask;
     m_hasContentBox = x0 > 0 || y0 > 0 || x1 < m_pixelWidth || y1 < m_pixelHeight;
     m_contentBox[0] = static_cast<float>(std::min(x0, x1));
     m_contentBox[1] = static_cast<float>(std::min(y0, y1));

@@ -64,10 +64,6 @@ public:
     // a fragment of alpha 0 (source factor GL_SRC_ALPHA, destination factor
     // GL_ONE_MINUS_SRC_ALPHA or GL_ONE), so such a draw can be left out.
     bool isAlphaZeroInvisible() const { return m_alphaZeroInvisible; }
-    // True when the blending set here replaces the frame buffer's pixel under
-    // a fragment of alpha 1 (source factor GL_SRC_ALPHA or GL_ONE, destination
-    // factor GL_ONE_MINUS_SRC_ALPHA or GL_ZERO), so such a draw needs none.
-    bool isAlphaOneReplacing() const { return m_alphaOneReplacing; }
     // Shuts all of SDL down.
     void deinit();
 
@@ -122,6 +118,5 @@ private:
     unsigned int m_lastFrame = 0;
     bool m_invalid = true;
     bool m_alphaZeroInvisible = false;
-    bool m_alphaOneReplacing = false;
     float m_clearColour[4] = {1, 1, 1, 1};
 };

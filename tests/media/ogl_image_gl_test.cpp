@@ -515,68 +515,6 @@ TEST_F(Texture, AlphaZeroDrawsNothingOnlyWhenBlendingKeepsThePixels)
     screen->setBlending(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-// Only an image whose every texel is opaque, at alpha 255 and under a
-// blending that replaces what is under it, skips blending; its frame is the
-// one the blended draw gives, stretched and turned, edges included.
-TEST_F(Texture, OpaqueImagesDrawUnblendedAndTheSamePixels)
-{
-    auto pattern = [](int x, int y) { return (x + 2 * y) % 3 ? TL : BR; };
-    home.write("opaque.png", zvtest::pngBytes(16, 8, pattern));
-    home.write("odd.png", zvtest::pngBytes(12, 10, pattern));
-    home.write("veiled.png", zvtest::pngBytes(16, 8, [&](int x, int y) {
-                   return x == 15 && y == 0 ? Rgba{0, 255, 0, 254} : pattern(x, y);
-               }));
-    home.write("holed.png",
-               zvtest::pngBytes(16, 8, [&](int x, int y) { return x == 3 && y == 7 ? zvtest::CLEAR : pattern(x, y); }));
-    CScreen* screen = CScreen::getInstance();
-    const struct {
-        const char* file;
-        bool alpha;
-        unsigned char multiplier;
-        GLenum dst;
-        bool unblended;
-    } cases[] = {
-        {"opaque.png", true, 255, GL_ONE_MINUS_SRC_ALPHA, true},
-        {"opaque.png", false, 255, GL_ONE_MINUS_SRC_ALPHA, true},
-        {"odd.png", true, 255, GL_ONE_MINUS_SRC_ALPHA, false},
-        {"veiled.png", true, 255, GL_ONE_MINUS_SRC_ALPHA, false},
-        {"holed.png", true, 255, GL_ONE_MINUS_SRC_ALPHA, false},
-        {"opaque.png", true, 200, GL_ONE_MINUS_SRC_ALPHA, false},
-        {"opaque.png", true, 255, GL_ONE, false},
-    };
-    COGLImage under("quad.png", true);
-    under.setDimensions(300, 200);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + (c.alpha ? "" : " without alpha") + " at " + std::to_string(c.multiplier) +
-                     (c.dst == GL_ONE ? " added" : ""));
-        COGLImage image(c.file, c.alpha);
-        image.getTexture(); // decoded
-        image.setAlpha(c.multiplier);
-        std::vector<unsigned char> frames[2];
-        for (int blend = 0; blend < 2; ++blend) {
-            COGLImage::st_plainDraws = blend == 1;
-            GLWindow::clear();
-            under.draw(0, 0, false, false);
-            screen->setBlending(GL_SRC_ALPHA, c.dst);
-            EXPECT_EQ(c.unblended && blend == 0, image.drawsUnblended());
-            image.setDimensions(160, 80);
-            image.draw(10, 10, false, false);
-            image.setDimensions(90, 50);
-            image.drawRotated(40, 30, 30, true, false);
-            image.beginBatch();
-            image.drawRect(150, 120, QVX::CRect(2, 1, 40, 30), false, true);
-            image.drawRotated(200, 40, -45, false, false);
-            image.endBatch();
-            image.restoreDimensions();
-            screen->setBlending(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            frames[blend] = GLWindow::readFrame();
-        }
-        COGLImage::st_plainDraws = false;
-        EXPECT_TRUE(frames[0] == frames[1]);
-    }
-    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
-}
-
 // A recorded frame leaves out the fragments that sample only the clear
 // margins of an image; the frame is the one the whole quads give, however
 // the image is drawn.
