@@ -211,15 +211,15 @@ SWindowBox CFrameCache::windowBox(const SVertex* v, size_t count, float margin) 
             clamp(std::ceil(pixel(hy, vp.y0, vp.y1)) + margin, vp.y0, vp.y1)};
 }
 
-void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, const SDraw& how)
+void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, unsigned texture, uint64_t serial)
 {
     SState state = m_state;
     // A plane that does not clip takes no part.
     for (int i = 0; i < MAX_PLANES; ++i)
         if ((state.planeMask & 1u << i) == 0)
             std::fill(state.planes[i], state.planes[i] + 4, 0.0);
-    state.texture = how.texture;
-    state.serial = how.serial;
+    state.texture = texture;
+    state.serial = serial;
     if (!m_recording) {
         m_bound = 0;
         apply(state);
@@ -241,9 +241,6 @@ void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, con
     c.first = m_frame.vertices.size();
     c.count = count;
     c.box = windowBox(vertices, count, isLineOrPoint(mode) ? LINE_MARGIN : 1);
-    c.narrowed = how.reach != nullptr && !(c.box.intersect(*how.reach) == c.box);
-    if (c.narrowed)
-        c.box = c.box.intersect(*how.reach);
     m_frame.vertices.insert(m_frame.vertices.end(), vertices, vertices + count);
     m_frame.commands.push_back(c);
 }
@@ -363,9 +360,8 @@ void CFrameCache::addBox(std::vector<SWindowBox>& boxes, SWindowBox box)
     addBox(boxes, both);
 }
 
-// Commands in a row of one state and of a mode whose primitives stand
-// apart share a glBegin; each is scissored to the box, or to its own where
-// it was narrowed (a command's box holds every pixel it changes).
+// Commands in a row of one state and of a mode whose primitives stand apart
+// share a glBegin.
 double CFrameCache::redraw(const std::vector<SWindowBox>& boxes)
 {
     double drawn = 0;
@@ -377,25 +373,17 @@ double CFrameCache::redraw(const std::vector<SWindowBox>& boxes)
     for (const SWindowBox& box : boxes) {
         scissor(box);
         glClear(GL_COLOR_BUFFER_BIT);
-        SWindowBox scissored = box;
         const SCommand* open = nullptr;
         const unsigned char* lastColour = nullptr;
         for (const SCommand& c : m_frame.commands) {
-            const SWindowBox clip = c.box.intersect(box);
-            if (clip.empty())
+            if (c.box.intersect(box).empty())
                 continue;
-            const bool joins = open != nullptr && !open->narrowed && !c.narrowed && c.state == open->state &&
-                               c.mode == open->mode &&
-                               (c.mode == GL_TRIANGLES || c.mode == GL_LINES || c.mode == GL_POINTS);
             const SState& state = m_frame.states[c.state];
-            if (!joins) {
+            if (open == nullptr || c.state != open->state || c.mode != open->mode ||
+                !(c.mode == GL_TRIANGLES || c.mode == GL_LINES || c.mode == GL_POINTS)) {
                 if (open != nullptr)
                     glEnd();
                 apply(state);
-                if (!(scissored == (c.narrowed ? clip : box))) {
-                    scissored = c.narrowed ? clip : box;
-                    scissor(scissored);
-                }
                 lastColour = nullptr;
                 glBegin(c.mode);
             }

@@ -22,9 +22,9 @@
 // - The state draws depend on is owned here and changed only here, never
 //   with GL calls: the model-view matrix and its stack (pushMatrix,
 //   translate...), the projection and viewport (CScreen), the clip planes
-//   and the blending. Each draw names its texture and may narrow the pixels
-//   it can change. GL is set from this state at each draw, so a frame is
-//   recorded without reading the driver back.
+//   and the blending. Each draw names its texture. GL is set from this
+//   state at each draw, so a frame is recorded without reading the driver
+//   back.
 // - Everything else (texture environment and parameters, colour mask, alpha
 //   and depth tests, line width, smoothing) stays as CScreen::init left it.
 // - A texture's contents are told apart by serial: each upload takes a new
@@ -37,15 +37,6 @@ public:
         float x, y;
         float s, t;
         unsigned char r, g, b, a;
-    };
-    // What a draw takes besides its vertices and the state set here.
-    struct SDraw {
-        // The GL texture and the serial of its contents; 0 untextured.
-        unsigned texture = 0;
-        uint64_t serial = 0;
-        // A window box out of which the draw changes no pixel, when smaller
-        // than its vertices' (windowBox); null: theirs.
-        const SWindowBox* reach = nullptr;
     };
     // A clip plane: its equation in eye coordinates, and whether it clips.
     struct SClipPlane {
@@ -83,10 +74,9 @@ public:
     // in 0 to 1). Does nothing unless st_enabled.
     void begin(const float clearColour[4]);
     bool isRecording() const { return m_recording; }
-    // Vertices in mode (GL_TRIANGLES, GL_LINES...) with the state as it stands.
-    void draw(unsigned mode, const SVertex* vertices, size_t count, const SDraw& how);
-    // Untextured.
-    void draw(unsigned mode, const SVertex* vertices, size_t count) { draw(mode, vertices, count, SDraw()); }
+    // Vertices in mode (GL_TRIANGLES, GL_LINES...) with the state as it
+    // stands and a GL texture with the serial of its contents (0: none).
+    void draw(unsigned mode, const SVertex* vertices, size_t count, unsigned texture = 0, uint64_t serial = 0);
     // The window pixels that points (in the current model-view's units) may
     // touch when drawn, with margin more around, within the viewport.
     SWindowBox windowBox(const SVertex* points, size_t count, float margin = 1) const;
@@ -136,10 +126,8 @@ private:
         size_t state;
         unsigned mode;
         size_t first, count;
-        // The window pixels it may change; narrowed: less than its
-        // vertices reach (SDraw::reach).
+        // The window pixels it may change.
         SWindowBox box;
-        bool narrowed;
     };
     struct SFrame {
         std::vector<SCommand> commands;

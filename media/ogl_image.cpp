@@ -13,9 +13,7 @@
 
 bool COGLImage::st_enableTexCompression = false;
 bool COGLImage::st_padToPowerOfTwo = false;
-bool COGLImage::st_plainDraws = false;
 std::vector<CFrameCache::SVertex> COGLImage::st_vertices;
-std::vector<CFrameCache::SVertex> COGLImage::st_reach;
 
 namespace
 {
@@ -127,7 +125,6 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     m_texture = static_cast<int>(upload(pixels, tw, th));
     m_serial = CFrameCache::newSerial();
     keepTransparency(pixels);
-    m_hasContentBox = m_hasContentBox && !st_enableTexCompression;
     m_textureWidth = static_cast<float>(tw);
     m_textureHeight = static_cast<float>(th);
     m_alphaMode = alpha;
@@ -270,48 +267,7 @@ void COGLImage::emitQuad(const float corners[4][2], const STexCoords& c)
 
 void COGLImage::drawQuads(const CFrameCache::SVertex* v, size_t count)
 {
-    CFrameCache* cache = CFrameCache::getInstance();
-    CFrameCache::SDraw how;
-    how.texture = static_cast<unsigned>(m_texture);
-    how.serial = m_serial;
-    // Where the quads show only clear texels a recorded frame leaves them out.
-    SWindowBox reach;
-    if (cache->isRecording() && contentReach(v, count, reach))
-        how.reach = &reach;
-    cache->draw(GL_TRIANGLES, v, count, how);
-}
-
-// Linear filtering reaches half a texel beyond the one hit; two are kept.
-bool COGLImage::contentReach(const CFrameCache::SVertex* v, size_t count, SWindowBox& reach) const
-{
-    const float MARGIN = 2;
-    if (!m_hasContentBox || st_plainDraws || !CScreen::getInstance()->isAlphaZeroInvisible())
-        return false;
-    st_reach.clear();
-    for (const CFrameCache::SVertex* q = v; q + 6 <= v + count; q += 6) {
-        // A quad's top-left, top-right and bottom-left corners; texel
-        // coordinates along its top edge (u) and its left edge (v).
-        const CFrameCache::SVertex &tl = q[0], &tr = q[1], &bl = q[2];
-        const float u0 = tl.s * m_textureWidth, u1 = tr.s * m_textureWidth;
-        const float v0 = tl.t * m_textureHeight, v1 = bl.t * m_textureHeight;
-        if (u0 == u1 || v0 == v1)
-            return false;
-        // The content's texels the quad shows, and where they are on it.
-        const float a0 = std::max(std::min(u0, u1), m_contentBox[0] - MARGIN);
-        const float a1 = std::min(std::max(u0, u1), m_contentBox[2] + MARGIN);
-        const float b0 = std::max(std::min(v0, v1), m_contentBox[1] - MARGIN);
-        const float b1 = std::min(std::max(v0, v1), m_contentBox[3] + MARGIN);
-        if (a0 >= a1 || b0 >= b1)
-            continue;
-        for (const float a : {a0, a1})
-            for (const float b : {b0, b1}) {
-                const float fu = (a - u0) / (u1 - u0), fv = (b - v0) / (v1 - v0);
-                st_reach.push_back({tl.x + fu * (tr.x - tl.x) + fv * (bl.x - tl.x),
-                                    tl.y + fu * (tr.y - tl.y) + fv * (bl.y - tl.y), 0, 0, 0, 0, 0, 0});
-            }
-    }
-    reach = CFrameCache::getInstance()->windowBox(st_reach.data(), st_reach.size());
-    return true;
+    CFrameCache::getInstance()->draw(GL_TRIANGLES, v, count, static_cast<unsigned>(m_texture), m_serial);
 }
 
 void COGLImage::beginBatch()
@@ -437,6 +393,5 @@ void COGLImage::deleteTexture()
     m_s0 = m_t0 = m_s1 = m_t1 = 0;
     m_width = m_height = 0;
     m_texture = -1;
-    m_hasContentBox = false;
     deleteImageOnly();
 }

@@ -127,9 +127,6 @@ public:
     // takes other sizes, as on a driver that does not (read when an image is
     // made and when its texture is). Off unless a caller sets it.
     static bool st_padToPowerOfTwo;
-    // When set, every draw blends its whole quad, clear margins too (to
-    // compare the frames). Off unless a caller sets it.
-    static bool st_plainDraws;
 
 private:
     COGLImage(const COGLImage&) = delete;
@@ -161,17 +158,13 @@ private:
     void emitQuad(const float corners[4][2], const STexCoords& c);
     // One draw of quads, six vertices each.
     void drawQuads(const CFrameCache::SVertex* v, size_t count);
-    // The window box out of which the quads sample only clear texels, which
-    // the screen's blending leaves as they are; false when there is none to
-    // use.
-    bool contentReach(const CFrameCache::SVertex* v, size_t count, SWindowBox& reach) const;
 
     // A new texture, bound, of tw x th holding copy at its top-left, the
     // texels beyond clear. Throws CException -13 when copy cannot be staged
     // or stored.
     static unsigned upload(SDL_Surface* copy, int tw, int th);
-    // Keeps the pixel size, which pixels have alpha 0 when copy has an alpha
-    // channel, and where the others are.
+    // Keeps the pixel size and which pixels have alpha 0 when copy has an
+    // alpha channel.
     void keepTransparency(SDL_Surface* copy);
     // Reads ops through when it holds a PNG: a whole one is put off (true:
     // to decode when first used, its pixel and display size set); one that
@@ -207,10 +200,6 @@ private:
     // image without per-pixel alpha.
     std::vector<uint64_t> m_clear;
     bool m_clearOutside = false;
-    // The texels holding a pixel that is not clear: left, top, right, bottom
-    // (exclusive); set when that is less than the whole image.
-    bool m_hasContentBox = false;
-    float m_contentBox[4] = {0, 0, 0, 0};
     float m_textureWidth = 0;
     float m_textureHeight = 0;
     unsigned char m_alpha;
@@ -222,10 +211,9 @@ private:
     std::vector<CFrameCache::SVertex> m_batch;
     // Which upload the texture holds, to tell frames apart.
     uint64_t m_serial = 0;
-    // The vertices and reach of the last draw of any image, kept for their
-    // capacity (one window draws at a time).
+    // The vertices of the last draw of any image, kept for their capacity
+    // (one window draws at a time).
     static std::vector<CFrameCache::SVertex> st_vertices;
-    static std::vector<CFrameCache::SVertex> st_reach;
     bool m_transformed = false;
     float m_affine[6] = {1, 0, 0, 1, 0, 0};
 };

@@ -167,32 +167,13 @@ void COGLImage::keepTransparency(SDL_Surface* copy)
     if (alphaMask == 0 || copy->format->BytesPerPixel != 4 || (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0))
         return;
     m_clear.assign((static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight) + 63) / 64, 0);
-    int x0 = m_pixelWidth, y0 = m_pixelHeight, x1 = 0, y1 = 0;
     for (int y = 0; y < m_pixelHeight; ++y) {
         const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(copy->pixels) + y * copy->pitch);
         size_t i = static_cast<size_t>(y) * static_cast<size_t>(m_pixelWidth);
-        int first = -1, last = -1;
-        for (int x = 0; x < m_pixelWidth; ++x, ++i) {
-            const Uint32 alpha = row[x] & alphaMask;
-            if (alpha == 0) {
+        for (int x = 0; x < m_pixelWidth; ++x, ++i)
+            if ((row[x] & alphaMask) == 0)
                 m_clear[i / 64] |= uint64_t(1) << (i % 64);
-                continue;
-            }
-            first = first < 0 ? x : first;
-            last = x;
-        }
-        if (last >= 0) {
-            x0 = std::min(x0, first);
-            x1 = std::max(x1, last + 1);
-            y0 = std::min(y0, y);
-            y1 = y + 1;
-        }
     }
-    m_hasContentBox = x0 > 0 || y0 > 0 || x1 < m_pixelWidth || y1 < m_pixelHeight;
-    m_contentBox[0] = static_cast<float>(std::min(x0, x1));
-    m_contentBox[1] = static_cast<float>(std::min(y0, y1));
-    m_contentBox[2] = static_cast<float>(x1);
-    m_contentBox[3] = static_cast<float>(y1);
     if (SDL_MUSTLOCK(copy))
         SDL_UnlockSurface(copy);
 }
