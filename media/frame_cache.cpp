@@ -8,8 +8,6 @@
 
 #include "media/screen.h"
 
-bool CFrameCache::st_enabled = true;
-
 namespace
 {
 
@@ -165,13 +163,11 @@ void CFrameCache::begin(const float clearColour[4])
 {
     // Whatever others did to GL meanwhile is undone at the first draw.
     m_applied = false;
-    m_recording = st_enabled;
+    m_recording = true;
     m_frame.commands.clear();
     m_frame.vertices.clear();
     m_frame.states.clear();
     std::copy(clearColour, clearColour + 4, m_frame.clearColour);
-    if (!st_enabled)
-        reset();
 }
 
 SWindowBox CFrameCache::windowBox(const SVertex* v, size_t count, float margin) const

@@ -71,7 +71,7 @@ public:
     void setBlending(unsigned src, unsigned dst);
 
     // Starts recording a frame that begins with a clear to clearColour (RGBA
-    // in 0 to 1). Does nothing unless st_enabled.
+    // in 0 to 1).
     void begin(const float clearColour[4]);
     bool isRecording() const { return m_recording; }
     // Vertices in mode (GL_TRIANGLES, GL_LINES...) with the state as it
@@ -98,10 +98,6 @@ public:
 
     // Window pixels the last finish drew.
     double getLastDrawnPixels() const { return m_lastDrawnPixels; }
-
-    // Off: every frame is drawn whole, as without this class (to compare
-    // frames). On unless a caller clears it.
-    static bool st_enabled;
 
 private:
     CFrameCache();

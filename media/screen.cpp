@@ -207,12 +207,8 @@ void CScreen::beginFrame()
 {
     if (!m_useGL)
         return;
-    CFrameCache* cache = CFrameCache::getInstance();
-    cache->begin(m_clearColour);
-    if (cache->isRecording())
-        resetTransform();
-    else
-        clear();
+    CFrameCache::getInstance()->begin(m_clearColour);
+    resetTransform();
 }
 
 void CScreen::resetTransform()

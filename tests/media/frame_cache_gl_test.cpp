@@ -236,20 +236,3 @@ TEST_F(FrameCache, FlushDrawsTheFrameSoFar)
     EXPECT_EQ(zvtest::GREEN, GLWindow::readPixel(340, 340));
     EXPECT_TRUE(cache->finish());
 }
-
-// Switched off, a frame goes straight to GL and is always shown.
-TEST_F(FrameCache, OffDrawsEveryFrameWhole)
-{
-    CScreen* screen = CScreen::getInstance();
-    CFrameCache* cache = CFrameCache::getInstance();
-    CFrameCache::st_enabled = false;
-    for (int k = 0; k < 2; ++k) {
-        screen->beginFrame();
-        EXPECT_FALSE(cache->isRecording());
-        ground->setDimensions(100, 100);
-        ground->draw(0, 0, false, false);
-        EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(200, 200));
-        EXPECT_TRUE(cache->finish());
-    }
-    CFrameCache::st_enabled = true;
-}
