@@ -219,9 +219,6 @@ void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, uns
     if (!m_recording) {
         m_bound = 0;
         apply(state);
-        if (m_scissored)
-            glDisable(GL_SCISSOR_TEST);
-        m_scissored = false;
         const unsigned char* colour = nullptr;
         glBegin(mode);
         emit(vertices, count, state.texture != 0, colour);
@@ -364,7 +361,6 @@ double CFrameCache::redraw(const std::vector<SWindowBox>& boxes)
     const float* colour = m_frame.clearColour;
     glClearColor(colour[0], colour[1], colour[2], colour[3]);
     glEnable(GL_SCISSOR_TEST);
-    m_scissored = true;
     m_bound = 0;
     for (const SWindowBox& box : boxes) {
         scissor(box);
@@ -391,7 +387,6 @@ double CFrameCache::redraw(const std::vector<SWindowBox>& boxes)
         drawn += static_cast<double>(box.area());
     }
     glDisable(GL_SCISSOR_TEST);
-    m_scissored = false;
     return drawn;
 }
 
@@ -451,7 +446,6 @@ void CFrameCache::dropContext()
 {
     m_recording = false;
     m_applied = false;
-    m_scissored = false;
     m_presented = false;
     reset();
 }

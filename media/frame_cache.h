@@ -155,7 +155,6 @@ private:
     SState m_glState;
     bool m_applied = false;
     unsigned m_bound = 0;
-    bool m_scissored = false;
 
     bool m_recording = false;
     SFrame m_frame;
