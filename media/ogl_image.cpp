@@ -13,7 +13,6 @@
 
 bool COGLImage::st_enableTexCompression = false;
 bool COGLImage::st_padToPowerOfTwo = false;
-std::vector<CFrameCache::SVertex> COGLImage::st_vertices;
 
 namespace
 {
@@ -246,28 +245,29 @@ void COGLImage::emitQuad(const float corners[4][2], const STexCoords& c)
     loadPending();
     if (m_undecodable)
         return;
+    if (!m_batching)
+        bind();
     // Two triangles: top-left, top-right, bottom-left; bottom-left,
     // top-right, bottom-right.
     static const int ORDER[6] = {0, 1, 2, 2, 1, 3};
     const float tex[4][2] = {{c.s0, c.t0}, {c.s1, c.t0}, {c.s0, c.t1}, {c.s1, c.t1}};
     const float* m = m_affine;
-    std::vector<CFrameCache::SVertex>& out = m_batching ? m_batch : st_vertices;
-    if (!m_batching)
-        out.clear();
     for (int i : ORDER) {
         const float x = corners[i][0], y = corners[i][1];
-        out.push_back({m_transformed ? m[0] * x + m[2] * y + m[4] : x, m_transformed ? m[1] * x + m[3] * y + m[5] : y,
-                       tex[i][0], tex[i][1], 255, 255, 255, m_alpha});
+        m_batch.push_back({m_transformed ? m[0] * x + m[2] * y + m[4] : x,
+                           m_transformed ? m[1] * x + m[3] * y + m[5] : y, tex[i][0], tex[i][1], 255, 255, 255,
+                           m_alpha});
     }
-    if (m_batching)
-        return;
-    bind();
-    drawQuads(out.data(), out.size());
+    if (!m_batching)
+        drawBatch();
 }
 
-void COGLImage::drawQuads(const CFrameCache::SVertex* v, size_t count)
+void COGLImage::drawBatch()
 {
-    CFrameCache::getInstance()->draw(GL_TRIANGLES, v, count, static_cast<unsigned>(m_texture), m_serial);
+    if (!m_batch.empty())
+        CFrameCache::getInstance()->draw(GL_TRIANGLES, m_batch.data(), m_batch.size(), static_cast<unsigned>(m_texture),
+                                         m_serial);
+    m_batch.clear();
 }
 
 void COGLImage::beginBatch()
@@ -292,9 +292,7 @@ void COGLImage::endBatch()
     if (!m_batching)
         return;
     m_batching = false;
-    if (!m_batch.empty())
-        drawQuads(m_batch.data(), m_batch.size());
-    m_batch.clear();
+    drawBatch();
 }
 
 COGLImage::STexCoords COGLImage::wholeCoords(bool flipX, bool flipY) const
