@@ -8,13 +8,12 @@
 #include "media/window_box.h"
 
 // Every draw of the program goes through here. Between begin and finish a
-// frame is recorded instead of drawn; at finish it is compared with the
-// frame shown, draw by draw, and only the window boxes where the two differ
-// are drawn again, each from a clear and in the frame's order, and shown
-// (CScreen::present). Where the window cannot show part of a frame, a frame
-// that changed is drawn whole and swapped in; one that did not is skipped.
-// The frame is the same, pixel for pixel, as one drawn whole. Outside a
-// recorded frame, draws go straight to GL.
+// frame is recorded; at finish it is compared with the frame shown, draw by
+// draw, and only the window boxes where the two differ are drawn again, from
+// a clear, and shown (CScreen::present), or, where the window cannot show
+// part of a frame, the frame is drawn whole and swapped in. Either way it is
+// the frame drawn whole, pixel for pixel. Outside a recorded frame, draws go
+// straight to GL.
 //
 // Rules for drawing code:
 // - Draw through draw() (COGLImage's draws do); never with glBegin or the
@@ -137,8 +136,8 @@ private:
     // false when they are too much of the window to tell (draw whole).
     bool damage(std::vector<SWindowBox>& boxes) const;
     static void addBox(std::vector<SWindowBox>& boxes, SWindowBox box);
-    // Draws each box from a clear, the commands reaching into it clipped to
-    // it; the pixels drawn.
+    // Draws each box from a clear with the commands reaching into it; the
+    // pixels drawn.
     double redraw(const std::vector<SWindowBox>& boxes);
     // Sets GL to s where it is not so already.
     void apply(const SState& s);
@@ -146,8 +145,8 @@ private:
     // for none.
     static void emit(const SVertex* v, size_t count, bool textured, const unsigned char*& colour);
 
-    // The state draws are made with (the texture set per draw), and
-    // the model-view matrices pushed.
+    // The state draws are made with (the texture set per draw) and the
+    // model-view matrices pushed.
     SState m_state;
     std::vector<std::array<float, 16>> m_pushed;
     // The state GL was last set to, when m_applied; the texture bound, 0
