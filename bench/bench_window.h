@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <GL/glew.h>
 #include <SDL/SDL.h>
@@ -40,12 +41,68 @@ template <class Draw> bool recordedFrame(Draw draw)
     return true;
 }
 
-// A frame the simplest fast way: cleared, drawn straight to GL, swapped.
+// A frame the simplest fast way: in the references' own drawing state,
+// cleared, drawn straight to GL, swapped.
 template <class Draw> void directFrame(Draw draw)
 {
+    referenceDrawingState();
     glClear(GL_COLOR_BUFFER_BIT);
     draw();
     SDL_GL_SwapBuffers();
+}
+
+// The frame being drawn, RGB rows bottom up.
+inline std::vector<unsigned char> readFrame()
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(WINDOW_WIDTH) * WINDOW_HEIGHT * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// The pixels of two frames (readFrame) that differ by more than tolerance
+// in a channel.
+inline long differingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int tolerance = 2)
+{
+    long count = 0;
+    for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+        for (size_t k = i; k < i + 3; ++k)
+            if (std::abs(a[k] - b[k]) > tolerance) {
+                ++count;
+                break;
+            }
+    return count;
+}
+
+// The game's frame of draw, drawn whole by the frame cache, read back and
+// shown.
+template <class Draw> std::vector<unsigned char> gameFrame(Draw draw)
+{
+    CScreen::getInstance()->beginFrame();
+    draw();
+    CFrameCache* cache = CFrameCache::getInstance();
+    cache->flush();
+    std::vector<unsigned char> pixels = readFrame();
+    cache->finish();
+    SDL_GL_SwapBuffers();
+    return pixels;
+}
+
+// Whether the reference draws what the game does: a frame of each, the
+// reference's right after the game's (in the state the game leaves), are
+// compared pixel by pixel; says so on stdout when they differ.
+template <class Draw, class Reference> bool drawsAlike(const char* name, Draw draw, Reference reference)
+{
+    const std::vector<unsigned char> game = gameFrame(draw);
+    referenceDrawingState();
+    glClear(GL_COLOR_BUFFER_BIT);
+    reference();
+    const long differing = differingPixels(game, readFrame());
+    SDL_GL_SwapBuffers();
+    if (differing != 0)
+        std::printf("%s: the reference's frame differs from the game's in %ld pixels\n", name, differing);
+    return differing == 0;
 }
 
 // Seconds a frame takes, between two glFinish calls; the CPU seconds the

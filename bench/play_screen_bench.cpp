@@ -83,20 +83,46 @@ double g_quad = 0;
 double g_playCpu = 0;
 double g_quadCpu = 0;
 
-// The one-quad reference's frame, blending off as there and back on for
-// the game.
-void quadFrame()
+// The one-quad reference's frame as bench/quad_reference.c draws it: the
+// quad over the whole window, in the references' drawing state, swapped.
+void quadFrame(bool swap = true)
 {
     static GLuint texture = referencePrepareQuad();
+    referenceDrawingState();
     glBindTexture(GL_TEXTURE_2D, texture);
-    glDisable(GL_BLEND);
-    zvbench::directFrame([] { referenceDrawQuad(); });
-    glEnable(GL_BLEND);
+    referenceDrawQuad();
+    if (swap)
+        SDL_GL_SwapBuffers();
+}
+
+// Whether the reference's frame, drawn right after the game's (in the state
+// the game leaves), shows its texture texel for pixel over the whole window.
+bool quadCoversWindow(Game& g)
+{
+    zvbench::gameFrame([&g] { g.ksc.paint(nullptr); });
+    quadFrame(false);
+    const std::vector<unsigned char> shown = zvbench::readFrame();
+    SDL_GL_SwapBuffers();
+    std::vector<unsigned char> texels(shown.size());
+    for (size_t i = 0; i < texels.size(); ++i) {
+        // Window rows bottom up, texture rows top down.
+        const size_t x = i / 3 % zvbench::WINDOW_WIDTH, y = zvbench::WINDOW_HEIGHT - 1 - i / 3 / zvbench::WINDOW_WIDTH;
+        texels[i] = referenceQuadByte((y * 1024 + x) * 4 + i % 3);
+    }
+    const long differing = zvbench::differingPixels(shown, texels);
+    if (differing != 0)
+        std::printf("the one-quad reference's frame differs from its texture in %ld pixels\n", differing);
+    return differing == 0;
 }
 
 void BM_PlayScreenOverQuad(benchmark::State& state)
 {
     Game& g = game();
+    static const bool covers = quadCoversWindow(g);
+    if (!covers) {
+        state.SkipWithError("the reference draws otherwise");
+        return;
+    }
     std::vector<double> play, quad, playCpu, quadCpu;
     zvbench::timeInTurn(
         state,

@@ -16,7 +16,31 @@
 /* The game's pace: CScreen::flipInterval, 17, 17 and 16 ms in turn. */
 #define REFERENCE_FRAME_MS 16
 
-/* The double-buffered window; 0 when it does not open. */
+/* The state the references draw in, set whole: a reference that shares the
+   game's window must not draw in whatever state the game's frame left (its
+   last transform, its clip planes). The window's viewport, a
+   top-left-origin projection in pixels, no transform, no clip plane or
+   scissor, texturing on with an opaque white colour, blending off. */
+static inline void referenceDrawingState(void)
+{
+    GLint planes = 0, i;
+    glViewport(0, 0, REFERENCE_WIDTH, REFERENCE_HEIGHT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, REFERENCE_WIDTH, REFERENCE_HEIGHT, 0, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
+    for (i = 0; i < planes; ++i)
+        glDisable(GL_CLIP_PLANE0 + i);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glColor4ub(255, 255, 255, 255);
+    glDisable(GL_BLEND);
+}
+
+/* The double-buffered window, in the references' drawing state; 0 when it
+   does not open. */
 static inline int referenceOpenWindow(void)
 {
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
@@ -24,18 +48,19 @@ static inline int referenceOpenWindow(void)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     if (SDL_SetVideoMode(REFERENCE_WIDTH, REFERENCE_HEIGHT, 32, SDL_OPENGL) == NULL)
         return 0;
-    glViewport(0, 0, REFERENCE_WIDTH, REFERENCE_HEIGHT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, REFERENCE_WIDTH, REFERENCE_HEIGHT, 0, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    referenceDrawingState();
     glClearColor(1, 1, 1, 1);
     return 1;
 }
 
-/* Binds a new 1024 x 1024 opaque texture of a pattern, blending off; the
-   texture's name (0 without memory). */
+/* Byte i of the one-quad reference's texture (RGBA rows, top first). */
+static inline unsigned char referenceQuadByte(size_t i)
+{
+    return (i % 4 == 3) ? 255 : (unsigned char)((i * 7) ^ (i >> 12));
+}
+
+/* Binds a new 1024 x 1024 opaque texture of a pattern; the texture's name
+   (0 without memory). */
 static inline GLuint referencePrepareQuad(void)
 {
     const size_t size = 1024 * 1024 * 4;
@@ -45,15 +70,13 @@ static inline GLuint referencePrepareQuad(void)
     if (pixels == NULL)
         return 0;
     for (i = 0; i < size; ++i)
-        pixels[i] = (i % 4 == 3) ? 255 : (unsigned char)((i * 7) ^ (i >> 12));
+        pixels[i] = referenceQuadByte(i);
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     free(pixels);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
     return texture;
 }
 

@@ -79,7 +79,6 @@ void drawDirect(Scene& s)
     const float tex[4][2] = {{0, 0}, {s1, 0}, {0, t1}, {s1, t1}};
     const float local[4][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(s.image->getTexture()));
-    glColor4ub(255, 255, 255, 255);
     glBegin(GL_TRIANGLES);
     for (const Placement& p : s.places) {
         // Clockwise on screen, as glRotatef(angle, 0, 0, -1).
@@ -107,6 +106,11 @@ void BM_SpriteOverDirect(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     Scene& s = scene(n);
     SResult& r = g_results[n];
+    if (!zvbench::drawsAlike(
+            "sprites", [&] { drawSprites(s); }, [&] { drawDirect(s); })) {
+        state.SkipWithError("the reference draws otherwise");
+        return;
+    }
     std::vector<double> sprite, direct;
     zvbench::timeInTurn(
         state,

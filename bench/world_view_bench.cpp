@@ -118,8 +118,6 @@ void drawDirect(Scene& s)
     float sx = 0, sy = 0, ox = 0, oy = 0;
     s.view->getWorldScale(sx, sy);
     s.view->getWorldOffset(ox, oy);
-    glEnable(GL_TEXTURE_2D);
-    glColor4ub(255, 255, 255, 255);
     glPushMatrix();
     glTranslatef(512.0f - ox * sx, 384.0f - oy * sy, 0.0f);
     glScalef(sx, sy, 1.0f);
@@ -164,6 +162,12 @@ unsigned g_viewShown = 0;
 void BM_ViewOverDirect(benchmark::State& state)
 {
     Scene& s = scene();
+    static const bool alike = zvbench::drawsAlike(
+        "world view", [&s] { s.view->draw(); }, [&s] { drawDirect(s); });
+    if (!alike) {
+        state.SkipWithError("the reference draws otherwise");
+        return;
+    }
     std::vector<double> view, direct;
     zvbench::timeInTurn(
         state,

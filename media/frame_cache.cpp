@@ -8,8 +8,6 @@
 
 #include "media/screen.h"
 
-bool CFrameCache::st_enabled = true;
-
 namespace
 {
 
@@ -165,12 +163,11 @@ void CFrameCache::begin(const float clearColour[4])
 {
     // Whatever others did to GL meanwhile is undone at the first draw.
     m_applied = false;
-    m_recording = st_enabled;
+    m_recording = true;
     m_frame.commands.clear();
     m_frame.vertices.clear();
+    m_frame.states.clear();
     std::copy(clearColour, clearColour + 4, m_frame.clearColour);
-    if (!st_enabled)
-        reset();
 }
 
 SWindowBox CFrameCache::windowBox(const SVertex* v, size_t count, float margin) const
@@ -210,48 +207,48 @@ SWindowBox CFrameCache::windowBox(const SVertex* v, size_t count, float margin) 
             clamp(std::ceil(pixel(hy, vp.y0, vp.y1)) + margin, vp.y0, vp.y1)};
 }
 
-void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, const SDraw& how)
+void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, unsigned texture, uint64_t serial)
 {
-    SCommand c;
-    c.state = m_state;
+    SState state = m_state;
     // A plane that does not clip takes no part.
     for (int i = 0; i < MAX_PLANES; ++i)
-        if ((c.state.planeMask & 1u << i) == 0)
-            std::fill(c.state.planes[i], c.state.planes[i] + 4, 0.0);
-    c.state.texture = how.texture;
-    c.state.serial = how.serial;
-    c.state.textured = how.texture != 0;
-    c.state.blend = how.blend;
+        if ((state.planeMask & 1u << i) == 0)
+            std::fill(state.planes[i], state.planes[i] + 4, 0.0);
+    state.texture = texture;
+    state.serial = serial;
     if (!m_recording) {
-        apply(c.state);
-        if (m_scissored)
-            glDisable(GL_SCISSOR_TEST);
-        m_scissored = false;
-        emit(mode, vertices, count, how.texture != 0);
+        m_bound = 0;
+        apply(state);
+        const unsigned char* colour = nullptr;
+        glBegin(mode);
+        emit(vertices, count, state.texture != 0, colour);
+        glEnd();
         return;
     }
+    std::vector<SState>& states = m_frame.states;
+    if (states.empty() || std::memcmp(&states.back(), &state, sizeof state) != 0)
+        states.push_back(state);
+    SCommand c;
+    c.state = states.size() - 1;
     c.mode = mode;
     c.first = m_frame.vertices.size();
     c.count = count;
     c.box = windowBox(vertices, count, isLineOrPoint(mode) ? LINE_MARGIN : 1);
-    if (how.reach != nullptr)
-        c.box = c.box.intersect(*how.reach);
     m_frame.vertices.insert(m_frame.vertices.end(), vertices, vertices + count);
     m_frame.commands.push_back(c);
 }
 
-void CFrameCache::emit(unsigned mode, const SVertex* v, size_t count, bool textured)
+void CFrameCache::emit(const SVertex* v, size_t count, bool textured, const unsigned char*& colour)
 {
-    glBegin(mode);
     for (size_t i = 0; i < count; ++i) {
         // The colour holds for the vertices after it.
-        if (i == 0 || std::memcmp(&v[i].r, &v[i - 1].r, 4) != 0)
+        if (colour == nullptr || std::memcmp(&v[i].r, colour, 4) != 0)
             glColor4ub(v[i].r, v[i].g, v[i].b, v[i].a);
+        colour = &v[i].r;
         if (textured)
             glTexCoord2f(v[i].s, v[i].t);
         glVertex2f(v[i].x, v[i].y);
     }
-    glEnd();
 }
 
 void CFrameCache::apply(const SState& s)
@@ -276,15 +273,16 @@ void CFrameCache::apply(const SState& s)
     }
     if (all || !(s.viewport == gl.viewport))
         glViewport(s.viewport.x0, s.viewport.y0, s.viewport.x1 - s.viewport.x0, s.viewport.y1 - s.viewport.y0);
-    if (all || s.blend != gl.blend)
-        s.blend != 0 ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    if (all)
+        glEnable(GL_BLEND);
     if (all || s.blendSrc != gl.blendSrc || s.blendDst != gl.blendDst)
         glBlendFunc(s.blendSrc, s.blendDst);
-    if (all || s.textured != gl.textured)
-        s.textured != 0 ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
-    // Others bind textures too (uploads, reading back).
-    if (s.textured != 0)
+    if (all || (s.texture != 0) != (gl.texture != 0))
+        s.texture != 0 ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
+    if (s.texture != 0 && s.texture != m_bound) {
         glBindTexture(GL_TEXTURE_2D, s.texture);
+        m_bound = s.texture;
+    }
     m_glState = s;
     m_applied = true;
 }
@@ -296,76 +294,99 @@ bool CFrameCache::damage(std::vector<SWindowBox>& boxes) const
         return false;
     const std::vector<SCommand>& now = m_frame.commands;
     const std::vector<SCommand>& before = m_previous.commands;
+    // Runs of commands share a state: the last pair compared is kept.
+    size_t stateNow = SIZE_MAX, stateBefore = SIZE_MAX;
+    bool sameState = false;
     for (size_t i = 0; i < std::max(now.size(), before.size()); ++i) {
         const SCommand* a = i < now.size() ? &now[i] : nullptr;
         const SCommand* b = i < before.size() ? &before[i] : nullptr;
-        if (a != nullptr && b != nullptr && a->mode == b->mode && a->count == b->count &&
-            std::memcmp(&a->state, &b->state, sizeof a->state) == 0 &&
-            std::memcmp(&m_frame.vertices[a->first], &m_previous.vertices[b->first], a->count * sizeof(SVertex)) == 0)
-            continue;
+        if (a != nullptr && b != nullptr && a->mode == b->mode && a->count == b->count) {
+            if (a->state != stateNow || b->state != stateBefore) {
+                stateNow = a->state;
+                stateBefore = b->state;
+                sameState =
+                    std::memcmp(&m_frame.states[stateNow], &m_previous.states[stateBefore], sizeof(SState)) == 0;
+            }
+            if (sameState && std::memcmp(&m_frame.vertices[a->first], &m_previous.vertices[b->first],
+                                         a->count * sizeof(SVertex)) == 0)
+                continue;
+        }
         for (const SCommand* c : {a, b})
             if (c != nullptr && !c->box.empty())
-                boxes.push_back(c->box);
+                addBox(boxes, c->box);
     }
-    merge(boxes);
     long long total = 0;
     for (const SWindowBox& box : boxes)
         total += box.area();
     return static_cast<double>(total) <= WHOLE_SHARE * static_cast<double>(m_state.viewport.area());
 }
 
-// Boxes that touch become one (a box that grew is compared again); then,
-// while too many are left, the pair whose box around both grows least.
-void CFrameCache::merge(std::vector<SWindowBox>& boxes)
+// Boxes that touch become one (a box that grew is compared again); while
+// too many are left, the pair whose box around both grows least.
+void CFrameCache::addBox(std::vector<SWindowBox>& boxes, SWindowBox box)
 {
+    for (size_t i = 0; i < boxes.size();)
+        if (boxes[i].touches(box)) {
+            box = box.unite(boxes[i]);
+            boxes.erase(boxes.begin() + static_cast<long>(i));
+            i = 0;
+        } else {
+            ++i;
+        }
+    boxes.push_back(box);
+    if (boxes.size() <= MAX_BOXES)
+        return;
+    size_t bi = 0, bj = 1;
+    long long best = -1;
     for (size_t i = 0; i < boxes.size(); ++i)
-        for (size_t j = i + 1; j < boxes.size(); ++j)
-            if (boxes[i].touches(boxes[j])) {
-                boxes[i] = boxes[i].unite(boxes[j]);
-                boxes.erase(boxes.begin() + static_cast<long>(j));
-                j = i;
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const long long growth = boxes[i].unite(boxes[j]).area() - boxes[i].area() - boxes[j].area();
+            if (best < 0 || growth < best) {
+                best = growth;
+                bi = i;
+                bj = j;
             }
-    while (boxes.size() > MAX_BOXES) {
-        size_t bi = 0, bj = 1;
-        long long best = -1;
-        for (size_t i = 0; i < boxes.size(); ++i)
-            for (size_t j = i + 1; j < boxes.size(); ++j) {
-                const long long growth = boxes[i].unite(boxes[j]).area() - boxes[i].area() - boxes[j].area();
-                if (best < 0 || growth < best) {
-                    best = growth;
-                    bi = i;
-                    bj = j;
-                }
-            }
-        boxes[bi] = boxes[bi].unite(boxes[bj]);
-        boxes.erase(boxes.begin() + static_cast<long>(bj));
-    }
+        }
+    const SWindowBox both = boxes[bi].unite(boxes[bj]);
+    boxes.erase(boxes.begin() + static_cast<long>(bj));
+    boxes.erase(boxes.begin() + static_cast<long>(bi));
+    addBox(boxes, both);
 }
 
+// Commands in a row of one state and of a mode whose primitives stand apart
+// share a glBegin.
 double CFrameCache::redraw(const std::vector<SWindowBox>& boxes)
 {
     double drawn = 0;
     const float* colour = m_frame.clearColour;
     glClearColor(colour[0], colour[1], colour[2], colour[3]);
     glEnable(GL_SCISSOR_TEST);
-    m_scissored = true;
+    m_bound = 0;
     for (const SWindowBox& box : boxes) {
         scissor(box);
         glClear(GL_COLOR_BUFFER_BIT);
-        // A command's box holds every pixel it changes: drawn only there, it
-        // changes nothing more.
+        const SCommand* open = nullptr;
+        const unsigned char* lastColour = nullptr;
         for (const SCommand& c : m_frame.commands) {
-            const SWindowBox clip = c.box.intersect(box);
-            if (clip.empty())
+            if (c.box.intersect(box).empty())
                 continue;
-            apply(c.state);
-            scissor(clip);
-            emit(c.mode, m_frame.vertices.data() + c.first, c.count, c.state.textured != 0);
+            const SState& state = m_frame.states[c.state];
+            if (open == nullptr || c.state != open->state || c.mode != open->mode ||
+                !(c.mode == GL_TRIANGLES || c.mode == GL_LINES || c.mode == GL_POINTS)) {
+                if (open != nullptr)
+                    glEnd();
+                apply(state);
+                lastColour = nullptr;
+                glBegin(c.mode);
+            }
+            open = &c;
+            emit(m_frame.vertices.data() + c.first, c.count, state.texture != 0, lastColour);
         }
+        if (open != nullptr)
+            glEnd();
         drawn += static_cast<double>(box.area());
     }
     glDisable(GL_SCISSOR_TEST);
-    m_scissored = false;
     return drawn;
 }
 
@@ -408,8 +429,8 @@ void CFrameCache::textureChanging(uint64_t serial)
 {
     if (!m_recording || serial == 0)
         return;
-    for (const SCommand& c : m_frame.commands)
-        if (c.state.serial == serial) {
+    for (const SState& s : m_frame.states)
+        if (s.serial == serial) {
             flush();
             return;
         }
@@ -425,7 +446,6 @@ void CFrameCache::dropContext()
 {
     m_recording = false;
     m_applied = false;
-    m_scissored = false;
     m_presented = false;
     reset();
 }

@@ -8,13 +8,12 @@
 #include "media/window_box.h"
 
 // Every draw of the program goes through here. Between begin and finish a
-// frame is recorded instead of drawn; at finish it is compared with the
-// frame shown, draw by draw, and only the window boxes where the two differ
-// are drawn again, each from a clear and in the frame's order, and shown
-// (CScreen::present). Where the window cannot show part of a frame, a frame
-// that changed is drawn whole and swapped in; one that did not is skipped.
-// The frame is the same, pixel for pixel, as one drawn whole. Outside a
-// recorded frame, draws go straight to GL.
+// frame is recorded; at finish it is compared with the frame shown, draw by
+// draw, and only the window boxes where the two differ are drawn again, from
+// a clear, and shown (CScreen::present), or, where the window cannot show
+// part of a frame, the frame is drawn whole and swapped in. Either way it is
+// the frame drawn whole, pixel for pixel. Outside a recorded frame, draws go
+// straight to GL.
 //
 // Rules for drawing code:
 // - Draw through draw() (COGLImage's draws do); never with glBegin or the
@@ -22,9 +21,9 @@
 // - The state draws depend on is owned here and changed only here, never
 //   with GL calls: the model-view matrix and its stack (pushMatrix,
 //   translate...), the projection and viewport (CScreen), the clip planes
-//   and the blending. Each draw names its texture, whether it blends, and
-//   may narrow the pixels it can change. GL is set from this state at each
-//   draw, so a frame is recorded without reading the driver back.
+//   and the blending. Each draw names its texture. GL is set from this
+//   state at each draw, so a frame is recorded without reading the driver
+//   back.
 // - Everything else (texture environment and parameters, colour mask, alpha
 //   and depth tests, line width, smoothing) stays as CScreen::init left it.
 // - A texture's contents are told apart by serial: each upload takes a new
@@ -37,17 +36,6 @@ public:
         float x, y;
         float s, t;
         unsigned char r, g, b, a;
-    };
-    // What a draw takes besides its vertices and the state set here.
-    struct SDraw {
-        // The GL texture and the serial of its contents; 0 untextured.
-        unsigned texture = 0;
-        uint64_t serial = 0;
-        // False: drawn without blending, whatever the blending set.
-        bool blend = true;
-        // A window box out of which the draw changes no pixel, when smaller
-        // than its vertices' (windowBox); null: theirs.
-        const SWindowBox* reach = nullptr;
     };
     // A clip plane: its equation in eye coordinates, and whether it clips.
     struct SClipPlane {
@@ -82,13 +70,12 @@ public:
     void setBlending(unsigned src, unsigned dst);
 
     // Starts recording a frame that begins with a clear to clearColour (RGBA
-    // in 0 to 1). Does nothing unless st_enabled.
+    // in 0 to 1).
     void begin(const float clearColour[4]);
     bool isRecording() const { return m_recording; }
-    // Vertices in mode (GL_TRIANGLES, GL_LINES...) with the state as it stands.
-    void draw(unsigned mode, const SVertex* vertices, size_t count, const SDraw& how);
-    // Untextured and blended.
-    void draw(unsigned mode, const SVertex* vertices, size_t count) { draw(mode, vertices, count, SDraw()); }
+    // Vertices in mode (GL_TRIANGLES, GL_LINES...) with the state as it
+    // stands and a GL texture with the serial of its contents (0: none).
+    void draw(unsigned mode, const SVertex* vertices, size_t count, unsigned texture = 0, uint64_t serial = 0);
     // The window pixels that points (in the current model-view's units) may
     // touch when drawn, with margin more around, within the viewport.
     SWindowBox windowBox(const SVertex* points, size_t count, float margin = 1) const;
@@ -111,10 +98,6 @@ public:
     // Window pixels the last finish drew.
     double getLastDrawnPixels() const { return m_lastDrawnPixels; }
 
-    // Off: every frame is drawn whole, as without this class (to compare
-    // frames). On unless a caller clears it.
-    static bool st_enabled;
-
 private:
     CFrameCache();
     CFrameCache(const CFrameCache&) = delete;
@@ -132,10 +115,10 @@ private:
         unsigned blendSrc, blendDst;
         unsigned texture;
         uint64_t serial;
-        unsigned blend, textured;
     };
     struct SCommand {
-        SState state;
+        // Its state in the frame's states.
+        size_t state;
         unsigned mode;
         size_t first, count;
         // The window pixels it may change.
@@ -144,28 +127,33 @@ private:
     struct SFrame {
         std::vector<SCommand> commands;
         std::vector<SVertex> vertices;
+        // The states of the commands, each kept once for a run of commands.
+        std::vector<SState> states;
         float clearColour[4];
     };
 
     // The boxes where the frame differs from the previous one, merged;
     // false when they are too much of the window to tell (draw whole).
     bool damage(std::vector<SWindowBox>& boxes) const;
-    static void merge(std::vector<SWindowBox>& boxes);
-    // Draws each box from a clear, the commands reaching into it clipped to
-    // it; the pixels drawn.
+    static void addBox(std::vector<SWindowBox>& boxes, SWindowBox box);
+    // Draws each box from a clear with the commands reaching into it; the
+    // pixels drawn.
     double redraw(const std::vector<SWindowBox>& boxes);
     // Sets GL to s where it is not so already.
     void apply(const SState& s);
-    static void emit(unsigned mode, const SVertex* v, size_t count, bool textured);
+    // Vertices inside glBegin and glEnd; colour is the one set last, null
+    // for none.
+    static void emit(const SVertex* v, size_t count, bool textured, const unsigned char*& colour);
 
-    // The state draws are made with (texture and blend set per draw), and
-    // the model-view matrices pushed.
+    // The state draws are made with (the texture set per draw) and the
+    // model-view matrices pushed.
     SState m_state;
     std::vector<std::array<float, 16>> m_pushed;
-    // The state GL was last set to, when m_applied.
+    // The state GL was last set to, when m_applied; the texture bound, 0
+    // when not known (others bind textures too).
     SState m_glState;
     bool m_applied = false;
-    bool m_scissored = false;
+    unsigned m_bound = 0;
 
     bool m_recording = false;
     SFrame m_frame;

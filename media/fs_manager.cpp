@@ -45,6 +45,38 @@ bool isSafeName(const char* name)
     }
 }
 
+// name under the write directory on disk; "" with the error set when there
+// is no write directory or name is not a safe one.
+std::string writePath(const char* name)
+{
+    const char* writeDir = PHYSFS_getWriteDir();
+    if (writeDir != nullptr && isSafeName(name))
+        return std::string(writeDir) + "/" + name;
+    PHYSFS_setErrorCode(writeDir == nullptr ? PHYSFS_ERR_NO_WRITE_DIR : PHYSFS_ERR_BAD_FILENAME);
+    takeFileSystemError();
+    return "";
+}
+
+// path with every link followed; "" with the error set when it leads nowhere.
+std::string realPath(const char* path)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(path != nullptr ? realpath(path, nullptr) : nullptr, &std::free);
+    if (!real) {
+        setFileSystemError(std::strerror(path != nullptr ? errno : EINVAL));
+        return "";
+    }
+    return real.get();
+}
+
+bool writeAtomic(const std::string& path, const std::string& text)
+{
+    std::string error;
+    if (KSCommon::writeFileAtomic(path, text.data(), text.size(), &error))
+        return true;
+    setFileSystemError(error);
+    return false;
+}
+
 } // namespace
 
 FsManager* FsManager::getInstance()
@@ -200,54 +232,28 @@ bool FsManager::writeString(const char* name, const char* text)
 
 bool FsManager::writeString(const char* name, const std::string& text)
 {
-    const char* writeDir = PHYSFS_getWriteDir();
-    if (writeDir == nullptr || !isSafeName(name)) {
-        PHYSFS_setErrorCode(writeDir == nullptr ? PHYSFS_ERR_NO_WRITE_DIR : PHYSFS_ERR_BAD_FILENAME);
-        takeFileSystemError();
-        return false;
-    }
-    std::string path = std::string(writeDir) + "/" + name;
-    std::string error;
-    if (!KSCommon::writeFileAtomic(path, text.data(), text.size(), &error)) {
-        setFileSystemError(error);
-        return false;
-    }
-    return true;
+    const std::string path = writePath(name);
+    return !path.empty() && writeAtomic(path, text);
 }
 
 bool FsManager::isLink(const char* name)
 {
-    const char* writeDir = PHYSFS_getWriteDir();
+    const std::string path = writePath(name);
     struct stat info;
-    return writeDir != nullptr && isSafeName(name) && lstat((std::string(writeDir) + "/" + name).c_str(), &info) == 0 &&
-           S_ISLNK(info.st_mode);
+    return !path.empty() && lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 std::string FsManager::getRealPath(const char* name)
 {
-    const char* writeDir = PHYSFS_getWriteDir();
-    if (writeDir == nullptr || !isSafeName(name)) {
-        PHYSFS_setErrorCode(writeDir == nullptr ? PHYSFS_ERR_NO_WRITE_DIR : PHYSFS_ERR_BAD_FILENAME);
-        takeFileSystemError();
-        return "";
-    }
-    std::unique_ptr<char, decltype(&std::free)> real(realpath((std::string(writeDir) + "/" + name).c_str(), nullptr),
-                                                     &std::free);
-    if (!real) {
-        setFileSystemError(std::strerror(errno));
-        return "";
-    }
-    return real.get();
+    const std::string path = writePath(name);
+    return path.empty() ? "" : realPath(path.c_str());
 }
 
 std::string FsManager::mountRealFile(const char* path, const char* mountPoint)
 {
-    std::unique_ptr<char, decltype(&std::free)> real(path != nullptr ? realpath(path, nullptr) : nullptr, &std::free);
-    if (!real) {
-        setFileSystemError(std::strerror(path != nullptr ? errno : EINVAL));
+    const std::string file = realPath(path);
+    if (file.empty())
         return "";
-    }
-    const std::string file = real.get();
     const size_t slash = file.rfind('/');
     const std::string dir = slash == 0 ? "/" : file.substr(0, slash);
     // PhysicsFS mounts a folder once: one already there keeps its point.
@@ -270,17 +276,8 @@ std::string FsManager::mountRealFile(const char* path, const char* mountPoint)
 
 bool FsManager::writeRealFile(const char* path, const std::string& text)
 {
-    std::unique_ptr<char, decltype(&std::free)> real(path != nullptr ? realpath(path, nullptr) : nullptr, &std::free);
-    if (!real) {
-        setFileSystemError(std::strerror(path != nullptr ? errno : EINVAL));
-        return false;
-    }
-    std::string error;
-    if (!KSCommon::writeFileAtomic(real.get(), text.data(), text.size(), &error)) {
-        setFileSystemError(error);
-        return false;
-    }
-    return true;
+    const std::string real = realPath(path);
+    return !real.empty() && writeAtomic(real, text);
 }
 
 std::vector<std::string> FsManager::findFiles(const char* dir, const char* pattern, bool ignoreCase)

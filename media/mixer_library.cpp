@@ -71,22 +71,9 @@ const SMixerFunctions& CMixerLibrary::functions()
     const SLoaded loaded = st_loading.valid() ? st_loading.get() : load();
     if (loaded.handle == nullptr)
         failAsTheLoader("error while loading shared libraries: " + loaded.error);
-    void* handle = loaded.handle;
-    SMixerFunctions& f = st_functions;
-    resolve(handle, "Mix_OpenAudio", f.Mix_OpenAudio);
-    resolve(handle, "Mix_CloseAudio", f.Mix_CloseAudio);
-    resolve(handle, "Mix_LoadMUS_RW", f.Mix_LoadMUS_RW);
-    resolve(handle, "Mix_FreeMusic", f.Mix_FreeMusic);
-    resolve(handle, "Mix_ChannelFinished", f.Mix_ChannelFinished);
-    resolve(handle, "Mix_LoadWAV_RW", f.Mix_LoadWAV_RW);
-    resolve(handle, "Mix_VolumeChunk", f.Mix_VolumeChunk);
-    resolve(handle, "Mix_PlayChannelTimed", f.Mix_PlayChannelTimed);
-    resolve(handle, "Mix_HaltChannel", f.Mix_HaltChannel);
-    resolve(handle, "Mix_FreeChunk", f.Mix_FreeChunk);
-    resolve(handle, "Mix_VolumeMusic", f.Mix_VolumeMusic);
-    resolve(handle, "Mix_FadeInMusic", f.Mix_FadeInMusic);
-    resolve(handle, "Mix_FadeInMusicPos", f.Mix_FadeInMusicPos);
-    resolve(handle, "Mix_HaltMusic", f.Mix_HaltMusic);
+#define ZV_MIXER_RESOLVE(name) resolve(loaded.handle, #name, st_functions.name);
+    ZV_MIXER_FUNCTIONS(ZV_MIXER_RESOLVE)
+#undef ZV_MIXER_RESOLVE
     st_resolved = true;
     return st_functions;
 }

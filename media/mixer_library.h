@@ -2,22 +2,28 @@
 
 #include <SDL/SDL_mixer.h>
 
-// The SDL_mixer functions the sound classes call, resolved from the library.
+// The SDL_mixer functions the sound classes call, each applied to F.
+#define ZV_MIXER_FUNCTIONS(F)                                                                                          \
+    F(Mix_OpenAudio)                                                                                                   \
+    F(Mix_CloseAudio)                                                                                                  \
+    F(Mix_LoadWAV_RW)                                                                                                  \
+    F(Mix_FreeChunk)                                                                                                   \
+    F(Mix_VolumeChunk)                                                                                                 \
+    F(Mix_PlayChannelTimed)                                                                                            \
+    F(Mix_HaltChannel)                                                                                                 \
+    F(Mix_ChannelFinished)                                                                                             \
+    F(Mix_LoadMUS_RW)                                                                                                  \
+    F(Mix_FreeMusic)                                                                                                   \
+    F(Mix_VolumeMusic)                                                                                                 \
+    F(Mix_FadeInMusic)                                                                                                 \
+    F(Mix_FadeInMusicPos)                                                                                              \
+    F(Mix_HaltMusic)
+
+// Those functions, resolved from the library.
 struct SMixerFunctions {
-    decltype(&::Mix_OpenAudio) Mix_OpenAudio = nullptr;
-    decltype(&::Mix_CloseAudio) Mix_CloseAudio = nullptr;
-    decltype(&::Mix_LoadWAV_RW) Mix_LoadWAV_RW = nullptr;
-    decltype(&::Mix_FreeChunk) Mix_FreeChunk = nullptr;
-    decltype(&::Mix_VolumeChunk) Mix_VolumeChunk = nullptr;
-    decltype(&::Mix_PlayChannelTimed) Mix_PlayChannelTimed = nullptr;
-    decltype(&::Mix_HaltChannel) Mix_HaltChannel = nullptr;
-    decltype(&::Mix_ChannelFinished) Mix_ChannelFinished = nullptr;
-    decltype(&::Mix_LoadMUS_RW) Mix_LoadMUS_RW = nullptr;
-    decltype(&::Mix_FreeMusic) Mix_FreeMusic = nullptr;
-    decltype(&::Mix_VolumeMusic) Mix_VolumeMusic = nullptr;
-    decltype(&::Mix_FadeInMusic) Mix_FadeInMusic = nullptr;
-    decltype(&::Mix_FadeInMusicPos) Mix_FadeInMusicPos = nullptr;
-    decltype(&::Mix_HaltMusic) Mix_HaltMusic = nullptr;
+#define ZV_MIXER_POINTER(name) decltype(&::name) name = nullptr;
+    ZV_MIXER_FUNCTIONS(ZV_MIXER_POINTER)
+#undef ZV_MIXER_POINTER
 };
 
 // SDL_mixer, opened at run time instead of by the dynamic loader: with its

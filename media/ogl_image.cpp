@@ -13,9 +13,6 @@
 
 bool COGLImage::st_enableTexCompression = false;
 bool COGLImage::st_padToPowerOfTwo = false;
-bool COGLImage::st_plainDraws = false;
-std::vector<CFrameCache::SVertex> COGLImage::st_vertices;
-std::vector<CFrameCache::SVertex> COGLImage::st_reach;
 
 namespace
 {
@@ -90,7 +87,7 @@ COGLImage::COGLImage(std::string file, bool alpha)
     if (ops == nullptr)
         throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(), fs->getError());
     if (!putOff(ops, file, alpha)) {
-        decode(ops, file, alpha);
+        createTexture(decode(ops, file).get(), alpha);
         return;
     }
     // Decoded and uploaded when first used: where in the texture it will be.
@@ -120,17 +117,13 @@ COGLImage::~COGLImage()
 void COGLImage::createTexture(SDL_Surface* source, bool alpha)
 {
     deleteTexture();
-    SurfacePtr copy(alpha ? SDL_DisplayFormatAlpha(source) : SDL_DisplayFormat(source));
-    if (!copy)
-        throw CException(-13, "COGLImage::createTexture Could not set to format %s \n", SDL_GetError());
-    const int w = copy->w, h = copy->h;
+    SurfacePtr copy;
+    SDL_Surface* pixels = textureSource(source, alpha, copy);
+    const int w = pixels->w, h = pixels->h;
     const int tw = textureSize(w), th = textureSize(h);
-    m_texture = static_cast<int>(upload(copy.get(), tw, th));
+    m_texture = static_cast<int>(upload(pixels, tw, th));
     m_serial = CFrameCache::newSerial();
-    keepTransparency(copy.get());
-    // Padding texels are clear, and filtering reaches them at the edges.
-    m_opaque = m_opaque && tw == w && th == h && !st_enableTexCompression;
-    m_hasContentBox = m_hasContentBox && !st_enableTexCompression;
+    keepTransparency(pixels);
     m_textureWidth = static_cast<float>(tw);
     m_textureHeight = static_cast<float>(th);
     m_alphaMode = alpha;
@@ -141,15 +134,29 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     m_t1 = static_cast<float>(h) / static_cast<float>(th);
 }
 
+SDL_Surface* COGLImage::textureSource(SDL_Surface* source, bool alpha, SurfacePtr& copy)
+{
+    if (alpha && inTextureOrder(source))
+        return source;
+    copy.reset(alpha ? SDL_DisplayFormatAlpha(source) : SDL_DisplayFormat(source));
+    if (!copy)
+        throw CException(-13, "COGLImage::createTexture Could not set to format %s \n", SDL_GetError());
+    return copy.get();
+}
+
+bool COGLImage::inTextureOrder(const SDL_Surface* s)
+{
+    const SDL_PixelFormat* f = s->format;
+    return f->BytesPerPixel == 4 && f->Rmask == RED_MASK && f->Gmask == GREEN_MASK && f->Bmask == BLUE_MASK &&
+           f->Amask == ALPHA_MASK && s->pitch % 4 == 0 && !st_enableTexCompression;
+}
+
 // A texture that cannot be staged or stored is an error, not texture 0. A
 // copy already in the texture's byte order is uploaded as it stands; any
 // other is first blitted into a staging surface in that order.
 GLuint COGLImage::upload(SDL_Surface* copy, int tw, int th)
 {
-    const SDL_PixelFormat* f = copy->format;
-    const bool textureOrder = f->BytesPerPixel == 4 && f->Rmask == RED_MASK && f->Gmask == GREEN_MASK &&
-                              f->Bmask == BLUE_MASK && f->Amask == ALPHA_MASK && copy->pitch % 4 == 0 &&
-                              !st_enableTexCompression;
+    const bool textureOrder = inTextureOrder(copy);
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     SurfacePtr staging;
@@ -232,84 +239,35 @@ void COGLImage::rotatedQuad(float x, float y, float w, float h, float angle, con
 // batch.
 void COGLImage::emitQuad(const float corners[4][2], const STexCoords& c)
 {
-    loadPending();
-    if (m_undecodable)
-        return;
     // Nothing to draw: blending keeps every pixel under alpha 0.
     if (m_alpha == 0 && CScreen::getInstance()->isAlphaZeroInvisible())
         return;
+    loadPending();
+    if (m_undecodable)
+        return;
+    if (!m_batching)
+        bind();
     // Two triangles: top-left, top-right, bottom-left; bottom-left,
     // top-right, bottom-right.
     static const int ORDER[6] = {0, 1, 2, 2, 1, 3};
     const float tex[4][2] = {{c.s0, c.t0}, {c.s1, c.t0}, {c.s0, c.t1}, {c.s1, c.t1}};
     const float* m = m_affine;
-    std::vector<CFrameCache::SVertex>& out = m_batching ? m_batch : st_vertices;
-    if (!m_batching)
-        out.clear();
     for (int i : ORDER) {
         const float x = corners[i][0], y = corners[i][1];
-        out.push_back({m_transformed ? m[0] * x + m[2] * y + m[4] : x, m_transformed ? m[1] * x + m[3] * y + m[5] : y,
-                       tex[i][0], tex[i][1], 255, 255, 255, m_alpha});
+        m_batch.push_back({m_transformed ? m[0] * x + m[2] * y + m[4] : x,
+                           m_transformed ? m[1] * x + m[3] * y + m[5] : y, tex[i][0], tex[i][1], 255, 255, 255,
+                           m_alpha});
     }
-    if (m_batching)
-        return;
-    bind();
-    drawQuads(out.data(), out.size());
+    if (!m_batching)
+        drawBatch();
 }
 
-void COGLImage::drawQuads(const CFrameCache::SVertex* v, size_t count)
+void COGLImage::drawBatch()
 {
-    bool opaque = true;
-    for (size_t i = 0; i < count; ++i)
-        opaque = opaque && v[i].a == 255;
-    CFrameCache* cache = CFrameCache::getInstance();
-    CFrameCache::SDraw how;
-    how.texture = static_cast<unsigned>(m_texture);
-    how.serial = m_serial;
-    how.blend = !(opaque && drawsUnblended() && cache->windowBox(v, count).area() >= MIN_UNBLENDED_AREA);
-    // Where the quads show only clear texels a recorded frame leaves them out.
-    SWindowBox reach;
-    if (how.blend && cache->isRecording() && contentReach(v, count, reach))
-        how.reach = &reach;
-    cache->draw(GL_TRIANGLES, v, count, how);
-}
-
-// Linear filtering reaches half a texel beyond the one hit; two are kept.
-bool COGLImage::contentReach(const CFrameCache::SVertex* v, size_t count, SWindowBox& reach) const
-{
-    const float MARGIN = 2;
-    if (!m_hasContentBox || st_plainDraws || !CScreen::getInstance()->isAlphaZeroInvisible())
-        return false;
-    st_reach.clear();
-    for (const CFrameCache::SVertex* q = v; q + 6 <= v + count; q += 6) {
-        // A quad's top-left, top-right and bottom-left corners; texel
-        // coordinates along its top edge (u) and its left edge (v).
-        const CFrameCache::SVertex &tl = q[0], &tr = q[1], &bl = q[2];
-        const float u0 = tl.s * m_textureWidth, u1 = tr.s * m_textureWidth;
-        const float v0 = tl.t * m_textureHeight, v1 = bl.t * m_textureHeight;
-        if (u0 == u1 || v0 == v1)
-            return false;
-        // The content's texels the quad shows, and where they are on it.
-        const float a0 = std::max(std::min(u0, u1), m_contentBox[0] - MARGIN);
-        const float a1 = std::min(std::max(u0, u1), m_contentBox[2] + MARGIN);
-        const float b0 = std::max(std::min(v0, v1), m_contentBox[1] - MARGIN);
-        const float b1 = std::min(std::max(v0, v1), m_contentBox[3] + MARGIN);
-        if (a0 >= a1 || b0 >= b1)
-            continue;
-        for (const float a : {a0, a1})
-            for (const float b : {b0, b1}) {
-                const float fu = (a - u0) / (u1 - u0), fv = (b - v0) / (v1 - v0);
-                st_reach.push_back({tl.x + fu * (tr.x - tl.x) + fv * (bl.x - tl.x),
-                                    tl.y + fu * (tr.y - tl.y) + fv * (bl.y - tl.y), 0, 0, 0, 0, 0, 0});
-            }
-    }
-    reach = CFrameCache::getInstance()->windowBox(st_reach.data(), st_reach.size());
-    return true;
-}
-
-bool COGLImage::drawsUnblended() const
-{
-    return m_opaque && !st_plainDraws && m_alpha == 255 && CScreen::getInstance()->isAlphaOneReplacing();
+    if (!m_batch.empty())
+        CFrameCache::getInstance()->draw(GL_TRIANGLES, m_batch.data(), m_batch.size(), static_cast<unsigned>(m_texture),
+                                         m_serial);
+    m_batch.clear();
 }
 
 void COGLImage::beginBatch()
@@ -334,9 +292,7 @@ void COGLImage::endBatch()
     if (!m_batching)
         return;
     m_batching = false;
-    if (!m_batch.empty())
-        drawQuads(m_batch.data(), m_batch.size());
-    m_batch.clear();
+    drawBatch();
 }
 
 COGLImage::STexCoords COGLImage::wholeCoords(bool flipX, bool flipY) const
@@ -424,6 +380,7 @@ int COGLImage::getTexture()
 void COGLImage::deleteTexture()
 {
     m_pending = false;
+    m_decoded.reset();
     m_undecodable = false;
     if (m_texture >= 0) {
         CFrameCache::getInstance()->textureChanging(m_serial);
@@ -434,7 +391,5 @@ void COGLImage::deleteTexture()
     m_s0 = m_t0 = m_s1 = m_t1 = 0;
     m_width = m_height = 0;
     m_texture = -1;
-    m_opaque = false;
-    m_hasContentBox = false;
     deleteImageOnly();
 }

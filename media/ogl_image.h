@@ -13,24 +13,19 @@
 #include "media/window_box.h"
 
 // One OpenGL texture made from an image file or a surface, or reserved as a
-// render target. Draws itself as one textured quad at its display size
-// (logical units), with its own alpha. Needs the screen's GL context.
-//
-// The decoded pixels are freed once the texture is made. What is kept of
-// them is what the widgets' hit test reads: the image's pixel size and which
-// pixels are fully transparent (one bit each, only for per-pixel alpha).
-// The pixels themselves are read back from the texture when asked for
-// (getSurface, getPixel).
+// render target, drawn as textured quads at its display size (logical
+// units) with its own alpha. Needs the screen's GL context. Of the decoded
+// pixels only what the widgets' hit test reads is kept once the texture is
+// made: the pixel size and which pixels are clear (a bit each, with
+// per-pixel alpha); getSurface reads the pixels back from the texture.
 class COGLImage
 {
 public:
     // Loads the file through the file system. Throws CException -13 when it
-    // cannot be opened, decoded or made a texture. A PNG file is only read
-    // here for its size and checked whole (every chunk there, checksums
-    // right): it is decoded and uploaded when first drawn, bound, hit-tested
-    // or asked for its texture. Should that decoding still fail, the failure
-    // is logged once and the image draws nothing and has no texture: no draw
-    // throws it mid-frame.
+    // cannot be opened, decoded or made a texture. A PNG is only checked
+    // whole here (every chunk there, checksums right) and decoded when first
+    // used; should that still fail, it is logged once and the image draws
+    // nothing and has no texture (no draw throws mid-frame).
     COGLImage(std::string file, bool alpha);
     // The caller keeps s. Throws CException -1 for a null surface, -13 when
     // it cannot be made a texture.
@@ -39,11 +34,10 @@ public:
     COGLImage(unsigned w, unsigned h, bool unused);
     virtual ~COGLImage();
 
-    // Replaces the texture with one made from source; alpha keeps per-pixel
-    // alpha. The image fills the texture's top-left. Where the driver takes
-    // non-power-of-two textures, the texture is one clear texel larger than
-    // an image size that is not a power of two (so that edges filter as
-    // below); elsewhere it is padded with clear texels to powers of two.
+    // Replaces the texture with one made from source (alpha: with per-pixel
+    // alpha), at its top-left. A size that is not a power of two takes one
+    // clear texel more where the driver allows (edges filter as when
+    // padded), else clear texels up to the power of two.
     void createTexture(SDL_Surface* source, bool alpha);
     // Reserves a texture that is then filled at the power-of-two size from
     // the frame buffer (glCopyTexImage2D).
@@ -61,18 +55,15 @@ public:
     bool drawRect(float x, float y, const QVX::CRect& r, bool flipX, bool flipY);
     bool drawRectRotated(float x, float y, const QVX::CRect& r, float angle, bool flipX, bool flipY);
 
-    // Between beginBatch and endBatch the draws above go into one GL draw
-    // call instead of one each (a tiled background is hundreds of quads).
-    // The quads are sent at endBatch. Only this image is drawn in between,
-    // and nothing changes the drawing state (CFrameCache) or the image's
-    // alpha.
-    // beginBatch throws CException -13 when there is no texture.
+    // The draws in between are sent at endBatch as one draw (a tiled
+    // background is hundreds of quads); meanwhile nothing else is drawn and
+    // neither the drawing state nor the alpha changes. beginBatch throws
+    // CException -13 when there is no texture.
     void beginBatch();
     void endBatch();
-    // An affine transform the draws above apply to their corners on the CPU,
-    // below the model-view matrix: (x, y) becomes (a x + c y + e, b x + d y + f) for
-    // affine = {a, b, c, d, e, f}; null for none. Quads of different
-    // transforms then share one batch, which no matrix change may split.
+    // affine = {a, b, c, d, e, f} moves the corners of the draws above on the
+    // CPU, below the model-view matrix, to (a x + c y + e, b x + d y + f), so
+    // that quads of different transforms share a batch; null for none.
     void setTransform(const float* affine);
 
     // The display size; the texture is untouched.
@@ -90,14 +81,10 @@ public:
     // as clear with per-pixel alpha and as opaque without; false without
     // pixels.
     bool isClear(int x, int y);
-    // The image's pixels as createTexture converted its source (the screen's
-    // format, with alpha in alpha mode); null without pixels (render
-    // targets, after deleteImageOnly) or texture. Owned by the image. Not
-    // kept from the start: the first call reads the texture back (one GL
-    // read of the whole texture and a conversion, about an upload's cost)
-    // and keeps the copy until deleteImageOnly or deleteTexture, the memory
-    // of the image's pixels once more. Compressed textures read back as
-    // their compression left them.
+    // The pixels as createTexture converted its source (the screen's format,
+    // with alpha in alpha mode), owned by the image; null without pixels or
+    // texture. The first call reads the texture back (about an upload's
+    // cost) and the copy is kept until deleteImageOnly or deleteTexture.
     SDL_Surface* getSurface();
     // The raw pixel (x, y) of getSurface in its format (1 to 4 bytes); 0
     // without it or outside it.
@@ -107,14 +94,6 @@ public:
     void deleteImageOnly();
     // Frees the texture and what is kept of the pixels.
     void deleteTexture();
-
-    // Whether a draw of MIN_UNBLENDED_AREA window pixels or more now goes
-    // without blending (smaller ones keep it): the texture has alpha 255 in
-    // every texel (an image without a partly or fully transparent pixel that
-    // fills its texture), the alpha multiplier is 255 and the screen's
-    // blending would replace the pixels under such a quad. The frame is the
-    // same as blended. False for a PNG not decoded yet.
-    bool drawsUnblended() const;
 
     float getWidth() const { return m_width; }
     float getHeight() const { return m_height; }
@@ -130,16 +109,9 @@ public:
     // When set and GL_ARB_texture_compression is present, textures are
     // stored compressed. Off unless a caller sets it.
     static bool st_enableTexCompression;
-    // When set, textures are padded to powers of two also where the driver
-    // takes other sizes, as on a driver that does not (read when an image is
-    // made and when its texture is). Off unless a caller sets it.
+    // When set, textures are padded to powers of two as on a driver that
+    // takes no other sizes. Off unless a caller sets it.
     static bool st_padToPowerOfTwo;
-    // When set, every draw blends its whole quad, opaque images and clear
-    // margins too (to compare the frames). Off unless a caller sets it.
-    static bool st_plainDraws;
-    // Turning blending off splits the software renderer's run of draws: it
-    // pays only from this many window pixels on.
-    static const long long MIN_UNBLENDED_AREA = 4096;
 
 private:
     COGLImage(const COGLImage&) = delete;
@@ -169,32 +141,36 @@ private:
     // Corners top-left, top-right, bottom-left, bottom-right; drawn at once
     // or kept for the batch, as two triangles.
     void emitQuad(const float corners[4][2], const STexCoords& c);
-    // One draw of quads, six vertices each.
-    void drawQuads(const CFrameCache::SVertex* v, size_t count);
-    // The window box out of which the quads sample only clear texels, which
-    // the screen's blending leaves as they are; false when there is none to
-    // use.
-    bool contentReach(const CFrameCache::SVertex* v, size_t count, SWindowBox& reach) const;
+    // Draws the quads of m_batch, six vertices each, and empties it.
+    void drawBatch();
 
     // A new texture, bound, of tw x th holding copy at its top-left, the
     // texels beyond clear. Throws CException -13 when copy cannot be staged
     // or stored.
     static unsigned upload(SDL_Surface* copy, int tw, int th);
-    // Keeps the pixel size, which pixels have alpha 0 when copy has an alpha
-    // channel, where the others are, and whether none has an alpha below 255.
+    // Keeps the pixel size and which pixels have alpha 0 when copy has an
+    // alpha channel.
     void keepTransparency(SDL_Surface* copy);
     // Reads ops through when it holds a PNG: a whole one is put off (true:
     // to decode when first used, its pixel and display size set); one that
     // is not throws the loading error. False, ops rewound, for other files.
     bool putOff(SDL_RWops* ops, const std::string& file, bool alpha);
-    // Decodes the file of ops (closed) into the texture.
-    void decode(SDL_RWops* ops, const std::string& file, bool alpha);
-    // Decodes and uploads a PNG whose loading was put off; a failure is
-    // logged and leaves the image undecodable.
-    void loadPending();
+    // Decodes the file of ops (closed).
+    static SurfacePtr decode(SDL_RWops* ops, const std::string& file);
+    // The pixels a texture is made of: source itself in alpha mode when it
+    // is in the texture's byte order (a conversion would change no byte),
+    // else source converted to the screen's format, held by copy.
+    static SDL_Surface* textureSource(SDL_Surface* source, bool alpha, SurfacePtr& copy);
+    static bool inTextureOrder(const SDL_Surface* s);
+    // Decodes and uploads a PNG put off; maskOnly (a hit test) keeps only
+    // which pixels are clear and the decoded pixels, uploaded when drawn. A
+    // failure is logged and leaves the image undecodable.
+    void loadPending(bool maskOnly = false);
 
-    // A PNG not decoded yet, and what to decode.
+    // A PNG not decoded yet, and what to decode; once a hit test decoded
+    // it for its clear pixels, the decoded pixels, to upload when drawn.
     bool m_pending = false;
+    SurfacePtr m_decoded;
     std::string m_file;
     bool m_alphaMode = false;
     // Its decoding failed: drawn as nothing.
@@ -203,15 +179,10 @@ private:
     SDL_Surface* m_surface = nullptr;
     int m_pixelWidth = 0;
     int m_pixelHeight = 0;
-    // Row by row, one per pixel; empty for an image without per-pixel alpha.
-    std::vector<bool> m_clear;
+    // Row by row, a bit per pixel (bit i % 64 of word i / 64); empty for an
+    // image without per-pixel alpha.
+    std::vector<uint64_t> m_clear;
     bool m_clearOutside = false;
-    // Every texel of the texture has alpha 255.
-    bool m_opaque = false;
-    // The texels holding a pixel that is not clear: left, top, right, bottom
-    // (exclusive); set when that is less than the whole image.
-    bool m_hasContentBox = false;
-    float m_contentBox[4] = {0, 0, 0, 0};
     float m_textureWidth = 0;
     float m_textureHeight = 0;
     unsigned char m_alpha;
@@ -223,10 +194,6 @@ private:
     std::vector<CFrameCache::SVertex> m_batch;
     // Which upload the texture holds, to tell frames apart.
     uint64_t m_serial = 0;
-    // The vertices and reach of the last draw of any image, kept for their
-    // capacity (one window draws at a time).
-    static std::vector<CFrameCache::SVertex> st_vertices;
-    static std::vector<CFrameCache::SVertex> st_reach;
     bool m_transformed = false;
     float m_affine[6] = {1, 0, 0, 1, 0, 0};
 };

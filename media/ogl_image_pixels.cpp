@@ -113,31 +113,42 @@ bool COGLImage::putOff(SDL_RWops* ops, const std::string& file, bool alpha)
     return true;
 }
 
-void COGLImage::decode(SDL_RWops* ops, const std::string& file, bool alpha)
+COGLImage::SurfacePtr COGLImage::decode(SDL_RWops* ops, const std::string& file)
 {
     SurfacePtr loaded(IMG_Load_RW(ops, 1));
     if (!loaded)
         throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
-    createTexture(loaded.get(), alpha);
+    return loaded;
 }
 
-void COGLImage::loadPending()
+void COGLImage::loadPending(bool maskOnly)
 {
-    if (!m_pending)
+    if (!m_pending || (maskOnly && m_decoded))
         return;
-    m_pending = false;
+    m_pending = maskOnly;
     // The display size set meanwhile stays.
     const float width = m_width, height = m_height;
     try {
-        QVX::FsManager* fs = QVX::FsManager::getInstance();
-        SDL_RWops* ops = fs->open(m_file.c_str(), 0);
-        if (ops == nullptr)
-            throw CException(-13, "COGLImage:: Could not load image %s reason %s", m_file.c_str(), fs->getError());
-        decode(ops, m_file, m_alphaMode);
+        SurfacePtr loaded = std::move(m_decoded);
+        if (!loaded) {
+            QVX::FsManager* fs = QVX::FsManager::getInstance();
+            SDL_RWops* ops = fs->open(m_file.c_str(), 0);
+            if (ops == nullptr)
+                throw CException(-13, "COGLImage:: Could not load image %s reason %s", m_file.c_str(), fs->getError());
+            loaded = decode(ops, m_file);
+        }
+        if (maskOnly) {
+            SurfacePtr copy;
+            keepTransparency(textureSource(loaded.get(), m_alphaMode, copy));
+            m_decoded = std::move(loaded);
+        } else {
+            createTexture(loaded.get(), m_alphaMode);
+        }
     } catch (const CException& e) {
         // Met while drawing a frame or testing a click: the image shows
         // nothing instead, and says so once.
         CLogger::log(0, "%s, drawn as nothing \n", e.obtenerDescripcion());
+        m_pending = false;
         m_undecodable = true;
     }
     m_width = width;
@@ -151,43 +162,31 @@ void COGLImage::keepTransparency(SDL_Surface* copy)
     const Uint32 alphaMask = copy->format->Amask;
     // Outside the image the pixel is 0, whose alpha is 0 only in a format with alpha.
     m_clearOutside = alphaMask != 0;
-    // Without alpha every pixel is uploaded opaque.
-    m_opaque = alphaMask == 0;
-    if (alphaMask == 0 || (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0))
+    // Pixels with alpha come 32-bit (SDL_DisplayFormatAlpha's, the texture's
+    // order); any other count as not clear.
+    if (alphaMask == 0 || copy->format->BytesPerPixel != 4 || (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0))
         return;
-    m_opaque = true;
-    m_clear.resize(static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight));
-    int x0 = m_pixelWidth, y0 = m_pixelHeight, x1 = 0, y1 = 0;
+    m_clear.assign((static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight) + 63) / 64, 0);
     for (int y = 0; y < m_pixelHeight; ++y) {
-        for (int x = 0; x < m_pixelWidth; ++x) {
-            const Uint32 alpha = rawPixel(copy, x, y) & alphaMask;
-            m_clear[static_cast<size_t>(y) * m_pixelWidth + x] = alpha == 0;
-            m_opaque = m_opaque && alpha == alphaMask;
-            if (alpha != 0) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x + 1);
-                y1 = std::max(y1, y + 1);
-            }
-        }
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(copy->pixels) + y * copy->pitch);
+        size_t i = static_cast<size_t>(y) * static_cast<size_t>(m_pixelWidth);
+        for (int x = 0; x < m_pixelWidth; ++x, ++i)
+            if ((row[x] & alphaMask) == 0)
+                m_clear[i / 64] |= uint64_t(1) << (i % 64);
     }
-    m_hasContentBox = x0 > 0 || y0 > 0 || x1 < m_pixelWidth || y1 < m_pixelHeight;
-    m_contentBox[0] = static_cast<float>(std::min(x0, x1));
-    m_contentBox[1] = static_cast<float>(std::min(y0, y1));
-    m_contentBox[2] = static_cast<float>(x1);
-    m_contentBox[3] = static_cast<float>(y1);
     if (SDL_MUSTLOCK(copy))
         SDL_UnlockSurface(copy);
 }
 
 bool COGLImage::isClear(int x, int y)
 {
-    loadPending();
+    loadPending(true);
     if (!hasPixels())
         return false;
     if (x < 0 || y < 0 || x >= m_pixelWidth || y >= m_pixelHeight)
         return m_clearOutside;
-    return !m_clear.empty() && m_clear[static_cast<size_t>(y) * m_pixelWidth + x];
+    const size_t i = static_cast<size_t>(y) * static_cast<size_t>(m_pixelWidth) + static_cast<size_t>(x);
+    return !m_clear.empty() && (m_clear[i / 64] >> (i % 64) & 1) != 0;
 }
 
 SDL_Surface* COGLImage::getSurface()
@@ -229,5 +228,5 @@ void COGLImage::deleteImageOnly()
     m_surface = nullptr;
     m_pixelWidth = m_pixelHeight = 0;
     m_clearOutside = false;
-    std::vector<bool>().swap(m_clear);
+    std::vector<uint64_t>().swap(m_clear);
 }

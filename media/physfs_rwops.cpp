@@ -49,39 +49,26 @@ void setPhysfsError()
 int SDLCALL rwSeek(SDL_RWops* ops, int offset, int whence)
 {
     PHYSFS_File* handle = handleOf(ops);
-    PHYSFS_sint64 target = 0;
-
-    if (whence == SEEK_SET) {
-        target = offset;
-    } else if (whence == SEEK_CUR) {
-        PHYSFS_sint64 current = PHYSFS_tell(handle);
-        if (current == -1) {
-            SDL_SetError("Can't find position in file: %s", QVX::takeFileSystemError());
-            return -1;
-        }
-        if (current > INT_MAX) {
-            SDL_SetError("Can't fit current file position in an int!");
-            return -1;
-        }
-        if (offset == 0)
-            return static_cast<int>(current);
-        target = current + offset;
-    } else if (whence == SEEK_END) {
-        PHYSFS_sint64 length = PHYSFS_fileLength(handle);
-        if (length == -1) {
-            SDL_SetError("Can't find end of file: %s", QVX::takeFileSystemError());
-            return -1;
-        }
-        if (length > INT_MAX) {
-            SDL_SetError("Can't fit end-of-file position in an int!");
-            return -1;
-        }
-        target = length + offset;
-    } else {
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) {
         SDL_SetError("Invalid 'whence' parameter.");
         return -1;
     }
-
+    // Where offset counts from.
+    const bool current = whence == SEEK_CUR;
+    const PHYSFS_sint64 base = whence == SEEK_SET ? 0 : current ? PHYSFS_tell(handle) : PHYSFS_fileLength(handle);
+    if (base == -1) {
+        SDL_SetError(current ? "Can't find position in file: %s" : "Can't find end of file: %s",
+                     QVX::takeFileSystemError());
+        return -1;
+    }
+    if (base > INT_MAX) {
+        SDL_SetError(current ? "Can't fit current file position in an int!"
+                             : "Can't fit end-of-file position in an int!");
+        return -1;
+    }
+    if (current && offset == 0)
+        return static_cast<int>(base);
+    const PHYSFS_sint64 target = base + offset;
     if (target < 0) {
         SDL_SetError("Attempt to seek past start of file.");
         return -1;

@@ -103,7 +103,6 @@ void CScreen::init(int w, int h, int bpp, bool fullscreen, bool useGL)
     m_lastFrame = 0;
     m_invalid = true;
     m_alphaZeroInvisible = false;
-    m_alphaOneReplacing = false;
 
     CFrameCache::getInstance()->dropContext();
     if (SDL_WasInit(SDL_INIT_VIDEO))
@@ -208,12 +207,8 @@ void CScreen::beginFrame()
 {
     if (!m_useGL)
         return;
-    CFrameCache* cache = CFrameCache::getInstance();
-    cache->begin(m_clearColour);
-    if (cache->isRecording())
-        resetTransform();
-    else
-        clear();
+    CFrameCache::getInstance()->begin(m_clearColour);
+    resetTransform();
 }
 
 void CScreen::resetTransform()
@@ -303,7 +298,6 @@ void CScreen::setBlending(unsigned src, unsigned dst)
 {
     CFrameCache::getInstance()->setBlending(src, dst);
     m_alphaZeroInvisible = src == GL_SRC_ALPHA && (dst == GL_ONE_MINUS_SRC_ALPHA || dst == GL_ONE);
-    m_alphaOneReplacing = (src == GL_SRC_ALPHA || src == GL_ONE) && (dst == GL_ONE_MINUS_SRC_ALPHA || dst == GL_ZERO);
 }
 
 void CScreen::deinit()
@@ -312,5 +306,4 @@ void CScreen::deinit()
     SDL_Quit();
     m_screen = nullptr;
     m_alphaZeroInvisible = false;
-    m_alphaOneReplacing = false;
 }

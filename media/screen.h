@@ -29,33 +29,26 @@ public:
     // recorded, and flip draws only where it differs from the frame shown
     // (CFrameCache).
     void beginFrame();
-    // Shows the frame; returns no sooner than flipInterval after the
-    // previous flip returned. The frame shown is then up to date. A recorded
-    // frame the same as the one shown is not swapped in: flip then waits as
-    // waitFrame does.
+    // Shows the frame, no sooner than flipInterval after the previous flip
+    // returned; a recorded frame the same as the one shown is not swapped
+    // in, flip then waiting as waitFrame does.
     void flip();
 
-    // Redrawing only what changed: whatever changes what the screen shows
-    // (a widget, an animation, the world, input, a new state) calls
-    // invalidate, and the frame loop draws and flips only while the screen
-    // is invalid; otherwise it calls waitFrame. Invalid from init until the
-    // next flip.
+    // Whatever changes what the screen shows calls invalidate; the frame
+    // loop draws and flips only while the screen is invalid (from init until
+    // the next flip), else it calls waitFrame.
     void invalidate() { m_invalid = true; }
     bool isInvalid() const { return m_invalid; }
-    // Instead of a frame that would show nothing new: returns at the next
-    // frame time (MIN_FLIP_INTERVAL_MS after the previous frame), or sooner
-    // once an input event is queued. It sleeps meanwhile, woken by the
-    // window system's connection when input comes (without one, at the
-    // frame time).
+    // Sleeps until the next frame time (MIN_FLIP_INTERVAL_MS after the
+    // previous frame), woken early by input on the window system's
+    // connection.
     void waitFrame();
     // Whether an event other than a user event (the widgets' periodic event)
     // is queued; pumps the events first. False without video.
     static bool hasPendingInput();
-    // Shows the boxes (window pixels) of the frame drawn in the back buffer,
-    // which must hold the whole frame, and tells whether it could: false,
-    // showing nothing, where the window cannot show part of a frame (GLX
-    // without GLX_MESA_copy_sub_buffer); the frame is then swapped in. One
-    // window-system call for all the boxes.
+    // Shows the boxes (window pixels) of the whole frame in the back buffer
+    // with one window-system call; false, showing nothing, where the window
+    // cannot show part of a frame (no GLX_MESA_copy_sub_buffer).
     bool present(const std::vector<SWindowBox>& boxes);
     // GL mode only.
     void setClearColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
@@ -64,10 +57,6 @@ public:
     // a fragment of alpha 0 (source factor GL_SRC_ALPHA, destination factor
     // GL_ONE_MINUS_SRC_ALPHA or GL_ONE), so such a draw can be left out.
     bool isAlphaZeroInvisible() const { return m_alphaZeroInvisible; }
-    // True when the blending set here replaces the frame buffer's pixel under
-    // a fragment of alpha 1 (source factor GL_SRC_ALPHA or GL_ONE, destination
-    // factor GL_ONE_MINUS_SRC_ALPHA or GL_ZERO), so such a draw needs none.
-    bool isAlphaOneReplacing() const { return m_alphaOneReplacing; }
     // Shuts all of SDL down.
     void deinit();
 
@@ -122,6 +111,5 @@ private:
     unsigned int m_lastFrame = 0;
     bool m_invalid = true;
     bool m_alphaZeroInvisible = false;
-    bool m_alphaOneReplacing = false;
     float m_clearColour[4] = {1, 1, 1, 1};
 };

@@ -84,6 +84,10 @@ protected:
         sprite->draw(850.0f + static_cast<float>(std::min(k, 5)), 600, false, false);
         changing->setDimensions(40, 40);
         changing->draw(700, 100, false, false);
+        // Draws in a row of one state are drawn together, each in its colour.
+        changing->setAlpha(k < 5 && k % 2 == 0 ? 128 : 255);
+        changing->draw(720, 130, false, false);
+        changing->setAlpha(255);
         // Tiles whose opaque rows hide what is under them; moved by half
         // pixels, clipped, turned.
         const float shift = 0.5f * static_cast<float>(std::min(k, 5));
@@ -116,6 +120,8 @@ protected:
         const CFrameCache::SVertex line[2] = {{50, 900, 0, 0, 0, 0, 0, 255},
                                               {k < 7 ? 250.0f : 260.0f, 950, 0, 0, 0, 0, 0, 255}};
         CFrameCache::getInstance()->draw(GL_LINES, line, 2);
+        const CFrameCache::SVertex redLine[2] = {{50, 910, 0, 0, 255, 0, 0, 255}, {250, 960, 0, 0, 255, 0, 0, 255}};
+        CFrameCache::getInstance()->draw(GL_LINES, redLine, 2);
         if (k == 7) {
             // Made again after it was drawn in this frame.
             changing->draw(760, 100, false, false);
@@ -229,21 +235,4 @@ TEST_F(FrameCache, FlushDrawsTheFrameSoFar)
     sprite->draw(300, 300, false, false);
     EXPECT_EQ(zvtest::GREEN, GLWindow::readPixel(340, 340));
     EXPECT_TRUE(cache->finish());
-}
-
-// Switched off, a frame goes straight to GL and is always shown.
-TEST_F(FrameCache, OffDrawsEveryFrameWhole)
-{
-    CScreen* screen = CScreen::getInstance();
-    CFrameCache* cache = CFrameCache::getInstance();
-    CFrameCache::st_enabled = false;
-    for (int k = 0; k < 2; ++k) {
-        screen->beginFrame();
-        EXPECT_FALSE(cache->isRecording());
-        ground->setDimensions(100, 100);
-        ground->draw(0, 0, false, false);
-        EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(200, 200));
-        EXPECT_TRUE(cache->finish());
-    }
-    CFrameCache::st_enabled = true;
 }

@@ -370,6 +370,36 @@ TEST_F(Texture, APngIsDecodedWhenFirstUsed)
     EXPECT_FLOAT_EQ(50, bad.getWidth());
 }
 
+// A hit test before the first draw decodes the PNG for its clear pixels
+// alone, making no texture (nor does a draw at alpha 0), and answers as
+// after a draw, inside and out, in alpha mode and without; the image then
+// draws as ever.
+TEST_F(Texture, AHitTestBeforeTheFirstDrawAnswersAsAfterIt)
+{
+    home.write("holes.png", zvtest::pngBytes(5, 4, [](int x, int y) {
+                   return (x + y) % 3 == 0 ? zvtest::CLEAR : Rgba{0, 0, 255, static_cast<Uint8>(x == 4 ? 128 : 255)};
+               }));
+    for (const bool alpha : {true, false}) {
+        SCOPED_TRACE(alpha ? "alpha" : "no alpha");
+        COGLImage drawn("holes.png", alpha), tested("holes.png", alpha);
+        ASSERT_GE(drawn.getTexture(), 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        tested.setAlpha(0);
+        tested.draw(0, 0, false, false);
+        tested.setAlpha(255);
+        for (int y = -1; y <= 4; ++y)
+            for (int x = -1; x <= 5; ++x)
+                EXPECT_EQ(drawn.isClear(x, y), tested.isClear(x, y)) << x << "," << y;
+        GLint bound = -1;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(0, bound) << "no texture made";
+        tested.draw(0, 0, false, false);
+        EXPECT_EQ(zvtest::BLUE, GLWindow::readPixel(1, 0));
+        EXPECT_EQ(drawn.isClear(0, 0), tested.isClear(0, 0));
+        EXPECT_EQ(tested.isClear(0, 0) ? zvtest::WHITE : zvtest::BLACK, GLWindow::readPixel(0, 0));
+    }
+}
+
 TEST_F(Texture, LoadFailuresSayWhichFileAndWhy)
 {
     home.write("broken.png", "this is no picture");
@@ -483,120 +513,4 @@ TEST_F(Texture, AlphaZeroDrawsNothingOnlyWhenBlendingKeepsThePixels)
         EXPECT_EQ(c.invisible, GLWindow::readPixel(25, 25) == zvtest::WHITE) << GLWindow::readPixel(25, 25);
     }
     screen->setBlending(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-}
-
-// Only an image whose every texel is opaque, at alpha 255 and under a
-// blending that replaces what is under it, skips blending; its frame is the
-// one the blended draw gives, stretched and turned, edges included.
-TEST_F(Texture, OpaqueImagesDrawUnblendedAndTheSamePixels)
-{
-    auto pattern = [](int x, int y) { return (x + 2 * y) % 3 ? TL : BR; };
-    home.write("opaque.png", zvtest::pngBytes(16, 8, pattern));
-    home.write("odd.png", zvtest::pngBytes(12, 10, pattern));
-    home.write("veiled.png", zvtest::pngBytes(16, 8, [&](int x, int y) {
-                   return x == 15 && y == 0 ? Rgba{0, 255, 0, 254} : pattern(x, y);
-               }));
-    home.write("holed.png",
-               zvtest::pngBytes(16, 8, [&](int x, int y) { return x == 3 && y == 7 ? zvtest::CLEAR : pattern(x, y); }));
-    CScreen* screen = CScreen::getInstance();
-    const struct {
-        const char* file;
-        bool alpha;
-        unsigned char multiplier;
-        GLenum dst;
-        bool unblended;
-    } cases[] = {
-        {"opaque.png", true, 255, GL_ONE_MINUS_SRC_ALPHA, true},
-        {"opaque.png", false, 255, GL_ONE_MINUS_SRC_ALPHA, true},
-        {"odd.png", true, 255, GL_ONE_MINUS_SRC_ALPHA, false},
-        {"veiled.png", true, 255, GL_ONE_MINUS_SRC_ALPHA, false},
-        {"holed.png", true, 255, GL_ONE_MINUS_SRC_ALPHA, false},
-        {"opaque.png", true, 200, GL_ONE_MINUS_SRC_ALPHA, false},
-        {"opaque.png", true, 255, GL_ONE, false},
-    };
-    COGLImage under("quad.png", true);
-    under.setDimensions(300, 200);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + (c.alpha ? "" : " without alpha") + " at " + std::to_string(c.multiplier) +
-                     (c.dst == GL_ONE ? " added" : ""));
-        COGLImage image(c.file, c.alpha);
-        image.getTexture(); // decoded
-        image.setAlpha(c.multiplier);
-        std::vector<unsigned char> frames[2];
-        for (int blend = 0; blend < 2; ++blend) {
-            COGLImage::st_plainDraws = blend == 1;
-            GLWindow::clear();
-            under.draw(0, 0, false, false);
-            screen->setBlending(GL_SRC_ALPHA, c.dst);
-            EXPECT_EQ(c.unblended && blend == 0, image.drawsUnblended());
-            image.setDimensions(160, 80);
-            image.draw(10, 10, false, false);
-            image.setDimensions(90, 50);
-            image.drawRotated(40, 30, 30, true, false);
-            image.beginBatch();
-            image.drawRect(150, 120, QVX::CRect(2, 1, 40, 30), false, true);
-            image.drawRotated(200, 40, -45, false, false);
-            image.endBatch();
-            image.restoreDimensions();
-            screen->setBlending(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            frames[blend] = GLWindow::readFrame();
-        }
-        COGLImage::st_plainDraws = false;
-        EXPECT_TRUE(frames[0] == frames[1]);
-    }
-    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
-}
-
-// A recorded frame leaves out the fragments that sample only the clear
-// margins of an image; the frame is the one the whole quads give, however
-// the image is drawn.
-TEST_F(Texture, ClearMarginsAreLeftOutWithoutChangingTheFrame)
-{
-    home.write("framed.png", zvtest::pngBytes(40, 30, [](int x, int y) {
-                   if (x < 6 || x > 33 || y < 9 || y > 20)
-                       return zvtest::CLEAR;
-                   return (x + y) % 4 ? Rgba{200, 40, 90, 160} : BL;
-               }));
-    home.write("empty.png", zvtest::pngBytes(8, 8, zvtest::CLEAR));
-    COGLImage under("quad.png", true);
-    under.setDimensions(400, 300);
-    for (const char* file : {"framed.png", "empty.png"}) {
-        SCOPED_TRACE(file);
-        COGLImage image(file, true);
-        std::vector<unsigned char> frames[2];
-        for (int plain = 0; plain < 2; ++plain) {
-            COGLImage::st_plainDraws = plain == 1;
-            CFrameCache* cache = CFrameCache::getInstance();
-            cache->reset();
-            CScreen::getInstance()->beginFrame();
-            under.draw(0, 0, false, false);
-            image.setDimensions(120, 90);
-            image.draw(10.5f, 10.25f, false, false);
-            image.draw(140, 10, true, true);
-            image.setDimensions(130, 70);
-            image.draw(270, 10, false, false);
-            image.drawRotated(250, 120, 20, false, false);
-            image.setDimensions(17, 11);
-            image.draw(10, 110, true, false);
-            image.restoreDimensions();
-            image.beginBatch();
-            for (int i = 0; i < 6; ++i)
-                image.drawRect(10 + 33.3f * i, 150, QVX::CRect(3, 5, 33.3f, 25), false, i % 2 == 1);
-            image.endBatch();
-            image.setDimensions(120, 90);
-            cache->pushMatrix();
-            cache->translate(250, 300);
-            cache->rotate(-25);
-            cache->scale(1.7f, -0.6f);
-            image.draw(0, 0, false, false);
-            cache->popMatrix();
-            image.restoreDimensions();
-            ASSERT_TRUE(cache->finish());
-            EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
-            frames[plain] = GLWindow::readFrame();
-        }
-        COGLImage::st_plainDraws = false;
-        EXPECT_TRUE(frames[0] == frames[1]);
-    }
-    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
 }
