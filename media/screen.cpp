@@ -23,16 +23,13 @@ bool CScreen::st_noGLContext = false;
 bool CScreen::st_presentInPlace = true;
 
 CScreen::CScreen()
-    : m_width(0), m_height(0), m_screen(nullptr), m_useGL(false), m_scaleX(1.0f), m_scaleY(1.0f), m_lastFlip(0)
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        SDL_Surface* current = SDL_GetVideoSurface();
-        if (current != nullptr) {
-            m_screen = current;
-            m_width = current->w;
-            m_height = current->h;
-            m_useGL = (current->flags & SDL_OPENGLBLIT) != 0;
-        }
+    SDL_Surface* current = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetVideoSurface() : nullptr;
+    if (current != nullptr) {
+        m_screen = current;
+        m_width = current->w;
+        m_height = current->h;
+        m_useGL = (current->flags & SDL_OPENGLBLIT) != 0;
     }
 }
 

@@ -90,14 +90,14 @@ private:
     // The model-view matrix and edge clip planes of a new frame, and the scale.
     void resetTransform();
 
-    int m_width;
-    int m_height;
-    SDL_Surface* m_screen;
-    bool m_useGL;
-    float m_scaleX;
-    float m_scaleY;
+    int m_width = 0;
+    int m_height = 0;
+    SDL_Surface* m_screen = nullptr;
+    bool m_useGL = false;
+    float m_scaleX = 1;
+    float m_scaleY = 1;
     // SDL ticks when the previous flip returned; 0 before the first.
-    unsigned int m_lastFlip;
+    unsigned int m_lastFlip = 0;
     unsigned int m_flips = 0;
     // SDL ticks when the previous frame (flipped or waited out) ended.
     unsigned int m_lastFrame = 0;
