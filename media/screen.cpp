@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <GL/glew.h>
 #include <GL/glxew.h>
@@ -50,23 +51,17 @@ const SGLMode* glMode(int bpp)
     return nullptr;
 }
 
-// The GL window's attributes for bpp; CException -13 for a bpp GL cannot use.
+// The GL window's attributes for a bpp of GL_MODES.
 void setGLAttributes(int bpp)
 {
     const SGLMode* mode = glMode(bpp);
-    if (mode == nullptr)
-        throw CException(-13, "CScreen::method Invalid bpp %d \n", bpp);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, mode->red);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, mode->green);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, mode->blue);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, mode->depth);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);
+    const std::pair<SDL_GLattr, int> attributes[] = {
+        {SDL_GL_RED_SIZE, mode->red},     {SDL_GL_GREEN_SIZE, mode->green}, {SDL_GL_BLUE_SIZE, mode->blue},
+        {SDL_GL_DEPTH_SIZE, mode->depth}, {SDL_GL_DOUBLEBUFFER, 1},         {SDL_GL_STENCIL_SIZE, 0},
+        {SDL_GL_ACCUM_RED_SIZE, 0},       {SDL_GL_ACCUM_GREEN_SIZE, 0},     {SDL_GL_ACCUM_BLUE_SIZE, 0},
+        {SDL_GL_ACCUM_ALPHA_SIZE, 0},     {SDL_GL_SWAP_CONTROL, 1}};
+    for (const auto& attribute : attributes)
+        SDL_GL_SetAttribute(attribute.first, attribute.second);
 }
 
 // Sleeps ms at most, woken early when the window system's connection has
