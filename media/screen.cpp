@@ -146,10 +146,9 @@ void CScreen::initDrawingState(int w, int h)
     const float ortho[16] = {
         2.0f / static_cast<float>(w), 0, 0, 0, 0, -2.0f / static_cast<float>(h), 0, 0, 0, 0, -2, 0, -1, 1, -1, 1};
     cache->setProjection(ortho);
-    cache->loadIdentity();
     for (int i = 0; i < CFrameCache::clipPlaneCount(); ++i)
         cache->enableClipPlane(i, i < 4);
-    setEdgeClipPlanes();
+    resetTransform(1, 1);
     setBlending(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
@@ -158,19 +157,6 @@ void CScreen::initSDL(int w, int h, int bpp, bool fullscreen)
     m_screen = SDL_SetVideoMode(w, h, bpp, SDL_DOUBLEBUF | (fullscreen ? SDL_FULLSCREEN : 0));
     if (m_screen == nullptr)
         throw CException(-13, "CScreen::initGL Could not create SDL: %s \n", SDL_GetError());
-}
-
-// y >= 0, y <= h, x >= 0, x <= w in the coordinates of the current matrix.
-void CScreen::setEdgeClipPlanes()
-{
-    const GLdouble planes[4][4] = {
-        {0, 1, 0, 0},
-        {0, -1, 0, static_cast<GLdouble>(m_height)},
-        {1, 0, 0, 0},
-        {-1, 0, 0, static_cast<GLdouble>(m_width)},
-    };
-    for (int i = 0; i < 4; ++i)
-        CFrameCache::getInstance()->clipPlane(i, planes[i]);
 }
 
 void CScreen::setScaleFrom(int logicalW, int logicalH)
@@ -192,7 +178,7 @@ void CScreen::clear()
     // Nothing tests depth: clearing it would be a second full-screen fill.
     glClearColor(m_clearColour[0], m_clearColour[1], m_clearColour[2], m_clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    resetTransform();
+    resetTransform(m_scaleX, m_scaleY);
 }
 
 void CScreen::beginFrame()
@@ -200,21 +186,28 @@ void CScreen::beginFrame()
     if (!m_useGL)
         return;
     CFrameCache::getInstance()->begin(m_clearColour);
-    resetTransform();
+    resetTransform(m_scaleX, m_scaleY);
 }
 
-void CScreen::resetTransform()
+// The edge clip planes are y >= 0, y <= h, x >= 0, x <= w in window pixels.
+void CScreen::resetTransform(float scaleX, float scaleY)
 {
     CFrameCache* cache = CFrameCache::getInstance();
     cache->loadIdentity();
-    setEdgeClipPlanes();
-    cache->scale(m_scaleX, m_scaleY);
+    const GLdouble planes[4][4] = {
+        {0, 1, 0, 0},
+        {0, -1, 0, static_cast<GLdouble>(m_height)},
+        {1, 0, 0, 0},
+        {-1, 0, 0, static_cast<GLdouble>(m_width)},
+    };
+    for (int i = 0; i < 4; ++i)
+        cache->clipPlane(i, planes[i]);
+    cache->scale(scaleX, scaleY);
 }
 
 void CScreen::flip()
 {
     if (m_useGL) {
-        // A frame the same as the one shown is not swapped in.
         CFrameCache* cache = CFrameCache::getInstance();
         if (!cache->finish()) {
             m_invalid = false;

@@ -86,9 +86,9 @@ private:
     void initGL(int w, int h, int bpp, bool fullscreen);
     void initDrawingState(int w, int h);
     void initSDL(int w, int h, int bpp, bool fullscreen);
-    void setEdgeClipPlanes();
-    // The model-view matrix and edge clip planes of a new frame, and the scale.
-    void resetTransform();
+    // The model-view matrix of a new frame, scaled, and the edge clip planes
+    // (set without enabling them).
+    void resetTransform(float scaleX, float scaleY);
 
     int m_width = 0;
     int m_height = 0;
