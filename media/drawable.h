@@ -21,7 +21,7 @@ public:
     int getId() const { return m_id; }
 
     // Starts at 0; ids are never reused.
-    static int ms_ids;
+    inline static int ms_ids = 0;
 
 private:
     int m_id;

@@ -26,11 +26,6 @@ bool isLineOrPoint(unsigned mode)
     return mode == GL_POINTS || mode == GL_LINES || mode == GL_LINE_LOOP || mode == GL_LINE_STRIP;
 }
 
-void scissor(const SWindowBox& box)
-{
-    glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-}
-
 } // namespace
 
 static_assert(sizeof(CFrameCache::SVertex) == 20, "vertices are compared byte for byte");
@@ -228,14 +223,10 @@ void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, uns
     std::vector<SState>& states = m_frame.states;
     if (states.empty() || std::memcmp(&states.back(), &state, sizeof state) != 0)
         states.push_back(state);
-    SCommand c;
-    c.state = states.size() - 1;
-    c.mode = mode;
-    c.first = m_frame.vertices.size();
-    c.count = count;
-    c.box = windowBox(vertices, count, isLineOrPoint(mode) ? LINE_MARGIN : 1);
+    const float margin = isLineOrPoint(mode) ? LINE_MARGIN : 1;
+    m_frame.commands.push_back(
+        {states.size() - 1, mode, m_frame.vertices.size(), count, windowBox(vertices, count, margin)});
     m_frame.vertices.insert(m_frame.vertices.end(), vertices, vertices + count);
-    m_frame.commands.push_back(c);
 }
 
 void CFrameCache::emit(const SVertex* v, size_t count, bool textured, const unsigned char*& colour)
@@ -271,7 +262,7 @@ void CFrameCache::apply(const SState& s)
     } else if (std::memcmp(s.modelview, gl.modelview, sizeof s.modelview) != 0) {
         glLoadMatrixf(s.modelview);
     }
-    if (all || !(s.viewport == gl.viewport))
+    if (all || std::memcmp(&s.viewport, &gl.viewport, sizeof s.viewport) != 0)
         glViewport(s.viewport.x0, s.viewport.y0, s.viewport.x1 - s.viewport.x0, s.viewport.y1 - s.viewport.y0);
     if (all)
         glEnable(GL_BLEND);
@@ -321,18 +312,18 @@ bool CFrameCache::damage(std::vector<SWindowBox>& boxes) const
     return static_cast<double>(total) <= WHOLE_SHARE * static_cast<double>(m_state.viewport.area());
 }
 
-// Boxes that touch become one (a box that grew is compared again); while
-// too many are left, the pair whose box around both grows least.
+// Boxes that touch become one; while too many are left, the pair whose box
+// around both grows least.
 void CFrameCache::addBox(std::vector<SWindowBox>& boxes, SWindowBox box)
 {
-    for (size_t i = 0; i < boxes.size();)
-        if (boxes[i].touches(box)) {
-            box = box.unite(boxes[i]);
-            boxes.erase(boxes.begin() + static_cast<long>(i));
-            i = 0;
-        } else {
-            ++i;
-        }
+    const auto touching =
+        std::find_if(boxes.begin(), boxes.end(), [&box](const SWindowBox& b) { return b.touches(box); });
+    if (touching != boxes.end()) {
+        box = box.unite(*touching);
+        boxes.erase(touching);
+        addBox(boxes, box);
+        return;
+    }
     boxes.push_back(box);
     if (boxes.size() <= MAX_BOXES)
         return;
@@ -363,7 +354,7 @@ double CFrameCache::redraw(const std::vector<SWindowBox>& boxes)
     glEnable(GL_SCISSOR_TEST);
     m_bound = 0;
     for (const SWindowBox& box : boxes) {
-        scissor(box);
+        glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
         glClear(GL_COLOR_BUFFER_BIT);
         const SCommand* open = nullptr;
         const unsigned char* lastColour = nullptr;
@@ -427,13 +418,9 @@ void CFrameCache::flush()
 
 void CFrameCache::textureChanging(uint64_t serial)
 {
-    if (!m_recording || serial == 0)
-        return;
-    for (const SState& s : m_frame.states)
-        if (s.serial == serial) {
-            flush();
-            return;
-        }
+    const auto drawn = [serial](const SState& s) { return s.serial == serial; };
+    if (m_recording && serial != 0 && std::any_of(m_frame.states.begin(), m_frame.states.end(), drawn))
+        flush();
 }
 
 void CFrameCache::reset()

@@ -7,25 +7,21 @@
 
 #include "media/window_box.h"
 
-// Every draw of the program goes through here. Between begin and finish a
-// frame is recorded; at finish it is compared with the frame shown, draw by
-// draw, and only the window boxes where the two differ are drawn again, from
-// a clear, and shown (CScreen::present), or, where the window cannot show
-// part of a frame, the frame is drawn whole and swapped in. Either way it is
-// the frame drawn whole, pixel for pixel. Outside a recorded frame, draws go
-// straight to GL.
+// Every draw of the program goes through here. A frame recorded between
+// begin and finish is compared with the frame shown, draw by draw, and only
+// the window boxes where they differ are drawn again and shown (or, where
+// the window cannot show part of a frame, the frame is drawn whole): either
+// way, the pixels of the frame drawn whole. Outside a recorded frame, draws
+// go straight to GL.
 //
 // Rules for drawing code:
-// - Draw through draw() (COGLImage's draws do); never with glBegin or the
+// - Draw through draw() (COGLImage's draws do), never with glBegin or the
 //   like.
-// - The state draws depend on is owned here and changed only here, never
-//   with GL calls: the model-view matrix and its stack (pushMatrix,
-//   translate...), the projection and viewport (CScreen), the clip planes
-//   and the blending. Each draw names its texture. GL is set from this
-//   state at each draw, so a frame is recorded without reading the driver
-//   back.
-// - Everything else (texture environment and parameters, colour mask, alpha
-//   and depth tests, line width, smoothing) stays as CScreen::init left it.
+// - The state draws depend on is changed only here, never with GL calls
+//   (GL is set from it at each draw, never read back): the model-view
+//   matrix and its stack, the projection and viewport, the clip planes and
+//   the blending; each draw names its texture. Everything else stays as
+//   CScreen::init left it.
 // - A texture's contents are told apart by serial: each upload takes a new
 //   one (newSerial), calling textureChanging with the old one first.
 // - Whatever reads the frame buffer mid-frame calls flush first.
@@ -60,8 +56,7 @@ public:
     // The window's projection (column major) and viewport (CScreen).
     void setProjection(const float matrix[16]);
     void setViewport(const SWindowBox& box) { m_state.viewport = box; }
-    // Sets plane i's equation as glClipPlane does, in the coordinates of
-    // the current model-view matrix; whether it clips stays.
+    // As glClipPlane (under the current model-view); whether it clips stays.
     void clipPlane(int i, const double equation[4]);
     void enableClipPlane(int i, bool enabled);
     // Plane i as it stands, to be put back with setClipPlane.
@@ -76,12 +71,9 @@ public:
     // Vertices in mode (GL_TRIANGLES, GL_LINES...) with the state as it
     // stands and a GL texture with the serial of its contents (0: none).
     void draw(unsigned mode, const SVertex* vertices, size_t count, unsigned texture = 0, uint64_t serial = 0);
-    // The window pixels that points (in the current model-view's units) may
-    // touch when drawn, with margin more around, within the viewport.
-    SWindowBox windowBox(const SVertex* points, size_t count, float margin = 1) const;
-    // Draws the recorded frame where it differs from the one shown, shows
-    // it, and ends recording. False when nothing differs: the frame shown is
-    // right. Unless presented(), the caller then swaps the frame in.
+    // Ends recording, and draws and shows the frame where it differs from
+    // the one shown; false when nothing differs. When true and not
+    // presented(), the caller swaps the frame in.
     bool finish();
     // True when the last finish showed its frame itself.
     bool presented() const { return m_presented; }
@@ -132,6 +124,9 @@ private:
         float clearColour[4];
     };
 
+    // The window pixels that points (in the current model-view's units) may
+    // touch when drawn, with margin more around, within the viewport.
+    SWindowBox windowBox(const SVertex* points, size_t count, float margin) const;
     // The boxes where the frame differs from the previous one, merged;
     // false when they are too much of the window to tell (draw whole).
     bool damage(std::vector<SWindowBox>& boxes) const;
@@ -145,8 +140,7 @@ private:
     // for none.
     static void emit(const SVertex* v, size_t count, bool textured, const unsigned char*& colour);
 
-    // The state draws are made with (the texture set per draw) and the
-    // model-view matrices pushed.
+    // The state draws are made with (the texture set per draw).
     SState m_state;
     std::vector<std::array<float, 16>> m_pushed;
     // The state GL was last set to, when m_applied; the texture bound, 0

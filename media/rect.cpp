@@ -7,12 +7,8 @@ namespace QVX
 
 SDL_Rect CRect::getSDLRect() const
 {
-    SDL_Rect r;
-    r.x = static_cast<Sint16>(static_cast<int>(x));
-    r.y = static_cast<Sint16>(static_cast<int>(y));
-    r.w = static_cast<Uint16>(static_cast<int>(w));
-    r.h = static_cast<Uint16>(static_cast<int>(h));
-    return r;
+    return {static_cast<Sint16>(static_cast<int>(x)), static_cast<Sint16>(static_cast<int>(y)),
+            static_cast<Uint16>(static_cast<int>(w)), static_cast<Uint16>(static_cast<int>(h))};
 }
 
 CRect CRect::clip(const CRect& other) const

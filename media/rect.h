@@ -21,7 +21,6 @@ public:
     CRect clip(const CRect& other) const;
 
     bool operator==(const CRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
-    bool operator!=(const CRect& o) const { return !(*this == o); }
 
     float x, y, w, h;
 };

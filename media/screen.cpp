@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <GL/glew.h>
 #include <GL/glxew.h>
@@ -23,16 +24,13 @@ bool CScreen::st_noGLContext = false;
 bool CScreen::st_presentInPlace = true;
 
 CScreen::CScreen()
-    : m_width(0), m_height(0), m_screen(nullptr), m_useGL(false), m_scaleX(1.0f), m_scaleY(1.0f), m_lastFlip(0)
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        SDL_Surface* current = SDL_GetVideoSurface();
-        if (current != nullptr) {
-            m_screen = current;
-            m_width = current->w;
-            m_height = current->h;
-            m_useGL = (current->flags & SDL_OPENGLBLIT) != 0;
-        }
+    SDL_Surface* current = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetVideoSurface() : nullptr;
+    if (current != nullptr) {
+        m_screen = current;
+        m_width = current->w;
+        m_height = current->h;
+        m_useGL = (current->flags & SDL_OPENGLBLIT) != 0;
     }
 }
 
@@ -53,23 +51,17 @@ const SGLMode* glMode(int bpp)
     return nullptr;
 }
 
-// The GL window's attributes for bpp; CException -13 for a bpp GL cannot use.
+// The GL window's attributes for a bpp of GL_MODES.
 void setGLAttributes(int bpp)
 {
     const SGLMode* mode = glMode(bpp);
-    if (mode == nullptr)
-        throw CException(-13, "CScreen::method Invalid bpp %d \n", bpp);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, mode->red);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, mode->green);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, mode->blue);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, mode->depth);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);
+    const std::pair<SDL_GLattr, int> attributes[] = {
+        {SDL_GL_RED_SIZE, mode->red},     {SDL_GL_GREEN_SIZE, mode->green}, {SDL_GL_BLUE_SIZE, mode->blue},
+        {SDL_GL_DEPTH_SIZE, mode->depth}, {SDL_GL_DOUBLEBUFFER, 1},         {SDL_GL_STENCIL_SIZE, 0},
+        {SDL_GL_ACCUM_RED_SIZE, 0},       {SDL_GL_ACCUM_GREEN_SIZE, 0},     {SDL_GL_ACCUM_BLUE_SIZE, 0},
+        {SDL_GL_ACCUM_ALPHA_SIZE, 0},     {SDL_GL_SWAP_CONTROL, 1}};
+    for (const auto& attribute : attributes)
+        SDL_GL_SetAttribute(attribute.first, attribute.second);
 }
 
 // Sleeps ms at most, woken early when the window system's connection has
@@ -154,10 +146,9 @@ void CScreen::initDrawingState(int w, int h)
     const float ortho[16] = {
         2.0f / static_cast<float>(w), 0, 0, 0, 0, -2.0f / static_cast<float>(h), 0, 0, 0, 0, -2, 0, -1, 1, -1, 1};
     cache->setProjection(ortho);
-    cache->loadIdentity();
     for (int i = 0; i < CFrameCache::clipPlaneCount(); ++i)
         cache->enableClipPlane(i, i < 4);
-    setEdgeClipPlanes();
+    resetTransform(1, 1);
     setBlending(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
@@ -166,19 +157,6 @@ void CScreen::initSDL(int w, int h, int bpp, bool fullscreen)
     m_screen = SDL_SetVideoMode(w, h, bpp, SDL_DOUBLEBUF | (fullscreen ? SDL_FULLSCREEN : 0));
     if (m_screen == nullptr)
         throw CException(-13, "CScreen::initGL Could not create SDL: %s \n", SDL_GetError());
-}
-
-// y >= 0, y <= h, x >= 0, x <= w in the coordinates of the current matrix.
-void CScreen::setEdgeClipPlanes()
-{
-    const GLdouble planes[4][4] = {
-        {0, 1, 0, 0},
-        {0, -1, 0, static_cast<GLdouble>(m_height)},
-        {1, 0, 0, 0},
-        {-1, 0, 0, static_cast<GLdouble>(m_width)},
-    };
-    for (int i = 0; i < 4; ++i)
-        CFrameCache::getInstance()->clipPlane(i, planes[i]);
 }
 
 void CScreen::setScaleFrom(int logicalW, int logicalH)
@@ -200,7 +178,7 @@ void CScreen::clear()
     // Nothing tests depth: clearing it would be a second full-screen fill.
     glClearColor(m_clearColour[0], m_clearColour[1], m_clearColour[2], m_clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    resetTransform();
+    resetTransform(m_scaleX, m_scaleY);
 }
 
 void CScreen::beginFrame()
@@ -208,21 +186,28 @@ void CScreen::beginFrame()
     if (!m_useGL)
         return;
     CFrameCache::getInstance()->begin(m_clearColour);
-    resetTransform();
+    resetTransform(m_scaleX, m_scaleY);
 }
 
-void CScreen::resetTransform()
+// The edge clip planes are y >= 0, y <= h, x >= 0, x <= w in window pixels.
+void CScreen::resetTransform(float scaleX, float scaleY)
 {
     CFrameCache* cache = CFrameCache::getInstance();
     cache->loadIdentity();
-    setEdgeClipPlanes();
-    cache->scale(m_scaleX, m_scaleY);
+    const GLdouble planes[4][4] = {
+        {0, 1, 0, 0},
+        {0, -1, 0, static_cast<GLdouble>(m_height)},
+        {1, 0, 0, 0},
+        {-1, 0, 0, static_cast<GLdouble>(m_width)},
+    };
+    for (int i = 0; i < 4; ++i)
+        cache->clipPlane(i, planes[i]);
+    cache->scale(scaleX, scaleY);
 }
 
 void CScreen::flip()
 {
     if (m_useGL) {
-        // A frame the same as the one shown is not swapped in.
         CFrameCache* cache = CFrameCache::getInstance();
         if (!cache->finish()) {
             m_invalid = false;

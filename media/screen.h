@@ -13,8 +13,7 @@
 class CScreen
 {
 public:
-    // Created on first use, never destroyed. Adopts a video surface that
-    // someone else already opened.
+    // Never destroyed; adopts a video surface someone else opened.
     static CScreen* getInstance();
 
     // Opens (or reopens) the window. Throws CException -13 when SDL, the
@@ -22,16 +21,15 @@ public:
     void init(int w, int h, int bpp, bool fullscreen, bool useGL);
     // scale = window size / logical size.
     void setScaleFrom(int logicalW, int logicalH);
-    // GL mode only: clears, resets the model-view matrix and the edge clip
-    // planes, and applies the scale, so the frame is drawn in logical units.
+    // GL mode only: clears, and resets the model-view matrix and the edge
+    // clip planes to draw in logical units.
     void clear();
-    // As clear, for a frame the frame loop draws and flips: its draws are
-    // recorded, and flip draws only where it differs from the frame shown
-    // (CFrameCache).
+    // As clear, but the frame is recorded (CFrameCache) and flip draws only
+    // where it differs from the frame shown.
     void beginFrame();
-    // Shows the frame, no sooner than flipInterval after the previous flip
-    // returned; a recorded frame the same as the one shown is not swapped
-    // in, flip then waiting as waitFrame does.
+    // Shows the frame, no sooner than flipInterval after the previous flip;
+    // a recorded frame the same as the one shown is not swapped in, flip
+    // then waiting as waitFrame does.
     void flip();
 
     // Whatever changes what the screen shows calls invalidate; the frame
@@ -39,23 +37,21 @@ public:
     // the next flip), else it calls waitFrame.
     void invalidate() { m_invalid = true; }
     bool isInvalid() const { return m_invalid; }
-    // Sleeps until the next frame time (MIN_FLIP_INTERVAL_MS after the
-    // previous frame), woken early by input on the window system's
-    // connection.
+    // Sleeps until MIN_FLIP_INTERVAL_MS after the previous frame, woken
+    // early by input on the window system's connection.
     void waitFrame();
     // Whether an event other than a user event (the widgets' periodic event)
-    // is queued; pumps the events first. False without video.
+    // is queued, the events pumped first. False without video.
     static bool hasPendingInput();
-    // Shows the boxes (window pixels) of the whole frame in the back buffer
-    // with one window-system call; false, showing nothing, where the window
-    // cannot show part of a frame (no GLX_MESA_copy_sub_buffer).
+    // Shows the boxes (window pixels) of the back buffer; false, showing
+    // nothing, where the window cannot show part of a frame.
     bool present(const std::vector<SWindowBox>& boxes);
     // GL mode only.
     void setClearColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
     void setBlending(unsigned src, unsigned dst);
-    // True when the blending set here leaves the frame buffer as it is under
-    // a fragment of alpha 0 (source factor GL_SRC_ALPHA, destination factor
-    // GL_ONE_MINUS_SRC_ALPHA or GL_ONE), so such a draw can be left out.
+    // True when the blending leaves the frame buffer as it is under alpha 0
+    // (GL_SRC_ALPHA over GL_ONE_MINUS_SRC_ALPHA or GL_ONE): such a draw can
+    // be left out.
     bool isAlphaZeroInvisible() const { return m_alphaZeroInvisible; }
     // Shuts all of SDL down.
     void deinit();
@@ -67,22 +63,19 @@ public:
     float getScaleX() const { return m_scaleX; }
     float getScaleY() const { return m_scaleY; }
 
-    // At most 60 frames a second, rounded to SDL's millisecond ticks.
-    // Vertical sync is asked for, but a driver without it (Mesa's software
-    // renderer) would draw as fast as it can on several cores. Game timers
-    // count the milliseconds handed to run, and the world steps in fixed
-    // steps, so the pace changes nothing else.
+    // At most 60 frames a second: vertical sync is asked for, but a driver
+    // without it (Mesa's software renderer) would draw as fast as it can.
+    // Timers and the world's steps do not depend on the pace.
     static const unsigned int MIN_FLIP_INTERVAL_MS = 16;
-    // The wait before flip number n: 17, 17 and 16 ms in turn, 60 frames a
-    // second on millisecond ticks.
+    // The wait before flip number n: 17, 17 and 16 ms in turn.
     static unsigned int flipInterval(unsigned int n) { return MIN_FLIP_INTERVAL_MS + (n % 3 != 0 ? 1 : 0); }
 
     // Set by a program that never opens a window (the headless level
-    // runner): without an OpenGL context no GUI file builds a widget tree,
-    // so that no texture is asked for (entities then have no sprite).
+    // runner): no GUI file then builds a widget tree, so no texture is asked
+    // for (entities have no sprite).
     static bool st_noGLContext;
-    // Off: present() says it cannot, as where the window cannot show part of
-    // a frame (to test that way). On unless a caller clears it.
+    // Cleared (by tests): present() says it cannot, as where the window
+    // cannot show part of a frame.
     static bool st_presentInPlace;
 
 private:
@@ -91,21 +84,20 @@ private:
     CScreen& operator=(const CScreen&) = delete;
 
     void initGL(int w, int h, int bpp, bool fullscreen);
-    // The drawing state every frame starts from (CFrameCache).
     void initDrawingState(int w, int h);
     void initSDL(int w, int h, int bpp, bool fullscreen);
-    void setEdgeClipPlanes();
-    // The model-view matrix and edge clip planes of a new frame, and the scale.
-    void resetTransform();
+    // The model-view matrix of a new frame, scaled, and the edge clip planes
+    // (set without enabling them).
+    void resetTransform(float scaleX, float scaleY);
 
-    int m_width;
-    int m_height;
-    SDL_Surface* m_screen;
-    bool m_useGL;
-    float m_scaleX;
-    float m_scaleY;
+    int m_width = 0;
+    int m_height = 0;
+    SDL_Surface* m_screen = nullptr;
+    bool m_useGL = false;
+    float m_scaleX = 1;
+    float m_scaleY = 1;
     // SDL ticks when the previous flip returned; 0 before the first.
-    unsigned int m_lastFlip;
+    unsigned int m_lastFlip = 0;
     unsigned int m_flips = 0;
     // SDL ticks when the previous frame (flipped or waited out) ended.
     unsigned int m_lastFrame = 0;

@@ -25,5 +25,4 @@ struct SWindowBox {
     }
     // Overlapping or sharing an edge.
     bool touches(const SWindowBox& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
-    bool operator==(const SWindowBox& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
 };

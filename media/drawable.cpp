@@ -1,3 +1,0 @@
-#include "media/drawable.h"
-
-int IDrawable::ms_ids = 0;
