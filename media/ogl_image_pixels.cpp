@@ -1,6 +1,5 @@
-// COGLImage's decoding and what it keeps of the pixels: PNG files checked
-// whole when made and decoded when first used, the pixels that are clear,
-// and the pixels read back from the texture when asked for.
+// COGLImage's decoding (a PNG checked whole when made, decoded when first
+// used) and what it keeps of the pixels.
 
 #include "media/ogl_image.h"
 
@@ -26,11 +25,10 @@ Uint32 bigEndian(const unsigned char* p)
 
 enum EPngCheck { PNG_OTHER, PNG_BROKEN, PNG_WHOLE };
 
-// Reads ops from its start to the PNG's end. PNG_WHOLE, with the size in w
-// and h, for a PNG whose chunks are all there, from IHDR to IEND, with their
-// checksums right and image data among them; PNG_BROKEN for a PNG that is
-// not; PNG_OTHER for anything else, and for a PNG wider or higher than
-// largest (decoded at once, to be refused there).
+// Reads ops from its start to the PNG's end. PNG_WHOLE (size in w, h): all
+// chunks from IHDR to IEND, checksums right, image data among them;
+// PNG_BROKEN: a PNG that is not; PNG_OTHER: no PNG, or one wider or higher
+// than largest (decoded at once, to be refused there).
 EPngCheck checkPng(SDL_RWops* ops, int largest, int& w, int& h)
 {
     static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -145,8 +143,6 @@ void COGLImage::loadPending(bool maskOnly)
             createTexture(loaded.get(), m_alphaMode);
         }
     } catch (const CException& e) {
-        // Met while drawing a frame or testing a click: the image shows
-        // nothing instead, and says so once.
         CLogger::log(0, "%s, drawn as nothing \n", e.obtenerDescripcion());
         m_pending = false;
         m_undecodable = true;
@@ -166,13 +162,13 @@ void COGLImage::keepTransparency(SDL_Surface* copy)
     // order); any other count as not clear.
     if (alphaMask == 0 || copy->format->BytesPerPixel != 4 || (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0))
         return;
-    m_clear.assign((static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight) + 63) / 64, 0);
+    m_clear.assign(static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight), false);
     for (int y = 0; y < m_pixelHeight; ++y) {
         const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(copy->pixels) + y * copy->pitch);
         size_t i = static_cast<size_t>(y) * static_cast<size_t>(m_pixelWidth);
         for (int x = 0; x < m_pixelWidth; ++x, ++i)
             if ((row[x] & alphaMask) == 0)
-                m_clear[i / 64] |= uint64_t(1) << (i % 64);
+                m_clear[i] = true;
     }
     if (SDL_MUSTLOCK(copy))
         SDL_UnlockSurface(copy);
@@ -186,14 +182,14 @@ bool COGLImage::isClear(int x, int y)
     if (x < 0 || y < 0 || x >= m_pixelWidth || y >= m_pixelHeight)
         return m_clearOutside;
     const size_t i = static_cast<size_t>(y) * static_cast<size_t>(m_pixelWidth) + static_cast<size_t>(x);
-    return !m_clear.empty() && (m_clear[i / 64] >> (i % 64) & 1) != 0;
+    return !m_clear.empty() && m_clear[i];
 }
 
 SDL_Surface* COGLImage::getSurface()
 {
     loadPending();
-    if (m_surface != nullptr || !hasPixels() || m_texture < 0)
-        return m_surface;
+    if (m_surface || !hasPixels() || m_texture < 0)
+        return m_surface.get();
     // The texture's texels hold the copy as it was uploaded: read back and
     // converted as the source was, they are that copy.
     const int tw = static_cast<int>(m_textureWidth), th = static_cast<int>(m_textureHeight);
@@ -205,8 +201,8 @@ SDL_Surface* COGLImage::getSurface()
     SurfacePtr rgba(SDL_CreateRGBSurfaceFrom(texels.data(), m_pixelWidth, m_pixelHeight, 32, tw * 4, RED_MASK,
                                              GREEN_MASK, BLUE_MASK, ALPHA_MASK));
     if (rgba)
-        m_surface = m_alphaMode ? SDL_DisplayFormatAlpha(rgba.get()) : SDL_DisplayFormat(rgba.get());
-    return m_surface;
+        m_surface.reset(m_alphaMode ? SDL_DisplayFormatAlpha(rgba.get()) : SDL_DisplayFormat(rgba.get()));
+    return m_surface.get();
 }
 
 Uint32 COGLImage::getPixel(int x, int y)
@@ -224,9 +220,8 @@ Uint32 COGLImage::getPixel(int x, int y)
 
 void COGLImage::deleteImageOnly()
 {
-    SDL_FreeSurface(m_surface);
-    m_surface = nullptr;
+    m_surface.reset();
     m_pixelWidth = m_pixelHeight = 0;
     m_clearOutside = false;
-    std::vector<uint64_t>().swap(m_clear);
+    std::vector<bool>().swap(m_clear);
 }
