@@ -15,7 +15,7 @@ class COGLImage;
 class CSprite : public IDrawable
 {
 public:
-    CSprite();
+    CSprite() = default;
 
     void setPosicion(float x, float y) override
     {
@@ -61,13 +61,13 @@ protected:
     void releaseImage();
 
     std::string m_file;
-    bool m_cached;
-    bool m_alphaMode;
-    bool m_flipX;
-    bool m_flipY;
-    float m_rotation;
-    unsigned char m_alpha;
-    COGLImage* m_image;
+    bool m_cached = false;
+    bool m_alphaMode = true;
+    bool m_flipX = false;
+    bool m_flipY = false;
+    float m_rotation = 0;
+    unsigned char m_alpha = 255;
+    COGLImage* m_image = nullptr;
     QVX::CRect m_rect;
 
 private:
