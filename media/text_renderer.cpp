@@ -25,10 +25,8 @@ CTextRenderer::~CTextRenderer()
         if (item.second.font != nullptr)
             TTF_CloseFont(item.second.font);
     }
-    m_fonts.clear();
     for (auto& item : m_files)
         SDL_RWclose(item.second.stream);
-    m_files.clear();
     TTF_Quit();
 }
 

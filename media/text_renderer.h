@@ -8,11 +8,10 @@
 class CFrameSprite;
 
 // The registry of the program's fonts, by name, that measures UTF-8 text and
-// renders it. Nothing is cached: every call renders anew. Failures are
-// logged and reported by the result; nothing throws. Each font file is
-// opened once, shared by the fonts of every size made from it; the first
-// size added of a file is opened at once (which checks the file), the
-// others when first used.
+// renders it anew on every call. Failures are logged and reported by the
+// result; nothing throws. Each font file is opened once for all its sizes;
+// the first size added is opened at once (checking the file), the others
+// when first used.
 class CTextRenderer
 {
 public:
@@ -52,7 +51,6 @@ private:
     // The font of that name, opened on first use; null for an unknown name
     // or a font that does not open (logged).
     TTF_Font* find(const char* name);
-    // A font of size from a stream opened by openFile; null on failure.
     static TTF_Font* openFont(SDL_RWops* stream, int size);
     // The open stream of file, opened on first use; null after logging why.
     SDL_RWops* openFile(const char* file);
