@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include <GL/glew.h>
 
-#include "media/frame_cache.h"
 #include "media/fs_manager.h"
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
@@ -152,17 +150,14 @@ GLuint COGLImage::upload(SDL_Surface* copy, int tw, int th)
 {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const bool tooLarge = tw > MAX_STAGING_WIDTH || (maxSize > 0 && (tw > maxSize || th > maxSize));
+    const bool staged = !inTextureOrder(copy);
     SurfacePtr staging;
-    const char* reason = nullptr;
-    if (tw > MAX_STAGING_WIDTH || (maxSize > 0 && (tw > maxSize || th > maxSize))) {
-        reason = "too large";
-    } else if (!inTextureOrder(copy)) {
+    if (staged && !tooLarge)
         staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, tw, th, 32, RED_MASK, GREEN_MASK, BLUE_MASK, ALPHA_MASK));
-        if (!staging)
-            reason = SDL_GetError();
-    }
-    if (reason != nullptr)
-        throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n", tw, th, reason);
+    if (tooLarge || (staged && !staging))
+        throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n", tw, th,
+                         tooLarge ? "too large" : SDL_GetError());
     const GLuint texture = newLinearTexture();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

@@ -10,7 +10,6 @@
 
 #include "media/frame_cache.h"
 #include "media/rect.h"
-#include "media/window_box.h"
 
 // One OpenGL texture made from an image file or a surface, or reserved as a
 // render target, drawn as textured quads at its display size (logical
@@ -41,9 +40,8 @@ public:
     // Throws CException -13 when there is no texture.
     void bind();
 
-    // Each draws one quad with (255, 255, 255, alpha) and flips the texture
-    // coordinates; the rotated ones turn about the quad's centre, a positive
-    // angle counter-clockwise on screen.
+    // Each draws one quad with (255, 255, 255, alpha); the rotated ones turn
+    // about its centre, a positive angle counter-clockwise on screen.
     void draw(float x, float y, bool flipX, bool flipY);
     void drawRotated(float x, float y, float angle, bool flipX, bool flipY);
     // r is a sub-rectangle of the image in display units, drawn at r's size.
@@ -55,9 +53,8 @@ public:
     // changes. beginBatch throws CException -13 when there is no texture.
     void beginBatch();
     void endBatch();
-    // affine = {a, b, c, d, e, f} moves the corners of the draws above on the
-    // CPU, below the model-view matrix, to (a x + c y + e, b x + d y + f), so
-    // that quads of different transforms share a batch; null for none.
+    // affine = {a, b, c, d, e, f} moves the corners of later draws on the CPU
+    // to (a x + c y + e, b x + d y + f), so that they share a batch; null: none.
     void setTransform(const float* affine);
 
     // The display size; the texture is untouched.
@@ -135,9 +132,8 @@ private:
     // texels beyond clear. Throws CException -13 when it cannot be made.
     static unsigned upload(SDL_Surface* copy, int tw, int th);
     void keepTransparency(SDL_Surface* copy);
-    // True when ops holds a whole PNG, put off to be decoded when first
-    // used; throws the loading error for a broken one. False, ops rewound,
-    // for other files.
+    // True for a whole PNG, put off to be decoded when first used; throws
+    // the loading error for a broken one; false, ops rewound, for others.
     bool putOff(SDL_RWops* ops, const std::string& file, bool alpha);
     // Decodes the file of ops (closed).
     static SurfacePtr decode(SDL_RWops* ops, const std::string& file);
@@ -145,9 +141,9 @@ private:
     // else source converted to the screen's format, held by copy.
     static SDL_Surface* textureSource(SDL_Surface* source, bool alpha, SurfacePtr& copy);
     static bool inTextureOrder(const SDL_Surface* s);
-    // Decodes and uploads a PNG put off; maskOnly (a hit test) keeps only
-    // which pixels are clear, the decoded pixels kept to upload when drawn.
-    // A failure is logged and leaves the image undecodable (drawn as nothing).
+    // Decodes and uploads a PNG put off; maskOnly (a hit test) keeps which
+    // pixels are clear and the decoded pixels, uploaded when drawn. A
+    // failure is logged once; the image then draws nothing.
     void loadPending(bool maskOnly = false);
 
     bool m_pending = false;

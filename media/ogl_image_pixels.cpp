@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include <GL/glew.h>
 #include <SDL/SDL_image.h>

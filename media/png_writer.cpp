@@ -48,9 +48,8 @@ std::string pngBytes(int width, int height, const std::string& rgba)
     std::string header;
     putU32(header, width);
     putU32(header, height);
-    header += char(8); // bit depth
-    header += char(6); // RGBA
-    header += std::string(3, '\0');
+    // Bit depth 8, RGBA, deflate, no filter, no interlace.
+    header.append("\x08\x06\0\0\0", 5);
 
     std::string png("\x89PNG\r\n\x1a\n", 8);
     putChunk(png, "IHDR", header);

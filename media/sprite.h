@@ -30,9 +30,8 @@ public:
     bool getFlipY() const override { return m_flipY; }
     void setFlipX(bool flip) override { m_flipX = flip; }
     void setFlipY(bool flip) override { m_flipY = flip; }
-    // Releases the current image and takes file's from the image cache; the
-    // size becomes the image's display size. Exceptions pass through (the
-    // sprite is then left without an image).
+    // Releases the current image and takes file's from the image cache, at
+    // its display size; exceptions pass through, leaving no image.
     virtual void cargar(std::string file, bool cached, bool alpha);
     // Releases the current image and makes an owned one from s (the caller keeps s).
     virtual void creaAPartirDe(SDL_Surface* s);
