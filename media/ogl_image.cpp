@@ -118,8 +118,6 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     m_texture = static_cast<int>(upload(pixels, tw, th));
     m_serial = CFrameCache::newSerial();
     keepTransparency(pixels);
-    m_textureWidth = static_cast<float>(tw);
-    m_textureHeight = static_cast<float>(th);
     m_alphaMode = alpha;
     m_width = static_cast<float>(source->w);
     m_height = static_cast<float>(source->h);
@@ -331,12 +329,9 @@ void COGLImage::setScaleFactor(float sx, float sy)
 
 void COGLImage::restoreDimensions()
 {
-    if (hasPixels()) {
+    if (hasPixels())
         m_width = static_cast<float>(m_pixelWidth);
-        m_height = static_cast<float>(m_pixelHeight);
-    } else {
-        m_height = 0;
-    }
+    m_height = hasPixels() ? static_cast<float>(m_pixelHeight) : 0;
 }
 
 int COGLImage::getTexture()

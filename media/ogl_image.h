@@ -156,9 +156,6 @@ private:
     int m_pixelHeight = 0;
     // Row by row; empty for an image without per-pixel alpha.
     std::vector<bool> m_clear;
-    bool m_clearOutside = false;
-    float m_textureWidth = 0;
-    float m_textureHeight = 0;
     unsigned char m_alpha = 255;
     float m_s0 = 0, m_t0 = 0, m_s1 = 0, m_t1 = 0;
     int m_texture = -1;

@@ -155,8 +155,6 @@ void COGLImage::keepTransparency(SDL_Surface* copy)
     m_pixelWidth = copy->w;
     m_pixelHeight = copy->h;
     const Uint32 alphaMask = copy->format->Amask;
-    // Outside the image the pixel is 0, whose alpha is 0 only in a format with alpha.
-    m_clearOutside = alphaMask != 0;
     // Pixels with alpha come 32-bit (SDL_DisplayFormatAlpha's, the texture's
     // order); any other count as not clear.
     if (alphaMask == 0 || copy->format->BytesPerPixel != 4 || (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0))
@@ -178,8 +176,9 @@ bool COGLImage::isClear(int x, int y)
     loadPending(true);
     if (!hasPixels())
         return false;
+    // Outside the image the pixel is 0, whose alpha is 0 only with per-pixel alpha.
     if (x < 0 || y < 0 || x >= m_pixelWidth || y >= m_pixelHeight)
-        return m_clearOutside;
+        return !m_clear.empty();
     const size_t i = static_cast<size_t>(y) * static_cast<size_t>(m_pixelWidth) + static_cast<size_t>(x);
     return !m_clear.empty() && m_clear[i];
 }
@@ -191,9 +190,11 @@ SDL_Surface* COGLImage::getSurface()
         return m_surface.get();
     // The texture's texels hold the copy as it was uploaded: read back and
     // converted as the source was, they are that copy.
-    const int tw = static_cast<int>(m_textureWidth), th = static_cast<int>(m_textureHeight);
-    std::vector<Uint32> texels(static_cast<size_t>(tw) * static_cast<size_t>(th));
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_texture));
+    GLint tw = 0, th = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+    std::vector<Uint32> texels(static_cast<size_t>(tw) * static_cast<size_t>(th));
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
@@ -221,6 +222,5 @@ void COGLImage::deleteImageOnly()
 {
     m_surface.reset();
     m_pixelWidth = m_pixelHeight = 0;
-    m_clearOutside = false;
     std::vector<bool>().swap(m_clear);
 }
