@@ -117,17 +117,14 @@ void CFrameSprite::drawClipped(const QVX::CRect& clip)
 {
     if (m_image == nullptr)
         return;
-    QVX::CRect frame = m_frames.empty() ? QVX::CRect(0, 0, m_rect.w, m_rect.h) : getFrame(m_currentFrame);
+    const QVX::CRect frame = m_frames.empty() ? QVX::CRect(0, 0, m_rect.w, m_rect.h) : getFrame(m_currentFrame);
     QVX::CRect destination(m_rect.x, m_rect.y, frame.w, frame.h);
     QVX::CRect c = destination.clip(clip);
     if (c.w <= 0 || c.h <= 0)
         return;
-    frame.x += c.x - destination.x;
-    frame.y += c.y - destination.y;
-    frame.w = c.w;
-    frame.h = c.h;
+    const QVX::CRect part(frame.x + (c.x - destination.x), frame.y + (c.y - destination.y), c.w, c.h);
     m_image->setAlpha(m_alpha);
-    m_image->drawRectRotated(c.x, c.y, frame, m_rotation, m_flipX, m_flipY);
+    m_image->drawRectRotated(c.x, c.y, part, m_rotation, m_flipX, m_flipY);
 }
 
 Uint32 CFrameSprite::getPixel(int x, int y)
