@@ -5,12 +5,8 @@
 
 #include <GL/glew.h>
 
-#include "media/fs_manager.h"
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
-
-bool COGLImage::st_enableTexCompression = false;
-bool COGLImage::st_padToPowerOfTwo = false;
 
 namespace
 {
@@ -21,18 +17,6 @@ int powerOfTwo(int n)
     while (p < n)
         p <<= 1;
     return p;
-}
-
-// The texture's size for an image size n. Where the driver takes any size,
-// one clear texel beyond a size that is not a power of two filters the edge
-// as power-of-two padding does: stretched or turned, it draws the same.
-int textureSize(int n)
-{
-    const bool anySize = GLEW_ARB_texture_non_power_of_two || GLEW_VERSION_2_0;
-    const int padded = powerOfTwo(n);
-    if (!anySize || COGLImage::st_padToPowerOfTwo || padded == n)
-        return padded;
-    return n + 1;
 }
 
 GLint internalFormat()
@@ -76,19 +60,16 @@ void uploadPadded(SDL_Surface* s, int tw, int th)
 
 } // namespace
 
-COGLImage::COGLImage(std::string file, bool alpha)
+// Where the driver takes any size, one clear texel beyond a size that is not
+// a power of two filters the edge as power-of-two padding does: stretched or
+// turned, the image draws the same.
+int COGLImage::textureSize(int n)
 {
-    QVX::FsManager* fs = QVX::FsManager::getInstance();
-    SDL_RWops* ops = fs->open(file.c_str(), 0);
-    if (ops == nullptr)
-        throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(), fs->getError());
-    if (!putOff(ops, file, alpha)) {
-        createTexture(decode(ops, file).get(), alpha);
-        return;
-    }
-    // Decoded and uploaded when first used: where in the texture it will be.
-    m_s1 = static_cast<float>(m_pixelWidth) / static_cast<float>(textureSize(m_pixelWidth));
-    m_t1 = static_cast<float>(m_pixelHeight) / static_cast<float>(textureSize(m_pixelHeight));
+    const bool anySize = GLEW_ARB_texture_non_power_of_two || GLEW_VERSION_2_0;
+    const int padded = powerOfTwo(n);
+    if (!anySize || st_padToPowerOfTwo || padded == n)
+        return padded;
+    return n + 1;
 }
 
 COGLImage::COGLImage(SDL_Surface* s, bool alpha)
@@ -177,15 +158,13 @@ void COGLImage::createRender2Texture(unsigned w, unsigned h)
     deleteTexture();
     m_width = static_cast<float>(w);
     m_height = static_cast<float>(h);
-    int pw = powerOfTwo(static_cast<int>(w));
-    int ph = powerOfTwo(static_cast<int>(h));
 
     m_texture = static_cast<int>(newLinearTexture());
     m_serial = CFrameCache::newSerial();
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-
-    m_s1 = static_cast<float>(w) / static_cast<float>(pw);
-    m_t1 = static_cast<float>(h) / static_cast<float>(ph);
+    // Where the frame buffer's copy, made at the power-of-two size, will hold it.
+    m_s1 = static_cast<float>(w) / static_cast<float>(powerOfTwo(static_cast<int>(w)));
+    m_t1 = static_cast<float>(h) / static_cast<float>(powerOfTwo(static_cast<int>(h)));
 }
 
 void COGLImage::bind()
@@ -257,7 +236,6 @@ void COGLImage::beginBatch()
     if (m_batching || m_undecodable)
         return;
     bind();
-    m_batch.clear();
     m_batching = true;
 }
 

@@ -97,8 +97,8 @@ public:
     // Off unless a caller sets them: textures stored compressed (when
     // GL_ARB_texture_compression is present); padded to powers of two as on
     // a driver that takes no other sizes.
-    static bool st_enableTexCompression;
-    static bool st_padToPowerOfTwo;
+    static inline bool st_enableTexCompression = false;
+    static inline bool st_padToPowerOfTwo = false;
 
 private:
     COGLImage(const COGLImage&) = delete;
@@ -132,9 +132,8 @@ private:
     // texels beyond clear. Throws CException -13 when it cannot be made.
     static unsigned upload(SDL_Surface* copy, int tw, int th);
     void keepTransparency(SDL_Surface* copy);
-    // True for a whole PNG, put off to be decoded when first used; throws
-    // the loading error for a broken one; false, ops rewound, for others.
-    bool putOff(SDL_RWops* ops, const std::string& file, bool alpha);
+    // The texture's width or height for an image's.
+    static int textureSize(int n);
     // Decodes the file of ops (closed).
     static SurfacePtr decode(SDL_RWops* ops, const std::string& file);
     // Source itself in alpha mode when it is in the texture's byte order,

@@ -89,25 +89,32 @@ Uint32 rawPixel(const SDL_Surface* s, int x, int y)
 
 } // namespace
 
-bool COGLImage::putOff(SDL_RWops* ops, const std::string& file, bool alpha)
+COGLImage::COGLImage(std::string file, bool alpha)
 {
+    QVX::FsManager* fs = QVX::FsManager::getInstance();
+    SDL_RWops* ops = fs->open(file.c_str(), 0);
+    if (ops == nullptr)
+        throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(), fs->getError());
     int w = 0, h = 0;
     const EPngCheck png = checkPng(ops, MAX_STAGING_WIDTH, w, h);
     if (png == PNG_OTHER) {
         SDL_RWseek(ops, 0, RW_SEEK_SET);
-        return false;
+        createTexture(decode(ops, file).get(), alpha);
+        return;
     }
     SDL_RWclose(ops);
     if (png == PNG_BROKEN)
         throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
+    // Put off: decoded and uploaded when first used, where in the texture it will be.
+    m_pending = true;
     m_file = file;
     m_alphaMode = alpha;
-    m_pending = true;
     m_pixelWidth = w;
     m_pixelHeight = h;
     m_width = static_cast<float>(w);
     m_height = static_cast<float>(h);
-    return true;
+    m_s1 = static_cast<float>(w) / static_cast<float>(textureSize(w));
+    m_t1 = static_cast<float>(h) / static_cast<float>(textureSize(h));
 }
 
 COGLImage::SurfacePtr COGLImage::decode(SDL_RWops* ops, const std::string& file)
