@@ -162,7 +162,6 @@ void COGLImage::createRender2Texture(unsigned w, unsigned h)
     m_texture = static_cast<int>(newLinearTexture());
     m_serial = CFrameCache::newSerial();
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    // Where the frame buffer's copy, made at the power-of-two size, will hold it.
     m_s1 = static_cast<float>(w) / static_cast<float>(powerOfTwo(static_cast<int>(w)));
     m_t1 = static_cast<float>(h) / static_cast<float>(powerOfTwo(static_cast<int>(h)));
 }

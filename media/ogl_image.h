@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <SDL/SDL_rwops.h>
 #include <SDL/SDL_video.h>
 
 #include "media/frame_cache.h"
@@ -134,8 +133,8 @@ private:
     void keepTransparency(SDL_Surface* copy);
     // The texture's width or height for an image's.
     static int textureSize(int n);
-    // Decodes the file of ops (closed).
-    static SurfacePtr decode(SDL_RWops* ops, const std::string& file);
+    // Opens and decodes file; CException -13 when it cannot.
+    static SurfacePtr decode(const std::string& file);
     // Source itself in alpha mode when it is in the texture's byte order,
     // else source converted to the screen's format, held by copy.
     static SDL_Surface* textureSource(SDL_Surface* source, bool alpha, SurfacePtr& copy);

@@ -97,12 +97,11 @@ COGLImage::COGLImage(std::string file, bool alpha)
         throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(), fs->getError());
     int w = 0, h = 0;
     const EPngCheck png = checkPng(ops, MAX_STAGING_WIDTH, w, h);
+    SDL_RWclose(ops);
     if (png == PNG_OTHER) {
-        SDL_RWseek(ops, 0, RW_SEEK_SET);
-        createTexture(decode(ops, file).get(), alpha);
+        createTexture(decode(file).get(), alpha);
         return;
     }
-    SDL_RWclose(ops);
     if (png == PNG_BROKEN)
         throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
     // Put off: decoded and uploaded when first used, where in the texture it will be.
@@ -117,8 +116,12 @@ COGLImage::COGLImage(std::string file, bool alpha)
     m_t1 = static_cast<float>(h) / static_cast<float>(textureSize(h));
 }
 
-COGLImage::SurfacePtr COGLImage::decode(SDL_RWops* ops, const std::string& file)
+COGLImage::SurfacePtr COGLImage::decode(const std::string& file)
 {
+    QVX::FsManager* fs = QVX::FsManager::getInstance();
+    SDL_RWops* ops = fs->open(file.c_str(), 0);
+    if (ops == nullptr)
+        throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(), fs->getError());
     SurfacePtr loaded(IMG_Load_RW(ops, 1));
     if (!loaded)
         throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
@@ -134,13 +137,8 @@ void COGLImage::loadPending(bool maskOnly)
     const float width = m_width, height = m_height;
     try {
         SurfacePtr loaded = std::move(m_decoded);
-        if (!loaded) {
-            QVX::FsManager* fs = QVX::FsManager::getInstance();
-            SDL_RWops* ops = fs->open(m_file.c_str(), 0);
-            if (ops == nullptr)
-                throw CException(-13, "COGLImage:: Could not load image %s reason %s", m_file.c_str(), fs->getError());
-            loaded = decode(ops, m_file);
-        }
+        if (!loaded)
+            loaded = decode(m_file);
         if (maskOnly) {
             SurfacePtr copy;
             keepTransparency(textureSource(loaded.get(), m_alphaMode, copy));
@@ -195,8 +193,7 @@ SDL_Surface* COGLImage::getSurface()
     loadPending();
     if (m_surface || !hasPixels() || m_texture < 0)
         return m_surface.get();
-    // The texture's texels hold the copy as it was uploaded: read back and
-    // converted as the source was, they are that copy.
+    // The texels hold the copy as uploaded; converted as the source was, they are it.
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_texture));
     GLint tw = 0, th = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
