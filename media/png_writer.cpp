@@ -13,10 +13,8 @@ namespace
 
 void putU32(std::string& out, uLong v)
 {
-    out += char((v >> 24) & 0xFF);
-    out += char((v >> 16) & 0xFF);
-    out += char((v >> 8) & 0xFF);
-    out += char(v & 0xFF);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char((v >> shift) & 0xFF);
 }
 
 void putChunk(std::string& out, const char* type, const std::string& data)

@@ -21,10 +21,8 @@ CTextRenderer::CTextRenderer()
 
 CTextRenderer::~CTextRenderer()
 {
-    for (auto& item : m_fonts) {
-        if (item.second.font != nullptr)
-            TTF_CloseFont(item.second.font);
-    }
+    for (auto& item : m_fonts)
+        TTF_CloseFont(item.second.font);
     for (auto& item : m_files)
         SDL_RWclose(item.second);
     TTF_Quit();
@@ -32,9 +30,7 @@ CTextRenderer::~CTextRenderer()
 
 TTF_Font* CTextRenderer::find(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    auto it = m_fonts.find(name);
+    auto it = name != nullptr ? m_fonts.find(name) : m_fonts.end();
     if (it == m_fonts.end())
         return nullptr;
     SFont& entry = it->second;
@@ -102,8 +98,7 @@ bool CTextRenderer::deleteFont(std::string name)
     auto it = m_fonts.find(name);
     if (it == m_fonts.end())
         return false;
-    if (it->second.font != nullptr)
-        TTF_CloseFont(it->second.font);
+    TTF_CloseFont(it->second.font);
     const std::string file = it->second.file;
     m_fonts.erase(it);
     closeUnusedFile(file);

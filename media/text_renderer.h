@@ -38,7 +38,7 @@ private:
     CTextRenderer& operator=(const CTextRenderer&) = delete;
 
     struct SFont {
-        TTF_Font* font; // null until first used
+        TTF_Font* font; // null until first used (TTF_CloseFont takes null)
         std::string file;
         int size;
     };
