@@ -9,14 +9,12 @@
 #include "platform/kscommon/exception.h"
 #include "platform/kscommon/xml_text.h"
 
-CFrameSprite::CFrameSprite() : m_currentFrame(0) {}
-
-CFrameSprite::CFrameSprite(std::string image) : m_currentFrame(0)
+CFrameSprite::CFrameSprite(std::string image)
 {
     cargar(image, true, true);
 }
 
-CFrameSprite::CFrameSprite(std::string dir, std::string file) : m_currentFrame(0)
+CFrameSprite::CFrameSprite(std::string dir, std::string file)
 {
     cargaXML(dir, file);
 }
@@ -65,10 +63,8 @@ void CFrameSprite::XMLAttribFrame(TiXmlElement* element)
 {
     int values[4] = {0, 0, 0, 0};
     const char* names[4] = {"x", "y", "w", "h"};
-    for (int i = 0; i < 4; ++i) {
-        if (element->QueryIntAttribute(names[i], &values[i]) != TIXML_SUCCESS)
-            values[i] = 0;
-    }
+    for (int i = 0; i < 4; ++i)
+        element->QueryIntAttribute(names[i], &values[i]);
     addFrame(QVX::CRect(static_cast<float>(values[0]), static_cast<float>(values[1]), static_cast<float>(values[2]),
                         static_cast<float>(values[3])));
 }
@@ -121,19 +117,14 @@ void CFrameSprite::drawClipped(const QVX::CRect& clip)
 {
     if (m_image == nullptr)
         return;
-    QVX::CRect frame = m_frames.empty() ? QVX::CRect(0, 0, m_rect.w, m_rect.h) : getFrame(m_currentFrame);
+    const QVX::CRect frame = m_frames.empty() ? QVX::CRect(0, 0, m_rect.w, m_rect.h) : getFrame(m_currentFrame);
     QVX::CRect destination(m_rect.x, m_rect.y, frame.w, frame.h);
     QVX::CRect c = destination.clip(clip);
-    if (c.x > destination.x)
-        frame.x += c.x - destination.x;
-    if (c.y > destination.y)
-        frame.y += c.y - destination.y;
-    frame.w = c.w;
-    frame.h = c.h;
     if (c.w <= 0 || c.h <= 0)
         return;
+    const QVX::CRect part(frame.x + (c.x - destination.x), frame.y + (c.y - destination.y), c.w, c.h);
     m_image->setAlpha(m_alpha);
-    m_image->drawRectRotated(c.x, c.y, frame, m_rotation, m_flipX, m_flipY);
+    m_image->drawRectRotated(c.x, c.y, part, m_rotation, m_flipX, m_flipY);
 }
 
 Uint32 CFrameSprite::getPixel(int x, int y)

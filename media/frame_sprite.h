@@ -22,13 +22,12 @@ class TiXmlElement;
 class CFrameSprite : public CSprite, public IAnimable
 {
 public:
-    CFrameSprite();
+    CFrameSprite() = default;
     // The image through the image cache, with per-pixel alpha; no frames.
     explicit CFrameSprite(std::string image);
     // cargaXML(dir, file); a file that cannot be read leaves no image.
     CFrameSprite(std::string dir, std::string file);
 
-    ~CFrameSprite() override {}
     void draw() override;
 
     unsigned getCurrentFrame() const override { return m_currentFrame; }
@@ -40,8 +39,7 @@ public:
     // False when the file cannot be read; CException -1 when it does not
     // parse, -13 when "img" is missing. dir takes no part in any path.
     bool cargaXML(std::string dir, std::string file);
-    // Reads every "framesprite" and "frame" element of node and its
-    // descendants in document order.
+    // Reads the "framesprite" and "frame" elements under node in document order.
     void XML2FrameSprite(std::string dir, TiXmlNode* node);
     void XMLAttribFrameSprite(std::string dir, TiXmlElement* element);
     void XMLAttribFrame(TiXmlElement* element);
@@ -61,6 +59,6 @@ public:
     bool isTransparent(int x, int y, int frame);
 
 private:
-    unsigned m_currentFrame;
+    unsigned m_currentFrame = 0;
     std::vector<QVX::CRect> m_frames;
 };

@@ -10,11 +10,6 @@ CImageCache* CImageCache::getInstance()
     return instance;
 }
 
-CImageCache::~CImageCache()
-{
-    clearCache();
-}
-
 std::string CImageCache::makeKey(const std::string& file, bool alpha)
 {
     return file + (alpha ? "_CACHED_ALPHA" : "_CACHED_NOALPHA");
@@ -57,9 +52,7 @@ void CImageCache::dispose(std::string file, bool alpha)
 
 void CImageCache::clearCache()
 {
-    for (auto& item : m_entries) {
-        const std::string& key = item.first;
-        SCacheEntry& entry = item.second;
+    for (auto& [key, entry] : m_entries) {
         if (entry.refCount == 0)
             throw CException(-14, "CImageCache::clearCache: entry %s with refcount = 0\n", key.c_str());
         CLogger::log(3, "CImageCache::clearCache obliterating image %s with refcount %d\n", key.c_str(),

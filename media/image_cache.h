@@ -18,7 +18,6 @@ public:
 
     // Created empty on first use, never destroyed.
     static CImageCache* getInstance();
-    ~CImageCache();
 
     // A new image the caller owns; CException -13 from COGLImage passes through.
     COGLImage* load(std::string file, bool alpha);

@@ -2,17 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include <GL/glew.h>
 
-#include "media/frame_cache.h"
-#include "media/fs_manager.h"
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
-
-bool COGLImage::st_enableTexCompression = false;
-bool COGLImage::st_padToPowerOfTwo = false;
 
 namespace
 {
@@ -23,19 +17,6 @@ int powerOfTwo(int n)
     while (p < n)
         p <<= 1;
     return p;
-}
-
-// The texture's size for an image size n. Where the driver takes any size,
-// one clear texel beyond an image that is not a power of two wide (or high)
-// filters its edge as the power-of-two padding does, so that it draws the
-// same stretched or turned.
-int textureSize(int n)
-{
-    const bool anySize = GLEW_ARB_texture_non_power_of_two || GLEW_VERSION_2_0;
-    const int padded = powerOfTwo(n);
-    if (!anySize || COGLImage::st_padToPowerOfTwo || padded == n)
-        return padded;
-    return n + 1;
 }
 
 GLint internalFormat()
@@ -79,24 +60,19 @@ void uploadPadded(SDL_Surface* s, int tw, int th)
 
 } // namespace
 
-COGLImage::COGLImage(std::string file, bool alpha)
-    : m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
+// Where the driver takes any size, one clear texel beyond a size that is not
+// a power of two filters the edge as power-of-two padding does: stretched or
+// turned, the image draws the same.
+int COGLImage::textureSize(int n)
 {
-    QVX::FsManager* fs = QVX::FsManager::getInstance();
-    SDL_RWops* ops = fs->open(file.c_str(), 0);
-    if (ops == nullptr)
-        throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(), fs->getError());
-    if (!putOff(ops, file, alpha)) {
-        createTexture(decode(ops, file).get(), alpha);
-        return;
-    }
-    // Decoded and uploaded when first used: where in the texture it will be.
-    m_s1 = static_cast<float>(m_pixelWidth) / static_cast<float>(textureSize(m_pixelWidth));
-    m_t1 = static_cast<float>(m_pixelHeight) / static_cast<float>(textureSize(m_pixelHeight));
+    const bool anySize = GLEW_ARB_texture_non_power_of_two || GLEW_VERSION_2_0;
+    const int padded = powerOfTwo(n);
+    if (!anySize || st_padToPowerOfTwo || padded == n)
+        return padded;
+    return n + 1;
 }
 
 COGLImage::COGLImage(SDL_Surface* s, bool alpha)
-    : m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
 {
     if (s == nullptr)
         throw CException(-1, "COGLImage::ctor Creating texture from null surface ! \n");
@@ -104,7 +80,6 @@ COGLImage::COGLImage(SDL_Surface* s, bool alpha)
 }
 
 COGLImage::COGLImage(unsigned w, unsigned h, bool)
-    : m_alpha(255), m_s0(0), m_t0(0), m_s1(0), m_t1(0), m_texture(-1), m_width(0), m_height(0)
 {
     createRender2Texture(w, h);
 }
@@ -124,12 +99,9 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     m_texture = static_cast<int>(upload(pixels, tw, th));
     m_serial = CFrameCache::newSerial();
     keepTransparency(pixels);
-    m_textureWidth = static_cast<float>(tw);
-    m_textureHeight = static_cast<float>(th);
     m_alphaMode = alpha;
     m_width = static_cast<float>(source->w);
     m_height = static_cast<float>(source->h);
-    m_s0 = m_t0 = 0;
     m_s1 = static_cast<float>(w) / static_cast<float>(tw);
     m_t1 = static_cast<float>(h) / static_cast<float>(th);
 }
@@ -151,25 +123,20 @@ bool COGLImage::inTextureOrder(const SDL_Surface* s)
            f->Amask == ALPHA_MASK && s->pitch % 4 == 0 && !st_enableTexCompression;
 }
 
-// A texture that cannot be staged or stored is an error, not texture 0. A
-// copy already in the texture's byte order is uploaded as it stands; any
-// other is first blitted into a staging surface in that order.
+// A copy in the texture's byte order is uploaded as it stands; any other is
+// first blitted into a staging surface in that order.
 GLuint COGLImage::upload(SDL_Surface* copy, int tw, int th)
 {
-    const bool textureOrder = inTextureOrder(copy);
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const bool tooLarge = tw > MAX_STAGING_WIDTH || (maxSize > 0 && (tw > maxSize || th > maxSize));
+    const bool staged = !inTextureOrder(copy);
     SurfacePtr staging;
-    const char* reason = nullptr;
-    if (tw > MAX_STAGING_WIDTH || (maxSize > 0 && (tw > maxSize || th > maxSize))) {
-        reason = "too large";
-    } else if (!textureOrder) {
+    if (staged && !tooLarge)
         staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, tw, th, 32, RED_MASK, GREEN_MASK, BLUE_MASK, ALPHA_MASK));
-        if (!staging)
-            reason = SDL_GetError();
-    }
-    if (reason != nullptr)
-        throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n", tw, th, reason);
+    if (tooLarge || (staged && !staging))
+        throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n", tw, th,
+                         tooLarge ? "too large" : SDL_GetError());
     const GLuint texture = newLinearTexture();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -191,16 +158,12 @@ void COGLImage::createRender2Texture(unsigned w, unsigned h)
     deleteTexture();
     m_width = static_cast<float>(w);
     m_height = static_cast<float>(h);
-    int pw = powerOfTwo(static_cast<int>(w));
-    int ph = powerOfTwo(static_cast<int>(h));
 
     m_texture = static_cast<int>(newLinearTexture());
     m_serial = CFrameCache::newSerial();
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-
-    m_s0 = m_t0 = 0;
-    m_s1 = static_cast<float>(w) / static_cast<float>(pw);
-    m_t1 = static_cast<float>(h) / static_cast<float>(ph);
+    m_s1 = static_cast<float>(w) / static_cast<float>(powerOfTwo(static_cast<int>(w)));
+    m_t1 = static_cast<float>(h) / static_cast<float>(powerOfTwo(static_cast<int>(h)));
 }
 
 void COGLImage::bind()
@@ -211,7 +174,6 @@ void COGLImage::bind()
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_texture));
 }
 
-// Top-left, top-right, bottom-left, bottom-right.
 void COGLImage::quad(float x0, float y0, float x1, float y1, const STexCoords& c)
 {
     const float corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
@@ -235,8 +197,7 @@ void COGLImage::rotatedQuad(float x, float y, float w, float h, float angle, con
 }
 
 // Two triangles (a strip's), which a software renderer fills as one
-// rectangle when they are axis-aligned; a draw call of their own outside a
-// batch.
+// rectangle when they are axis-aligned.
 void COGLImage::emitQuad(const float corners[4][2], const STexCoords& c)
 {
     // Nothing to draw: blending keeps every pixel under alpha 0.
@@ -247,8 +208,6 @@ void COGLImage::emitQuad(const float corners[4][2], const STexCoords& c)
         return;
     if (!m_batching)
         bind();
-    // Two triangles: top-left, top-right, bottom-left; bottom-left,
-    // top-right, bottom-right.
     static const int ORDER[6] = {0, 1, 2, 2, 1, 3};
     const float tex[4][2] = {{c.s0, c.t0}, {c.s1, c.t0}, {c.s0, c.t1}, {c.s1, c.t1}};
     const float* m = m_affine;
@@ -276,7 +235,6 @@ void COGLImage::beginBatch()
     if (m_batching || m_undecodable)
         return;
     bind();
-    m_batch.clear();
     m_batching = true;
 }
 
@@ -297,12 +255,7 @@ void COGLImage::endBatch()
 
 COGLImage::STexCoords COGLImage::wholeCoords(bool flipX, bool flipY) const
 {
-    STexCoords c;
-    c.s0 = flipX ? m_s1 : m_s0;
-    c.s1 = flipX ? m_s0 : m_s1;
-    c.t0 = flipY ? m_t1 : m_t0;
-    c.t1 = flipY ? m_t0 : m_t1;
-    return c;
+    return {flipX ? m_s1 : m_s0, flipY ? m_t1 : m_t0, flipX ? m_s0 : m_s1, flipY ? m_t0 : m_t1};
 }
 
 // A display size of 0 (an image zoomed to nothing) maps every rectangle to
@@ -311,20 +264,10 @@ COGLImage::STexCoords COGLImage::rectCoords(const QVX::CRect& r, bool flipX, boo
 {
     float sx = m_width != 0 ? m_s1 / m_width : 0;
     float ty = m_height != 0 ? m_t1 / m_height : 0;
-    STexCoords c;
-    c.s0 = r.x * sx;
-    c.s1 = (r.x + r.w) * sx;
-    c.t0 = r.y * ty;
-    c.t1 = (r.y + r.h) * ty;
-    if (flipX) {
-        c.s0 = m_s1 - c.s0;
-        c.s1 = m_s1 - c.s1;
-    }
-    if (flipY) {
-        c.t0 = m_t1 - c.t0;
-        c.t1 = m_t1 - c.t1;
-    }
-    return c;
+    const float s0 = r.x * sx, s1 = (r.x + r.w) * sx;
+    const float t0 = r.y * ty, t1 = (r.y + r.h) * ty;
+    // A flip mirrors across the whole image.
+    return {flipX ? m_s1 - s0 : s0, flipY ? m_t1 - t0 : t0, flipX ? m_s1 - s1 : s1, flipY ? m_t1 - t1 : t1};
 }
 
 void COGLImage::draw(float x, float y, bool flipX, bool flipY)
@@ -363,12 +306,9 @@ void COGLImage::setScaleFactor(float sx, float sy)
 
 void COGLImage::restoreDimensions()
 {
-    if (hasPixels()) {
+    if (hasPixels())
         m_width = static_cast<float>(m_pixelWidth);
-        m_height = static_cast<float>(m_pixelHeight);
-    } else {
-        m_height = 0;
-    }
+    m_height = hasPixels() ? static_cast<float>(m_pixelHeight) : 0;
 }
 
 int COGLImage::getTexture()

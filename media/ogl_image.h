@@ -5,27 +5,22 @@
 #include <string>
 #include <vector>
 
-#include <SDL/SDL_rwops.h>
 #include <SDL/SDL_video.h>
 
 #include "media/frame_cache.h"
 #include "media/rect.h"
-#include "media/window_box.h"
 
 // One OpenGL texture made from an image file or a surface, or reserved as a
 // render target, drawn as textured quads at its display size (logical
-// units) with its own alpha. Needs the screen's GL context. Of the decoded
-// pixels only what the widgets' hit test reads is kept once the texture is
-// made: the pixel size and which pixels are clear (a bit each, with
-// per-pixel alpha); getSurface reads the pixels back from the texture.
+// units) with its own alpha. Needs the screen's GL context. Of the pixels
+// only the pixel size and which are clear (for hit tests) are kept.
 class COGLImage
 {
 public:
-    // Loads the file through the file system. Throws CException -13 when it
-    // cannot be opened, decoded or made a texture. A PNG is only checked
-    // whole here (every chunk there, checksums right) and decoded when first
-    // used; should that still fail, it is logged once and the image draws
-    // nothing and has no texture (no draw throws mid-frame).
+    // Throws CException -13 when the file cannot be opened, decoded or made
+    // a texture. A PNG is checked whole here (chunks, checksums) and decoded
+    // when first used; should that fail, it is logged once and the image
+    // draws nothing (no draw throws mid-frame).
     COGLImage(std::string file, bool alpha);
     // The caller keeps s. Throws CException -1 for a null surface, -13 when
     // it cannot be made a texture.
@@ -35,9 +30,7 @@ public:
     virtual ~COGLImage();
 
     // Replaces the texture with one made from source (alpha: with per-pixel
-    // alpha), at its top-left. A size that is not a power of two takes one
-    // clear texel more where the driver allows (edges filter as when
-    // padded), else clear texels up to the power of two.
+    // alpha), at its top-left, padded with clear texels (see textureSize).
     void createTexture(SDL_Surface* source, bool alpha);
     // Reserves a texture that is then filled at the power-of-two size from
     // the frame buffer (glCopyTexImage2D).
@@ -46,24 +39,21 @@ public:
     // Throws CException -13 when there is no texture.
     void bind();
 
-    // Each draws one quad with (255, 255, 255, alpha) and flips the texture
-    // coordinates; the rotated ones turn about the quad's centre, a positive
-    // angle counter-clockwise on screen.
+    // Each draws one quad with (255, 255, 255, alpha); the rotated ones turn
+    // about its centre, a positive angle counter-clockwise on screen.
     void draw(float x, float y, bool flipX, bool flipY);
     void drawRotated(float x, float y, float angle, bool flipX, bool flipY);
     // r is a sub-rectangle of the image in display units, drawn at r's size.
     bool drawRect(float x, float y, const QVX::CRect& r, bool flipX, bool flipY);
     bool drawRectRotated(float x, float y, const QVX::CRect& r, float angle, bool flipX, bool flipY);
 
-    // The draws in between are sent at endBatch as one draw (a tiled
-    // background is hundreds of quads); meanwhile nothing else is drawn and
-    // neither the drawing state nor the alpha changes. beginBatch throws
-    // CException -13 when there is no texture.
+    // The draws in between are sent at endBatch as one draw; meanwhile
+    // nothing else is drawn and neither the drawing state nor the alpha
+    // changes. beginBatch throws CException -13 when there is no texture.
     void beginBatch();
     void endBatch();
-    // affine = {a, b, c, d, e, f} moves the corners of the draws above on the
-    // CPU, below the model-view matrix, to (a x + c y + e, b x + d y + f), so
-    // that quads of different transforms share a batch; null for none.
+    // affine = {a, b, c, d, e, f} moves the corners of later draws on the CPU
+    // to (a x + c y + e, b x + d y + f), so that they share a batch; null: none.
     void setTransform(const float* affine);
 
     // The display size; the texture is untouched.
@@ -77,20 +67,17 @@ public:
     bool hasPixels() const { return m_pixelWidth > 0; }
     int getPixelWidth() const { return m_pixelWidth; }
     int getPixelHeight() const { return m_pixelHeight; }
-    // Whether the pixel (x, y) has alpha 0. Outside the image a pixel counts
-    // as clear with per-pixel alpha and as opaque without; false without
-    // pixels.
+    // Whether the pixel (x, y) has alpha 0; outside the image, true with
+    // per-pixel alpha and false without; false without pixels.
     bool isClear(int x, int y);
-    // The pixels as createTexture converted its source (the screen's format,
-    // with alpha in alpha mode), owned by the image; null without pixels or
-    // texture. The first call reads the texture back (about an upload's
-    // cost) and the copy is kept until deleteImageOnly or deleteTexture.
+    // The pixels as createTexture converted its source, owned by the image;
+    // null without pixels or texture. The first call reads the texture back
+    // (about an upload's cost); the copy is kept until deleteImageOnly.
     SDL_Surface* getSurface();
     // The raw pixel (x, y) of getSurface in its format (1 to 4 bytes); 0
     // without it or outside it.
     Uint32 getPixel(int x, int y);
-    // Forgets the pixel size, transparency and any surface read back; the
-    // texture stays.
+    // Forgets the pixel size, transparency and surface read back; the texture stays.
     void deleteImageOnly();
     // Frees the texture and what is kept of the pixels.
     void deleteTexture();
@@ -106,12 +93,11 @@ public:
     float getS1() const { return m_s1; }
     float getT1() const { return m_t1; }
 
-    // When set and GL_ARB_texture_compression is present, textures are
-    // stored compressed. Off unless a caller sets it.
-    static bool st_enableTexCompression;
-    // When set, textures are padded to powers of two as on a driver that
-    // takes no other sizes. Off unless a caller sets it.
-    static bool st_padToPowerOfTwo;
+    // Off unless a caller sets them: textures stored compressed (when
+    // GL_ARB_texture_compression is present); padded to powers of two as on
+    // a driver that takes no other sizes.
+    static inline bool st_enableTexCompression = false;
+    static inline bool st_padToPowerOfTwo = false;
 
 private:
     COGLImage(const COGLImage&) = delete;
@@ -126,8 +112,7 @@ private:
     static const Uint32 GREEN_MASK = 0x0000FF00;
     static const Uint32 BLUE_MASK = 0x00FF0000;
     static const Uint32 ALPHA_MASK = 0xFF000000;
-    // SDL 1.2 keeps a surface's pitch in 16 bits: a 32-bit staging surface
-    // can be at most this wide.
+    // SDL 1.2 keeps a surface's pitch in 16 bits.
     static const int MAX_STAGING_WIDTH = 65535 / 4;
 
     struct STexCoords {
@@ -136,60 +121,44 @@ private:
     STexCoords wholeCoords(bool flipX, bool flipY) const;
     STexCoords rectCoords(const QVX::CRect& r, bool flipX, bool flipY) const;
     void quad(float x0, float y0, float x1, float y1, const STexCoords& c);
-    // A w x h quad at (x, y) turned by angle about its centre.
     void rotatedQuad(float x, float y, float w, float h, float angle, const STexCoords& c);
     // Corners top-left, top-right, bottom-left, bottom-right; drawn at once
-    // or kept for the batch, as two triangles.
+    // or kept for the batch.
     void emitQuad(const float corners[4][2], const STexCoords& c);
-    // Draws the quads of m_batch, six vertices each, and empties it.
     void drawBatch();
 
     // A new texture, bound, of tw x th holding copy at its top-left, the
-    // texels beyond clear. Throws CException -13 when copy cannot be staged
-    // or stored.
+    // texels beyond clear. Throws CException -13 when it cannot be made.
     static unsigned upload(SDL_Surface* copy, int tw, int th);
-    // Keeps the pixel size and which pixels have alpha 0 when copy has an
-    // alpha channel.
     void keepTransparency(SDL_Surface* copy);
-    // Reads ops through when it holds a PNG: a whole one is put off (true:
-    // to decode when first used, its pixel and display size set); one that
-    // is not throws the loading error. False, ops rewound, for other files.
-    bool putOff(SDL_RWops* ops, const std::string& file, bool alpha);
-    // Decodes the file of ops (closed).
-    static SurfacePtr decode(SDL_RWops* ops, const std::string& file);
-    // The pixels a texture is made of: source itself in alpha mode when it
-    // is in the texture's byte order (a conversion would change no byte),
+    // The texture's width or height for an image's.
+    static int textureSize(int n);
+    // Opens and decodes file; CException -13 when it cannot.
+    static SurfacePtr decode(const std::string& file);
+    // Source itself in alpha mode when it is in the texture's byte order,
     // else source converted to the screen's format, held by copy.
     static SDL_Surface* textureSource(SDL_Surface* source, bool alpha, SurfacePtr& copy);
     static bool inTextureOrder(const SDL_Surface* s);
-    // Decodes and uploads a PNG put off; maskOnly (a hit test) keeps only
-    // which pixels are clear and the decoded pixels, uploaded when drawn. A
-    // failure is logged and leaves the image undecodable.
+    // Decodes and uploads a PNG put off; maskOnly (a hit test) keeps which
+    // pixels are clear and the decoded pixels, uploaded when drawn. A
+    // failure is logged once; the image then draws nothing.
     void loadPending(bool maskOnly = false);
 
-    // A PNG not decoded yet, and what to decode; once a hit test decoded
-    // it for its clear pixels, the decoded pixels, to upload when drawn.
     bool m_pending = false;
     SurfacePtr m_decoded;
     std::string m_file;
     bool m_alphaMode = false;
-    // Its decoding failed: drawn as nothing.
     bool m_undecodable = false;
-    // Read back by getSurface, owned; null until then.
-    SDL_Surface* m_surface = nullptr;
+    SurfacePtr m_surface; // read back by getSurface
     int m_pixelWidth = 0;
     int m_pixelHeight = 0;
-    // Row by row, a bit per pixel (bit i % 64 of word i / 64); empty for an
-    // image without per-pixel alpha.
-    std::vector<uint64_t> m_clear;
-    bool m_clearOutside = false;
-    float m_textureWidth = 0;
-    float m_textureHeight = 0;
-    unsigned char m_alpha;
-    float m_s0, m_t0, m_s1, m_t1;
-    int m_texture;
-    float m_width;
-    float m_height;
+    // Row by row; empty for an image without per-pixel alpha.
+    std::vector<bool> m_clear;
+    unsigned char m_alpha = 255;
+    float m_s0 = 0, m_t0 = 0, m_s1 = 0, m_t1 = 0;
+    int m_texture = -1;
+    float m_width = 0;
+    float m_height = 0;
     bool m_batching = false;
     std::vector<CFrameCache::SVertex> m_batch;
     // Which upload the texture holds, to tell frames apart.

@@ -1,12 +1,10 @@
-// COGLImage's decoding and what it keeps of the pixels: PNG files checked
-// whole when made and decoded when first used, the pixels that are clear,
-// and the pixels read back from the texture when asked for.
+// COGLImage's decoding (a PNG checked whole when made, decoded when first
+// used) and what it keeps of the pixels.
 
 #include "media/ogl_image.h"
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include <GL/glew.h>
 #include <SDL/SDL_image.h>
@@ -26,11 +24,10 @@ Uint32 bigEndian(const unsigned char* p)
 
 enum EPngCheck { PNG_OTHER, PNG_BROKEN, PNG_WHOLE };
 
-// Reads ops from its start to the PNG's end. PNG_WHOLE, with the size in w
-// and h, for a PNG whose chunks are all there, from IHDR to IEND, with their
-// checksums right and image data among them; PNG_BROKEN for a PNG that is
-// not; PNG_OTHER for anything else, and for a PNG wider or higher than
-// largest (decoded at once, to be refused there).
+// Reads ops from its start to the PNG's end. PNG_WHOLE (size in w, h): all
+// chunks from IHDR to IEND, checksums right, image data among them;
+// PNG_BROKEN: a PNG that is not; PNG_OTHER: no PNG, or one wider or higher
+// than largest (decoded at once, to be refused there).
 EPngCheck checkPng(SDL_RWops* ops, int largest, int& w, int& h)
 {
     static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -92,29 +89,39 @@ Uint32 rawPixel(const SDL_Surface* s, int x, int y)
 
 } // namespace
 
-bool COGLImage::putOff(SDL_RWops* ops, const std::string& file, bool alpha)
+COGLImage::COGLImage(std::string file, bool alpha)
 {
+    QVX::FsManager* fs = QVX::FsManager::getInstance();
+    SDL_RWops* ops = fs->open(file.c_str(), 0);
+    if (ops == nullptr)
+        throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(), fs->getError());
     int w = 0, h = 0;
     const EPngCheck png = checkPng(ops, MAX_STAGING_WIDTH, w, h);
-    if (png == PNG_OTHER) {
-        SDL_RWseek(ops, 0, RW_SEEK_SET);
-        return false;
-    }
     SDL_RWclose(ops);
+    if (png == PNG_OTHER) {
+        createTexture(decode(file).get(), alpha);
+        return;
+    }
     if (png == PNG_BROKEN)
         throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
+    // Put off: decoded and uploaded when first used, where in the texture it will be.
+    m_pending = true;
     m_file = file;
     m_alphaMode = alpha;
-    m_pending = true;
     m_pixelWidth = w;
     m_pixelHeight = h;
     m_width = static_cast<float>(w);
     m_height = static_cast<float>(h);
-    return true;
+    m_s1 = static_cast<float>(w) / static_cast<float>(textureSize(w));
+    m_t1 = static_cast<float>(h) / static_cast<float>(textureSize(h));
 }
 
-COGLImage::SurfacePtr COGLImage::decode(SDL_RWops* ops, const std::string& file)
+COGLImage::SurfacePtr COGLImage::decode(const std::string& file)
 {
+    QVX::FsManager* fs = QVX::FsManager::getInstance();
+    SDL_RWops* ops = fs->open(file.c_str(), 0);
+    if (ops == nullptr)
+        throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(), fs->getError());
     SurfacePtr loaded(IMG_Load_RW(ops, 1));
     if (!loaded)
         throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
@@ -130,13 +137,8 @@ void COGLImage::loadPending(bool maskOnly)
     const float width = m_width, height = m_height;
     try {
         SurfacePtr loaded = std::move(m_decoded);
-        if (!loaded) {
-            QVX::FsManager* fs = QVX::FsManager::getInstance();
-            SDL_RWops* ops = fs->open(m_file.c_str(), 0);
-            if (ops == nullptr)
-                throw CException(-13, "COGLImage:: Could not load image %s reason %s", m_file.c_str(), fs->getError());
-            loaded = decode(ops, m_file);
-        }
+        if (!loaded)
+            loaded = decode(m_file);
         if (maskOnly) {
             SurfacePtr copy;
             keepTransparency(textureSource(loaded.get(), m_alphaMode, copy));
@@ -145,8 +147,6 @@ void COGLImage::loadPending(bool maskOnly)
             createTexture(loaded.get(), m_alphaMode);
         }
     } catch (const CException& e) {
-        // Met while drawing a frame or testing a click: the image shows
-        // nothing instead, and says so once.
         CLogger::log(0, "%s, drawn as nothing \n", e.obtenerDescripcion());
         m_pending = false;
         m_undecodable = true;
@@ -160,19 +160,17 @@ void COGLImage::keepTransparency(SDL_Surface* copy)
     m_pixelWidth = copy->w;
     m_pixelHeight = copy->h;
     const Uint32 alphaMask = copy->format->Amask;
-    // Outside the image the pixel is 0, whose alpha is 0 only in a format with alpha.
-    m_clearOutside = alphaMask != 0;
     // Pixels with alpha come 32-bit (SDL_DisplayFormatAlpha's, the texture's
     // order); any other count as not clear.
     if (alphaMask == 0 || copy->format->BytesPerPixel != 4 || (SDL_MUSTLOCK(copy) && SDL_LockSurface(copy) < 0))
         return;
-    m_clear.assign((static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight) + 63) / 64, 0);
+    m_clear.assign(static_cast<size_t>(m_pixelWidth) * static_cast<size_t>(m_pixelHeight), false);
     for (int y = 0; y < m_pixelHeight; ++y) {
         const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(copy->pixels) + y * copy->pitch);
         size_t i = static_cast<size_t>(y) * static_cast<size_t>(m_pixelWidth);
         for (int x = 0; x < m_pixelWidth; ++x, ++i)
             if ((row[x] & alphaMask) == 0)
-                m_clear[i / 64] |= uint64_t(1) << (i % 64);
+                m_clear[i] = true;
     }
     if (SDL_MUSTLOCK(copy))
         SDL_UnlockSurface(copy);
@@ -183,30 +181,32 @@ bool COGLImage::isClear(int x, int y)
     loadPending(true);
     if (!hasPixels())
         return false;
+    // Outside the image the pixel is 0, whose alpha is 0 only with per-pixel alpha.
     if (x < 0 || y < 0 || x >= m_pixelWidth || y >= m_pixelHeight)
-        return m_clearOutside;
+        return !m_clear.empty();
     const size_t i = static_cast<size_t>(y) * static_cast<size_t>(m_pixelWidth) + static_cast<size_t>(x);
-    return !m_clear.empty() && (m_clear[i / 64] >> (i % 64) & 1) != 0;
+    return !m_clear.empty() && m_clear[i];
 }
 
 SDL_Surface* COGLImage::getSurface()
 {
     loadPending();
-    if (m_surface != nullptr || !hasPixels() || m_texture < 0)
-        return m_surface;
-    // The texture's texels hold the copy as it was uploaded: read back and
-    // converted as the source was, they are that copy.
-    const int tw = static_cast<int>(m_textureWidth), th = static_cast<int>(m_textureHeight);
-    std::vector<Uint32> texels(static_cast<size_t>(tw) * static_cast<size_t>(th));
+    if (m_surface || !hasPixels() || m_texture < 0)
+        return m_surface.get();
+    // The texels hold the copy as uploaded; converted as the source was, they are it.
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_texture));
+    GLint tw = 0, th = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+    std::vector<Uint32> texels(static_cast<size_t>(tw) * static_cast<size_t>(th));
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     SurfacePtr rgba(SDL_CreateRGBSurfaceFrom(texels.data(), m_pixelWidth, m_pixelHeight, 32, tw * 4, RED_MASK,
                                              GREEN_MASK, BLUE_MASK, ALPHA_MASK));
     if (rgba)
-        m_surface = m_alphaMode ? SDL_DisplayFormatAlpha(rgba.get()) : SDL_DisplayFormat(rgba.get());
-    return m_surface;
+        m_surface.reset(m_alphaMode ? SDL_DisplayFormatAlpha(rgba.get()) : SDL_DisplayFormat(rgba.get()));
+    return m_surface.get();
 }
 
 Uint32 COGLImage::getPixel(int x, int y)
@@ -224,9 +224,7 @@ Uint32 COGLImage::getPixel(int x, int y)
 
 void COGLImage::deleteImageOnly()
 {
-    SDL_FreeSurface(m_surface);
-    m_surface = nullptr;
+    m_surface.reset();
     m_pixelWidth = m_pixelHeight = 0;
-    m_clearOutside = false;
-    std::vector<uint64_t>().swap(m_clear);
+    std::vector<bool>().swap(m_clear);
 }

@@ -13,10 +13,8 @@ namespace
 
 void putU32(std::string& out, uLong v)
 {
-    out += char((v >> 24) & 0xFF);
-    out += char((v >> 16) & 0xFF);
-    out += char((v >> 8) & 0xFF);
-    out += char(v & 0xFF);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char((v >> shift) & 0xFF);
 }
 
 void putChunk(std::string& out, const char* type, const std::string& data)
@@ -48,9 +46,8 @@ std::string pngBytes(int width, int height, const std::string& rgba)
     std::string header;
     putU32(header, width);
     putU32(header, height);
-    header += char(8); // bit depth
-    header += char(6); // RGBA
-    header += std::string(3, '\0');
+    // Bit depth 8, RGBA, deflate, no filter, no interlace.
+    header.append("\x08\x06\0\0\0", 5);
 
     std::string png("\x89PNG\r\n\x1a\n", 8);
     putChunk(png, "IHDR", header);

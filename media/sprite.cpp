@@ -5,11 +5,6 @@
 #include "media/ogl_image.h"
 #include "platform/kscommon/exception.h"
 
-CSprite::CSprite()
-    : m_cached(false), m_alphaMode(true), m_flipX(false), m_flipY(false), m_rotation(0), m_alpha(255), m_image(nullptr)
-{
-}
-
 CSprite::~CSprite()
 {
     // A destructor must not throw: an image the cache no longer holds (it was

@@ -15,7 +15,7 @@ class COGLImage;
 class CSprite : public IDrawable
 {
 public:
-    CSprite();
+    CSprite() = default;
 
     void setPosicion(float x, float y) override
     {
@@ -30,9 +30,8 @@ public:
     bool getFlipY() const override { return m_flipY; }
     void setFlipX(bool flip) override { m_flipX = flip; }
     void setFlipY(bool flip) override { m_flipY = flip; }
-    // Releases the current image and takes file's from the image cache; the
-    // size becomes the image's display size. Exceptions pass through (the
-    // sprite is then left without an image).
+    // Releases the current image and takes file's from the image cache, at
+    // its display size; exceptions pass through, leaving no image.
     virtual void cargar(std::string file, bool cached, bool alpha);
     // Releases the current image and makes an owned one from s (the caller keeps s).
     virtual void creaAPartirDe(SDL_Surface* s);
@@ -61,13 +60,13 @@ protected:
     void releaseImage();
 
     std::string m_file;
-    bool m_cached;
-    bool m_alphaMode;
-    bool m_flipX;
-    bool m_flipY;
-    float m_rotation;
-    unsigned char m_alpha;
-    COGLImage* m_image;
+    bool m_cached = false;
+    bool m_alphaMode = true;
+    bool m_flipX = false;
+    bool m_flipY = false;
+    float m_rotation = 0;
+    unsigned char m_alpha = 255;
+    COGLImage* m_image = nullptr;
     QVX::CRect m_rect;
 
 private:

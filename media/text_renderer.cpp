@@ -21,27 +21,21 @@ CTextRenderer::CTextRenderer()
 
 CTextRenderer::~CTextRenderer()
 {
-    for (auto& item : m_fonts) {
-        if (item.second.font != nullptr)
-            TTF_CloseFont(item.second.font);
-    }
-    m_fonts.clear();
+    for (auto& item : m_fonts)
+        TTF_CloseFont(item.second.font);
     for (auto& item : m_files)
-        SDL_RWclose(item.second.stream);
-    m_files.clear();
+        SDL_RWclose(item.second);
     TTF_Quit();
 }
 
 TTF_Font* CTextRenderer::find(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    auto it = m_fonts.find(name);
+    auto it = name != nullptr ? m_fonts.find(name) : m_fonts.end();
     if (it == m_fonts.end())
         return nullptr;
     SFont& entry = it->second;
     if (entry.font == nullptr) {
-        entry.font = openFont(m_files[entry.file].stream, entry.size);
+        entry.font = openFont(m_files[entry.file], entry.size);
         if (entry.font == nullptr)
             CLogger::log(0, "CTextRenderer::find Error loading font '%s': %s \n", name, SDL_GetError());
     }
@@ -58,9 +52,6 @@ TTF_Font* CTextRenderer::openFont(SDL_RWops* stream, int size)
 
 SDL_RWops* CTextRenderer::openFile(const char* file)
 {
-    auto it = m_files.find(file);
-    if (it != m_files.end())
-        return it->second.stream;
     QVX::FsManager* fs = QVX::FsManager::getInstance();
     SDL_RWops* ops = fs->open(file, 0);
     if (ops == nullptr) {
@@ -68,16 +59,17 @@ SDL_RWops* CTextRenderer::openFile(const char* file)
         CLogger::log(0, "CTextRenderer::addFont reason: %s \n", fs->getError());
         return nullptr;
     }
-    m_files[file] = SFontFile{ops, 0};
+    m_files[file] = ops;
     return ops;
 }
 
 void CTextRenderer::closeUnusedFile(const std::string& file)
 {
+    for (const auto& item : m_fonts)
+        if (item.second.file == file)
+            return;
     auto it = m_files.find(file);
-    if (it == m_files.end() || it->second.fonts > 0)
-        return;
-    SDL_RWclose(it->second.stream);
+    SDL_RWclose(it->second);
     m_files.erase(it);
 }
 
@@ -85,12 +77,11 @@ bool CTextRenderer::addFont(const char* name, const char* file, int size)
 {
     if (name == nullptr || file == nullptr || m_fonts.count(name) != 0)
         return false;
-    const bool checked = m_files.count(file) != 0;
-    SDL_RWops* ops = openFile(file);
-    if (ops == nullptr)
-        return false;
     TTF_Font* font = nullptr;
-    if (!checked) {
+    if (m_files.count(file) == 0) {
+        SDL_RWops* ops = openFile(file);
+        if (ops == nullptr)
+            return false;
         font = openFont(ops, size);
         if (font == nullptr) {
             CLogger::log(0, "CTextRenderer::addFont Error loading font '%s': %s \n", name, SDL_GetError());
@@ -98,7 +89,6 @@ bool CTextRenderer::addFont(const char* name, const char* file, int size)
             return false;
         }
     }
-    ++m_files[file].fonts;
     m_fonts[name] = SFont{font, file, size};
     return true;
 }
@@ -108,11 +98,9 @@ bool CTextRenderer::deleteFont(std::string name)
     auto it = m_fonts.find(name);
     if (it == m_fonts.end())
         return false;
-    if (it->second.font != nullptr)
-        TTF_CloseFont(it->second.font);
+    TTF_CloseFont(it->second.font);
     const std::string file = it->second.file;
     m_fonts.erase(it);
-    --m_files[file].fonts;
     closeUnusedFile(file);
     return true;
 }
@@ -145,8 +133,7 @@ CFrameSprite* CTextRenderer::createSprite(const char* font, const char* text, SD
     SDL_Surface* surface = render(font, text, colour);
     if (surface == nullptr)
         return nullptr;
-    // Nothing here throws: a text too large for a texture is logged and
-    // reported as no sprite.
+    // A text too large for a texture is logged and reported as no sprite.
     CFrameSprite* sprite = new CFrameSprite();
     try {
         sprite->creaAPartirDe(surface);

@@ -7,12 +7,10 @@
 
 class CFrameSprite;
 
-// The registry of the program's fonts, by name, that measures UTF-8 text and
-// renders it. Nothing is cached: every call renders anew. Failures are
-// logged and reported by the result; nothing throws. Each font file is
-// opened once, shared by the fonts of every size made from it; the first
-// size added of a file is opened at once (which checks the file), the
-// others when first used.
+// The program's fonts by name, measuring and rendering UTF-8 text anew on
+// every call; failures are logged and returned, nothing throws. A font file
+// is opened once for all its sizes: the first added at once (checking the
+// file), the others when first used.
 class CTextRenderer
 {
 public:
@@ -40,25 +38,21 @@ private:
     CTextRenderer& operator=(const CTextRenderer&) = delete;
 
     struct SFont {
-        TTF_Font* font; // null until first used
+        TTF_Font* font; // null until first used (TTF_CloseFont takes null)
         std::string file;
         int size;
-    };
-    struct SFontFile {
-        SDL_RWops* stream;
-        unsigned fonts; // made from it and not deleted
     };
 
     // The font of that name, opened on first use; null for an unknown name
     // or a font that does not open (logged).
     TTF_Font* find(const char* name);
-    // A font of size from a stream opened by openFile; null on failure.
     static TTF_Font* openFont(SDL_RWops* stream, int size);
-    // The open stream of file, opened on first use; null after logging why.
+    // A new open stream of file; null after logging why.
     SDL_RWops* openFile(const char* file);
-    // Closes file when no font is made from it.
+    // Closes file (open) when no font is made from it.
     void closeUnusedFile(const std::string& file);
 
     std::map<std::string, SFont> m_fonts;
-    std::map<std::string, SFontFile> m_files;
+    // The open stream of each file that fonts are made from.
+    std::map<std::string, SDL_RWops*> m_files;
 };
