@@ -185,20 +185,16 @@ void FsManager::close(SDL_RWops* ops)
 
 bool FsManager::readString(const char* name, std::string& out)
 {
-    if (name == nullptr) {
-        out.clear();
+    out.clear();
+    if (name == nullptr)
         return false;
-    }
     auto it = m_embedded.find(name);
     if (it != m_embedded.end()) {
         char* copy = getFromEmbedCache(it->second);
-        if (copy == nullptr)
-            return false;
-        out = copy;
-        return true;
+        if (copy != nullptr)
+            out = copy;
+        return copy != nullptr;
     }
-
-    out.clear();
     SDL_RWops* ops = openForReading(name, MAX_TEXT_FILE_SIZE);
     if (ops == nullptr)
         return false;

@@ -234,6 +234,7 @@ TEST(FsManager, EmbeddedFilesComeFirstAndAreCachedOnce)
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(files->readString("embedded/wrong.xml", out));
+    EXPECT_EQ("", out);
     EXPECT_EQ(nullptr, files->open("embedded/wrong.xml", 0));
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, log.find("FsManager::readString Error uncompressing embed size 12 expected 20 \n"));
