@@ -36,11 +36,6 @@ void setFileSystemError(const std::string& text)
 namespace
 {
 
-PHYSFS_File* handleOf(SDL_RWops* ops)
-{
-    return static_cast<PHYSFS_File*>(ops->hidden.unknown.data1);
-}
-
 void setPhysfsError()
 {
     SDL_SetError("PhysicsFS error: %s", QVX::takeFileSystemError());
@@ -48,7 +43,7 @@ void setPhysfsError()
 
 int SDLCALL rwSeek(SDL_RWops* ops, int offset, int whence)
 {
-    PHYSFS_File* handle = handleOf(ops);
+    PHYSFS_File* handle = PHYSFSRWOPS_handle(ops);
     if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) {
         SDL_SetError("Invalid 'whence' parameter.");
         return -1;
@@ -80,40 +75,39 @@ int SDLCALL rwSeek(SDL_RWops* ops, int offset, int whence)
     return static_cast<int>(target);
 }
 
-int SDLCALL rwRead(SDL_RWops* ops, void* ptr, int size, int maxnum)
+// Objects moved, or -1; a short count sets the error unless the file ended.
+int objectCount(PHYSFS_sint64 bytes, int size, int wanted, bool ended)
 {
-    if (size <= 0 || maxnum <= 0)
-        return 0;
-    PHYSFS_File* handle = handleOf(ops);
-    PHYSFS_sint64 bytes = PHYSFS_readBytes(handle, ptr, static_cast<PHYSFS_uint64>(size) * maxnum);
     if (bytes < 0) {
         setPhysfsError();
         return -1;
     }
-    int count = static_cast<int>(bytes / size);
-    if (count != maxnum && !PHYSFS_eof(handle))
+    const int count = static_cast<int>(bytes / size);
+    if (count != wanted && !ended)
         setPhysfsError();
     return count;
+}
+
+int SDLCALL rwRead(SDL_RWops* ops, void* ptr, int size, int maxnum)
+{
+    if (size <= 0 || maxnum <= 0)
+        return 0;
+    PHYSFS_File* handle = PHYSFSRWOPS_handle(ops);
+    const PHYSFS_sint64 bytes = PHYSFS_readBytes(handle, ptr, static_cast<PHYSFS_uint64>(size) * maxnum);
+    return objectCount(bytes, size, maxnum, PHYSFS_eof(handle) != 0);
 }
 
 int SDLCALL rwWrite(SDL_RWops* ops, const void* ptr, int size, int num)
 {
     if (size <= 0 || num <= 0)
         return 0;
-    PHYSFS_sint64 bytes = PHYSFS_writeBytes(handleOf(ops), ptr, static_cast<PHYSFS_uint64>(size) * num);
-    if (bytes < 0) {
-        setPhysfsError();
-        return -1;
-    }
-    int count = static_cast<int>(bytes / size);
-    if (count != num)
-        setPhysfsError();
-    return count;
+    const PHYSFS_sint64 bytes = PHYSFS_writeBytes(PHYSFSRWOPS_handle(ops), ptr, static_cast<PHYSFS_uint64>(size) * num);
+    return objectCount(bytes, size, num, false);
 }
 
 int SDLCALL rwClose(SDL_RWops* ops)
 {
-    if (!PHYSFS_close(handleOf(ops))) {
+    if (!PHYSFS_close(PHYSFSRWOPS_handle(ops))) {
         setPhysfsError();
         return -1;
     }
@@ -169,5 +163,5 @@ SDL_RWops* PHYSFSRWOPS_openAppend(const char* name)
 
 PHYSFS_File* PHYSFSRWOPS_handle(SDL_RWops* ops)
 {
-    return ops ? handleOf(ops) : nullptr;
+    return ops ? static_cast<PHYSFS_File*>(ops->hidden.unknown.data1) : nullptr;
 }
