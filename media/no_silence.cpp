@@ -1,5 +1,7 @@
 #include "media/no_silence.h"
 
+#include <algorithm>
+
 #include <SDL/SDL.h>
 
 #include "media/mixer_library.h"
@@ -38,11 +40,8 @@ CSonido* CNoSilence::cargarSonido(const std::string& name, const std::string& fi
 
 CSonido* CNoSilence::buscarSonido(const std::string& name)
 {
-    for (const auto& effect : m_effects) {
-        if (effect->getName() == name)
-            return effect.get();
-    }
-    return nullptr;
+    auto it = std::find_if(m_effects.begin(), m_effects.end(), [&](const auto& e) { return e->getName() == name; });
+    return it == m_effects.end() ? nullptr : it->get();
 }
 
 CAudio* CNoSilence::buscarAmbiente(const std::string& name)
@@ -53,29 +52,24 @@ CAudio* CNoSilence::buscarAmbiente(const std::string& name)
 
 int CNoSilence::buscarPosAmbiente(const std::string& name)
 {
-    for (size_t i = 0; i < m_tracks.size(); ++i) {
-        if (m_tracks[i]->getName() == name)
-            return static_cast<int>(i);
-    }
-    return -1;
+    auto it = std::find_if(m_tracks.begin(), m_tracks.end(), [&](const auto& t) { return t->getName() == name; });
+    return it == m_tracks.end() ? -1 : static_cast<int>(it - m_tracks.begin());
 }
 
 bool CNoSilence::reproducirFX(const std::string& name)
 {
     CSonido* effect = buscarSonido(name);
-    if (effect == nullptr)
-        return false;
-    effect->reproducir(false);
-    return true;
+    if (effect != nullptr)
+        effect->reproducir(false);
+    return effect != nullptr;
 }
 
 bool CNoSilence::reproducirFX(const std::string& name, float volume)
 {
     CSonido* effect = buscarSonido(name);
-    if (effect == nullptr)
-        return false;
-    effect->reproducir(volume, false);
-    return true;
+    if (effect != nullptr)
+        effect->reproducir(volume, false);
+    return effect != nullptr;
 }
 
 bool CNoSilence::reproducirAmbiente(const std::string& name)
