@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -9,9 +10,7 @@
 // mixer never sees a negative volume, which it takes as a query.
 inline float clampVolume(float volume)
 {
-    if (!(volume > 0.0f))
-        return 0.0f;
-    return volume > 1.0f ? 1.0f : volume;
+    return volume > 0.0f ? std::min(volume, 1.0f) : 0.0f;
 }
 
 // The mixer's volume (0..128) for a volume in 0..1.
