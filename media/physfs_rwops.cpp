@@ -36,18 +36,24 @@ void setFileSystemError(const std::string& text)
 namespace
 {
 
-void setPhysfsError()
+// The callbacks' failures set the SDL error text and give -1.
+int failWith(const char* text)
+{
+    SDL_SetError("%s", text);
+    return -1;
+}
+
+int setPhysfsError()
 {
     SDL_SetError("PhysicsFS error: %s", QVX::takeFileSystemError());
+    return -1;
 }
 
 int SDLCALL rwSeek(SDL_RWops* ops, int offset, int whence)
 {
     PHYSFS_File* handle = PHYSFSRWOPS_handle(ops);
-    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) {
-        SDL_SetError("Invalid 'whence' parameter.");
-        return -1;
-    }
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END)
+        return failWith("Invalid 'whence' parameter.");
     // Where offset counts from.
     const bool current = whence == SEEK_CUR;
     const PHYSFS_sint64 base = whence == SEEK_SET ? 0 : current ? PHYSFS_tell(handle) : PHYSFS_fileLength(handle);
@@ -56,32 +62,24 @@ int SDLCALL rwSeek(SDL_RWops* ops, int offset, int whence)
                      QVX::takeFileSystemError());
         return -1;
     }
-    if (base > INT_MAX) {
-        SDL_SetError(current ? "Can't fit current file position in an int!"
-                             : "Can't fit end-of-file position in an int!");
-        return -1;
-    }
+    if (base > INT_MAX)
+        return failWith(current ? "Can't fit current file position in an int!"
+                                : "Can't fit end-of-file position in an int!");
     if (current && offset == 0)
         return static_cast<int>(base);
     const PHYSFS_sint64 target = base + offset;
-    if (target < 0) {
-        SDL_SetError("Attempt to seek past start of file.");
-        return -1;
-    }
-    if (target > INT_MAX || !PHYSFS_seek(handle, static_cast<PHYSFS_uint64>(target))) {
-        setPhysfsError();
-        return -1;
-    }
+    if (target < 0)
+        return failWith("Attempt to seek past start of file.");
+    if (target > INT_MAX || !PHYSFS_seek(handle, static_cast<PHYSFS_uint64>(target)))
+        return setPhysfsError();
     return static_cast<int>(target);
 }
 
 // Objects moved, or -1; a short count sets the error unless the file ended.
 int objectCount(PHYSFS_sint64 bytes, int size, int wanted, bool ended)
 {
-    if (bytes < 0) {
-        setPhysfsError();
-        return -1;
-    }
+    if (bytes < 0)
+        return setPhysfsError();
     const int count = static_cast<int>(bytes / size);
     if (count != wanted && !ended)
         setPhysfsError();
@@ -107,10 +105,8 @@ int SDLCALL rwWrite(SDL_RWops* ops, const void* ptr, int size, int num)
 
 int SDLCALL rwClose(SDL_RWops* ops)
 {
-    if (!PHYSFS_close(PHYSFSRWOPS_handle(ops))) {
-        setPhysfsError();
-        return -1;
-    }
+    if (!PHYSFS_close(PHYSFSRWOPS_handle(ops)))
+        return setPhysfsError();
     SDL_FreeRW(ops);
     return 0;
 }
