@@ -1,7 +1,6 @@
 #include "media/sonido.h"
 
 #include <algorithm>
-#include <vector>
 
 #include <SDL/SDL.h>
 
@@ -99,17 +98,11 @@ bool CSonido::getPlay()
 
 void CSonido::apagar()
 {
-    std::vector<int> channels;
-    {
-        CAudioLock lock;
-        for (const auto& entry : st_playingSounds) {
-            if (entry.second == this)
-                channels.push_back(entry.first);
-        }
+    // Halting runs freeChannel, which removes each entry: walk a copy.
+    for (const auto& entry : getPlayingSounds()) {
+        if (entry.second == this)
+            CMixerLibrary::functions().Mix_HaltChannel(entry.first);
     }
-    // Halting runs freeChannel, which removes each entry.
-    for (int channel : channels)
-        CMixerLibrary::functions().Mix_HaltChannel(channel);
 }
 
 void CSonido::freeChannel(int channel)
