@@ -261,12 +261,10 @@ bool FsManager::writeRealFile(const char* path, const std::string& text)
 
 std::vector<std::string> FsManager::findFiles(const char* dir, const char* pattern, bool ignoreCase)
 {
-    std::vector<std::string> names;
     char** list = PHYSFSEXT_enumerateFilesWildcard(dir, pattern, !ignoreCase);
-    if (list == nullptr) {
-        takeFileSystemError();
-        return names;
-    }
+    if (!succeeded(list != nullptr))
+        return {};
+    std::vector<std::string> names;
     for (char** name = list; *name != nullptr; ++name)
         names.push_back(*name);
     PHYSFS_freeList(list);
@@ -293,18 +291,16 @@ char* FsManager::getFromEmbedCache(const EmbedEntry& entry)
     if (cached != m_embedCache.end())
         return cached->second;
 
-    char* copy = new char[entry.size + 1];
+    std::unique_ptr<char[]> copy(new char[entry.size + 1]);
     uLongf length = entry.size;
-    int result = uncompress(reinterpret_cast<Bytef*>(copy), &length, entry.data, entry.compressedSize);
+    int result = uncompress(reinterpret_cast<Bytef*>(copy.get()), &length, entry.data, entry.compressedSize);
     if (result != Z_OK || length != entry.size) {
         CLogger::log(0, "FsManager::readString Error uncompressing embed size %d expected %d \n",
                      static_cast<int>(length), static_cast<int>(entry.size));
-        delete[] copy;
         return nullptr;
     }
     copy[entry.size] = '\0';
-    m_embedCache[entry.name] = copy;
-    return copy;
+    return m_embedCache[entry.name] = copy.release();
 }
 
 void FsManager::clearEmbeddedCache()
