@@ -87,11 +87,9 @@ bool CNoSilence::switchTrack(const std::string& name, bool setVolume, float volu
     int index = buscarPosAmbiente(name);
     if (index == -1)
         return false;
-    if (m_currentTrack != -1) {
-        if (index == m_currentTrack)
-            return true;
-        m_tracks[m_currentTrack]->apagar();
-    }
+    if (index == m_currentTrack)
+        return true;
+    apagarAmbienteActual();
     if (setVolume)
         m_tracks[index]->setVolumen(volume);
     m_tracks[index]->reproducir();
@@ -101,9 +99,8 @@ bool CNoSilence::switchTrack(const std::string& name, bool setVolume, float volu
 
 void CNoSilence::apagarAmbienteActual()
 {
-    if (m_currentTrack == -1)
-        return;
-    m_tracks[m_currentTrack]->apagar();
+    if (CAudio* track = obtenerAmbienteActual())
+        track->apagar();
     m_currentTrack = -1;
 }
 
