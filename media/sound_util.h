@@ -4,8 +4,6 @@
 #include <cmath>
 #include <string>
 
-// Helpers shared by the music tracks and the sound effects.
-
 // A volume in 0..1; anything outside (NaN included) is clamped, so that the
 // mixer never sees a negative volume, which it takes as a query.
 inline float clampVolume(float volume)
