@@ -8,8 +8,7 @@
 #include "platform/kscommon/exception.h"
 
 CAudio::CAudio(const std::string& name, const std::string& file, float volume, bool loop, bool flag)
-    : m_name(name), m_file(file), m_volume(clampVolume(volume)), m_loop(loop), m_paused(false), m_playing(false),
-      m_pauseTime(0), m_startTime(0), m_fadeInTime(1000), m_music(nullptr), m_flag(flag), m_stream(nullptr)
+    : m_name(name), m_file(file), m_volume(clampVolume(volume)), m_loop(loop), m_flag(flag)
 {
     QVX::FsManager* files = QVX::FsManager::getInstance();
     m_stream = files->open(file.c_str(), 0);

@@ -45,14 +45,14 @@ private:
     std::string m_file;
     float m_volume;
     bool m_loop;
-    bool m_paused;
-    bool m_playing;
+    bool m_paused = false;
+    bool m_playing = false;
     // SDL ticks; m_startTime is when the beginning would have played, so it
     // accounts for every pause before the current play.
-    unsigned m_pauseTime;
-    unsigned m_startTime;
-    int m_fadeInTime;
-    Mix_Music* m_music;
+    unsigned m_pauseTime = 0;
+    unsigned m_startTime = 0;
+    int m_fadeInTime = 1000;
+    Mix_Music* m_music = nullptr;
     bool m_flag;
-    SDL_RWops* m_stream;
+    SDL_RWops* m_stream = nullptr;
 };

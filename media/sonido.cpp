@@ -27,8 +27,7 @@ public:
 } // namespace
 
 CSonido::CSonido(const std::string& name, const std::string& file, float volume, EDecode decode)
-    : m_name(name), m_file(file), m_volume(clampVolume(volume)), m_sample(nullptr),
-      m_decodePending(decode == ED_ON_FIRST_PLAY)
+    : m_name(name), m_file(file), m_volume(clampVolume(volume)), m_decodePending(decode == ED_ON_FIRST_PLAY)
 {
     const std::string failure = load(!m_decodePending);
     if (!failure.empty())

@@ -54,7 +54,7 @@ private:
     std::string m_name;
     std::string m_file;
     float m_volume;
-    Mix_Chunk* m_sample;
+    Mix_Chunk* m_sample = nullptr;
     // Decoding at the first play is still to come.
     bool m_decodePending;
 
