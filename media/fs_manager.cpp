@@ -100,7 +100,6 @@ FsManager::~FsManager()
 {
     PHYSFS_deinit();
     clearEmbeddedCache();
-    m_embedded.clear();
 }
 
 int FsManager::addPath(const char* dir, int append, const char* mountPoint)
@@ -274,7 +273,6 @@ std::vector<std::string> FsManager::findFiles(const char* dir, const char* patte
 void FsManager::registerEmbedFile(const char* name, const unsigned char* data, unsigned long size,
                                   unsigned long compressedSize)
 {
-    // emplace keeps an entry already there.
     if (name != nullptr)
         m_embedded.emplace(name, EmbedEntry{name, data, compressedSize, size});
 }

@@ -20,9 +20,8 @@ typedef int Mode;
 class FsManager
 {
 public:
-    // Reading opens only a regular file (a FIFO or a device could block for
-    // ever) of at most this size: whole-file reads (the shipped ones are a few
-    // kB) and files for SDL (shipped ones under 1 MB); others are refused
+    // Reading opens only a regular file (a FIFO could block) of at most this
+    // size (shipped texts are a few kB, media under 1 MB); others are refused
     // before a byte is read, with an error naming the file.
     static constexpr int64_t MAX_TEXT_FILE_SIZE = 16 << 20;
     static constexpr int64_t MAX_MEDIA_FILE_SIZE = 64 << 20;
