@@ -36,8 +36,7 @@ public:
     bool getFlag() const { return m_flag; }
     bool isPlaying() const { return m_playing; }
     bool isPaused() const { return m_paused; }
-    // Seconds into the track: where it is now while playing, where it was
-    // halted while paused, 0 when stopped.
+    // Seconds into the track (where it was halted while paused); 0 when stopped.
     double getPosicion() const;
 
 private:

@@ -52,8 +52,7 @@ bool succeeded(int ok)
     return ok != 0;
 }
 
-// name under the write directory on disk; "" with the error set when there
-// is no write directory or name is not a safe one.
+// name's path under the write directory; "" (error set) if none or unsafe.
 std::string writePath(const char* name)
 {
     const char* writeDir = PHYSFS_getWriteDir();
