@@ -5,36 +5,12 @@
 
 #include <SDL/SDL_error.h>
 
-namespace QVX
-{
-
 namespace
 {
+
 // PhysicsFS keeps its error per thread, and so do we: music is read on the
 // audio thread.
 thread_local std::string t_lastError;
-} // namespace
-
-const char* takeFileSystemError()
-{
-    PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-    if (code != PHYSFS_ERR_OK) {
-        const char* text = PHYSFS_getErrorByCode(code);
-        t_lastError = text ? text : "unknown file system error";
-    }
-    return t_lastError.empty() ? "unknown file system error" : t_lastError.c_str();
-}
-
-void setFileSystemError(const std::string& text)
-{
-    PHYSFS_getLastErrorCode();
-    t_lastError = text;
-}
-
-} // namespace QVX
-
-namespace
-{
 
 // The callbacks' failures set the SDL error text and give -1.
 int failWith(const char* text)
@@ -124,6 +100,27 @@ SDL_RWops* wrapOpened(PHYSFS_File* handle)
 }
 
 } // namespace
+
+namespace QVX
+{
+
+const char* takeFileSystemError()
+{
+    PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+    if (code != PHYSFS_ERR_OK) {
+        const char* text = PHYSFS_getErrorByCode(code);
+        t_lastError = text ? text : "unknown file system error";
+    }
+    return t_lastError.empty() ? "unknown file system error" : t_lastError.c_str();
+}
+
+void setFileSystemError(const std::string& text)
+{
+    PHYSFS_getLastErrorCode();
+    t_lastError = text;
+}
+
+} // namespace QVX
 
 SDL_RWops* PHYSFSRWOPS_makeRWops(PHYSFS_File* handle)
 {
