@@ -16,8 +16,7 @@ CNoSilence::CNoSilence() : m_currentTrack(-1)
 
 CNoSilence::~CNoSilence()
 {
-    m_tracks.clear();
-    m_effects.clear();
+    acabar();
     CMixerLibrary::functions().Mix_CloseAudio();
 }
 

@@ -9,8 +9,6 @@
 #include "media/mixer_library.h"
 #include "media/sound_util.h"
 
-std::map<int, CSonido*> CSonido::st_playingSounds;
-
 namespace
 {
 

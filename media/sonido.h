@@ -58,5 +58,5 @@ private:
     // Decoding at the first play is still to come.
     bool m_decodePending;
 
-    static std::map<int, CSonido*> st_playingSounds;
+    static inline std::map<int, CSonido*> st_playingSounds;
 };
