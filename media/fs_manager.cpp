@@ -36,14 +36,6 @@ bool isSafeName(const char* name)
            parts.find("/../") == std::string::npos;
 }
 
-// PhysicsFS's error for code made this thread's last error; false.
-bool fail(PHYSFS_ErrorCode code)
-{
-    PHYSFS_setErrorCode(code);
-    takeFileSystemError();
-    return false;
-}
-
 // ok != 0; a failure keeps PhysicsFS's error as this thread's last one.
 bool succeeded(int ok)
 {
@@ -58,7 +50,7 @@ std::string writePath(const char* name)
     const char* writeDir = PHYSFS_getWriteDir();
     if (writeDir != nullptr && isSafeName(name))
         return std::string(writeDir) + "/" + name;
-    fail(writeDir == nullptr ? PHYSFS_ERR_NO_WRITE_DIR : PHYSFS_ERR_BAD_FILENAME);
+    setFileSystemError(PHYSFS_getErrorByCode(writeDir == nullptr ? PHYSFS_ERR_NO_WRITE_DIR : PHYSFS_ERR_BAD_FILENAME));
     return "";
 }
 
@@ -206,7 +198,11 @@ bool FsManager::readString(const char* name, std::string& out)
 
 bool FsManager::writeString(const char* name, const char* text)
 {
-    return text != nullptr ? writeString(name, std::string(text)) : fail(PHYSFS_ERR_BAD_FILENAME);
+    if (text == nullptr) {
+        setFileSystemError(PHYSFS_getErrorByCode(PHYSFS_ERR_BAD_FILENAME));
+        return false;
+    }
+    return writeString(name, std::string(text));
 }
 
 bool FsManager::writeString(const char* name, const std::string& text)
