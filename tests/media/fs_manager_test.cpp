@@ -151,9 +151,13 @@ TEST(FsManager, WriteStringRefusesNamesOutsideTheWriteDirectory)
 {
     zvtest::TempHome home;
     FsManager* files = FsManager::getInstance();
-    for (const char* name : {"../escape.txt", "/etc/escape", "a/../../escape", "a\\b", "", "./x"})
+    const std::string badName = PHYSFS_getErrorByCode(PHYSFS_ERR_BAD_FILENAME);
+    for (const char* name : {"../escape.txt", "/etc/escape", "a/../../escape", "a\\b", "", "./x"}) {
         EXPECT_FALSE(files->writeString(name, "x")) << name;
+        EXPECT_EQ(badName, files->getError()) << name;
+    }
     EXPECT_FALSE(files->writeString("ok.txt", nullptr));
+    EXPECT_EQ(badName, files->getError());
 }
 
 TEST(FsManager, ListingIsInByteOrderWithoutDuplicatesAcrossSearchPaths)
