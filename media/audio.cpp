@@ -8,8 +8,7 @@
 #include "platform/kscommon/exception.h"
 
 CAudio::CAudio(const std::string& name, const std::string& file, float volume, bool loop, bool flag)
-    : m_name(name), m_file(file), m_volume(clampVolume(volume)), m_loop(loop), m_paused(false), m_playing(false),
-      m_pauseTime(0), m_startTime(0), m_fadeInTime(1000), m_music(nullptr), m_flag(flag), m_stream(nullptr)
+    : m_name(name), m_file(file), m_volume(clampVolume(volume)), m_loop(loop), m_flag(flag)
 {
     QVX::FsManager* files = QVX::FsManager::getInstance();
     m_stream = files->open(file.c_str(), 0);
@@ -34,25 +33,18 @@ CAudio::~CAudio()
 
 void CAudio::reproducir()
 {
-    if (m_music == nullptr)
-        return;
     CMixerLibrary::functions().Mix_VolumeMusic(mixerVolume(m_volume));
-    int loops = m_loop ? -1 : 0;
-    unsigned elapsed = 0;
-    if (m_paused) {
-        elapsed = m_pauseTime - m_startTime;
-        // Formats that cannot seek start over instead of staying silent.
-        if (CMixerLibrary::functions().Mix_FadeInMusicPos(m_music, loops, m_fadeInTime, elapsed / 1000.0) == -1) {
-            elapsed = 0;
-            CMixerLibrary::functions().Mix_FadeInMusic(m_music, loops, m_fadeInTime);
-        }
-        m_paused = false;
-    } else {
+    const int loops = m_loop ? -1 : 0;
+    const unsigned elapsed = m_pauseTime - m_startTime;
+    // Formats that cannot seek start over instead of staying silent.
+    const bool resumed =
+        m_paused && CMixerLibrary::functions().Mix_FadeInMusicPos(m_music, loops, m_fadeInTime, elapsed / 1000.0) != -1;
+    if (!resumed)
         CMixerLibrary::functions().Mix_FadeInMusic(m_music, loops, m_fadeInTime);
-    }
+    m_paused = false;
     m_playing = true;
     m_pauseTime = 0;
-    m_startTime = SDL_GetTicks() - elapsed;
+    m_startTime = SDL_GetTicks() - (resumed ? elapsed : 0);
 }
 
 void CAudio::pausar()
@@ -72,19 +64,13 @@ void CAudio::apagar()
     m_playing = false;
     m_pauseTime = 0;
     m_startTime = 0;
-    if (m_music)
-        CMixerLibrary::functions().Mix_HaltMusic();
+    CMixerLibrary::functions().Mix_HaltMusic();
 }
 
 void CAudio::setVolumen(float volume)
 {
     m_volume = clampVolume(volume);
     CMixerLibrary::functions().Mix_VolumeMusic(mixerVolume(m_volume));
-}
-
-void CAudio::setCiclico(bool loop)
-{
-    m_loop = loop;
 }
 
 double CAudio::getPosicion() const

@@ -10,10 +10,9 @@
 class CAudio
 {
 public:
-    // Opens file through the file system and keeps the stream open while the
-    // track lives (the mixer reads it as it plays). Throws CException -1
-    // "Could not open file <file> <reason>" when the file cannot be opened or
-    // is not music. flag is the caller's own mark, kept with the track.
+    // Keeps the file open while the track lives: the mixer streams it. Throws
+    // CException -1 "Could not open file <file> <reason>" when the file cannot
+    // be opened or is not music. flag is the caller's own mark.
     CAudio(const std::string& name, const std::string& file, float volume, bool loop, bool flag);
     ~CAudio();
     CAudio(const CAudio&) = delete;
@@ -28,7 +27,7 @@ public:
     // Volume in 0..1 (clamped); applies at once to whatever music is playing.
     void setVolumen(float volume);
     // Whether the next start loops.
-    void setCiclico(bool loop);
+    void setCiclico(bool loop) { m_loop = loop; }
 
     const std::string& getName() const { return m_name; }
     const std::string& getFile() const { return m_file; }
@@ -37,8 +36,7 @@ public:
     bool getFlag() const { return m_flag; }
     bool isPlaying() const { return m_playing; }
     bool isPaused() const { return m_paused; }
-    // Seconds into the track: where it is now while playing, where it was
-    // halted while paused, 0 when stopped.
+    // Seconds into the track (where it was halted while paused); 0 when stopped.
     double getPosicion() const;
 
 private:
@@ -46,14 +44,14 @@ private:
     std::string m_file;
     float m_volume;
     bool m_loop;
-    bool m_paused;
-    bool m_playing;
-    // SDL ticks. m_startTime is when the track's beginning would have played,
-    // so that it accounts for every pause before the current play.
-    unsigned m_pauseTime;
-    unsigned m_startTime;
-    int m_fadeInTime;
-    Mix_Music* m_music;
+    bool m_paused = false;
+    bool m_playing = false;
+    // SDL ticks; m_startTime is when the beginning would have played, so it
+    // accounts for every pause before the current play.
+    unsigned m_pauseTime = 0;
+    unsigned m_startTime = 0;
+    int m_fadeInTime = 1000;
+    Mix_Music* m_music = nullptr;
     bool m_flag;
-    SDL_RWops* m_stream;
+    SDL_RWops* m_stream = nullptr;
 };

@@ -26,34 +26,31 @@ namespace
 const int READ_BLOCK = 1024;
 
 // PhysicsFS's own rules for a name under the write directory: no absolute
-// paths, no "." or ".." parts, no platform separators.
+// paths, no empty, "." or ".." parts, no platform separators.
 bool isSafeName(const char* name)
 {
-    if (name == nullptr || *name == '\0' || *name == '/')
+    if (name == nullptr || std::strpbrk(name, "\\:") != nullptr)
         return false;
-    if (std::strchr(name, '\\') || std::strchr(name, ':'))
-        return false;
-    const char* part = name;
-    for (;;) {
-        const char* end = std::strchr(part, '/');
-        size_t len = end ? static_cast<size_t>(end - part) : std::strlen(part);
-        if (len == 0 || (len == 1 && part[0] == '.') || (len == 2 && part[0] == '.' && part[1] == '.'))
-            return false;
-        if (!end)
-            return true;
-        part = end + 1;
-    }
+    const std::string parts = std::string("/") + name + "/";
+    return parts.find("//") == std::string::npos && parts.find("/./") == std::string::npos &&
+           parts.find("/../") == std::string::npos;
 }
 
-// name under the write directory on disk; "" with the error set when there
-// is no write directory or name is not a safe one.
+// ok != 0; a failure keeps PhysicsFS's error as this thread's last one.
+bool succeeded(int ok)
+{
+    if (!ok)
+        takeFileSystemError();
+    return ok != 0;
+}
+
+// name's path under the write directory; "" (error set) if none or unsafe.
 std::string writePath(const char* name)
 {
     const char* writeDir = PHYSFS_getWriteDir();
     if (writeDir != nullptr && isSafeName(name))
         return std::string(writeDir) + "/" + name;
-    PHYSFS_setErrorCode(writeDir == nullptr ? PHYSFS_ERR_NO_WRITE_DIR : PHYSFS_ERR_BAD_FILENAME);
-    takeFileSystemError();
+    setFileSystemError(PHYSFS_getErrorByCode(writeDir == nullptr ? PHYSFS_ERR_NO_WRITE_DIR : PHYSFS_ERR_BAD_FILENAME));
     return "";
 }
 
@@ -94,38 +91,26 @@ FsManager::~FsManager()
 {
     PHYSFS_deinit();
     clearEmbeddedCache();
-    m_embedded.clear();
 }
 
 int FsManager::addPath(const char* dir, int append, const char* mountPoint)
 {
-    int ok = PHYSFS_mount(dir, mountPoint, append);
-    if (!ok)
-        takeFileSystemError();
-    return ok;
+    return succeeded(PHYSFS_mount(dir, mountPoint, append));
 }
 
 bool FsManager::setWritePath(const char* dir)
 {
-    if (PHYSFS_setWriteDir(dir))
-        return true;
-    takeFileSystemError();
-    return false;
+    return succeeded(PHYSFS_setWriteDir(dir));
 }
 
 bool FsManager::mkdir(const char* dir)
 {
-    if (PHYSFS_mkdir(dir))
-        return true;
-    takeFileSystemError();
-    return false;
+    return succeeded(PHYSFS_mkdir(dir));
 }
 
 bool FsManager::exists(const char* name)
 {
-    if (name && m_embedded.count(name))
-        return true;
-    return name && PHYSFS_exists(name);
+    return name && (m_embedded.count(name) || PHYSFS_exists(name));
 }
 
 const char* FsManager::getError()
@@ -143,9 +128,7 @@ SDL_RWops* FsManager::open(const char* name, Mode mode)
         if (it == m_embedded.end())
             return openForReading(name, MAX_MEDIA_FILE_SIZE);
         char* copy = getFromEmbedCache(it->second);
-        if (copy == nullptr)
-            return nullptr;
-        return SDL_RWFromConstMem(copy, static_cast<int>(it->second.size));
+        return copy ? SDL_RWFromConstMem(copy, static_cast<int>(it->second.size)) : nullptr;
     }
     case 1:
         return openForReading(name, MAX_MEDIA_FILE_SIZE);
@@ -185,35 +168,28 @@ void FsManager::close(SDL_RWops* ops)
 
 bool FsManager::readString(const char* name, std::string& out)
 {
-    if (name == nullptr) {
-        out.clear();
+    out.clear();
+    if (name == nullptr)
         return false;
-    }
     auto it = m_embedded.find(name);
     if (it != m_embedded.end()) {
         char* copy = getFromEmbedCache(it->second);
-        if (copy == nullptr)
-            return false;
-        out = copy;
-        return true;
+        if (copy != nullptr)
+            out = copy;
+        return copy != nullptr;
     }
-
-    out.clear();
     SDL_RWops* ops = openForReading(name, MAX_TEXT_FILE_SIZE);
     if (ops == nullptr)
         return false;
     char block[READ_BLOCK];
-    bool failed = false;
-    for (;;) {
-        int count = ops->read(ops, block, 1, READ_BLOCK);
+    int count;
+    do {
+        count = ops->read(ops, block, 1, READ_BLOCK);
         if (count > 0)
             out.append(block, static_cast<size_t>(count));
-        if (count == READ_BLOCK)
-            continue;
-        // A short read is the end of the file unless PhysicsFS says otherwise.
-        failed = count < 0 || !PHYSFS_eof(PHYSFSRWOPS_handle(ops));
-        break;
-    }
+    } while (count == READ_BLOCK);
+    // A short read is the end of the file unless PhysicsFS says otherwise.
+    const bool failed = count < 0 || !PHYSFS_eof(PHYSFSRWOPS_handle(ops));
     close(ops);
     if (failed)
         out.clear();
@@ -223,8 +199,7 @@ bool FsManager::readString(const char* name, std::string& out)
 bool FsManager::writeString(const char* name, const char* text)
 {
     if (text == nullptr) {
-        PHYSFS_setErrorCode(PHYSFS_ERR_BAD_FILENAME);
-        takeFileSystemError();
+        setFileSystemError(PHYSFS_getErrorByCode(PHYSFS_ERR_BAD_FILENAME));
         return false;
     }
     return writeString(name, std::string(text));
@@ -259,10 +234,8 @@ std::string FsManager::mountRealFile(const char* path, const char* mountPoint)
     // PhysicsFS mounts a folder once: one already there keeps its point.
     const char* point = PHYSFS_getMountPoint(dir.c_str());
     if (point == nullptr) {
-        if (!PHYSFS_mount(dir.c_str(), mountPoint, 0)) {
-            takeFileSystemError();
+        if (!succeeded(PHYSFS_mount(dir.c_str(), mountPoint, 0)))
             return "";
-        }
         point = PHYSFS_getMountPoint(dir.c_str());
     }
     // The probe's "not mounted" is no error of the caller's.
@@ -282,12 +255,10 @@ bool FsManager::writeRealFile(const char* path, const std::string& text)
 
 std::vector<std::string> FsManager::findFiles(const char* dir, const char* pattern, bool ignoreCase)
 {
-    std::vector<std::string> names;
     char** list = PHYSFSEXT_enumerateFilesWildcard(dir, pattern, !ignoreCase);
-    if (list == nullptr) {
-        takeFileSystemError();
-        return names;
-    }
+    if (!succeeded(list != nullptr))
+        return {};
+    std::vector<std::string> names;
     for (char** name = list; *name != nullptr; ++name)
         names.push_back(*name);
     PHYSFS_freeList(list);
@@ -297,9 +268,8 @@ std::vector<std::string> FsManager::findFiles(const char* dir, const char* patte
 void FsManager::registerEmbedFile(const char* name, const unsigned char* data, unsigned long size,
                                   unsigned long compressedSize)
 {
-    if (name == nullptr || m_embedded.count(name))
-        return;
-    m_embedded[name] = EmbedEntry{name, data, compressedSize, size};
+    if (name != nullptr)
+        m_embedded.emplace(name, EmbedEntry{name, data, compressedSize, size});
 }
 
 void FsManager::registerEmbedList(EmbedEntry* list, unsigned count)
@@ -314,18 +284,16 @@ char* FsManager::getFromEmbedCache(const EmbedEntry& entry)
     if (cached != m_embedCache.end())
         return cached->second;
 
-    char* copy = new char[entry.size + 1];
+    std::unique_ptr<char[]> copy(new char[entry.size + 1]);
     uLongf length = entry.size;
-    int result = uncompress(reinterpret_cast<Bytef*>(copy), &length, entry.data, entry.compressedSize);
+    int result = uncompress(reinterpret_cast<Bytef*>(copy.get()), &length, entry.data, entry.compressedSize);
     if (result != Z_OK || length != entry.size) {
         CLogger::log(0, "FsManager::readString Error uncompressing embed size %d expected %d \n",
                      static_cast<int>(length), static_cast<int>(entry.size));
-        delete[] copy;
         return nullptr;
     }
     copy[entry.size] = '\0';
-    m_embedCache[entry.name] = copy;
-    return copy;
+    return m_embedCache[entry.name] = copy.release();
 }
 
 void FsManager::clearEmbeddedCache()

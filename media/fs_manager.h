@@ -15,19 +15,14 @@ namespace QVX
 typedef int Mode;
 
 // The one gateway to the game's files, over PhysicsFS: a search path to read
-// from and one write directory. Names are PhysicsFS names: relative, '/'
-// separated. Nothing here throws; failures are reported by the result and
-// getError().
+// from and one write directory; names are relative, '/' separated. Nothing
+// here throws: failures show in the result and getError().
 class FsManager
 {
 public:
-    // Only a regular file is opened for reading (a FIFO or a device would be
-    // read without end or block for ever), and only up to a size: files read
-    // whole (levels, entity files, solutions, GUI and language files,
-    // "stats.xml"; the shipped ones are a few kB) up to MAX_TEXT_FILE_SIZE,
-    // files opened for SDL (images, sounds, music, fonts; the shipped ones
-    // under 1 MB) up to MAX_MEDIA_FILE_SIZE. Others are refused before a
-    // byte is read, with an error naming the file.
+    // Reading opens only a regular file (a FIFO could block) of at most this
+    // size (shipped texts are a few kB, media under 1 MB); others are refused
+    // before a byte is read, with an error naming the file.
     static constexpr int64_t MAX_TEXT_FILE_SIZE = 16 << 20;
     static constexpr int64_t MAX_MEDIA_FILE_SIZE = 64 << 20;
 
@@ -55,9 +50,8 @@ public:
     SDL_RWops* open(const char* name, Mode mode);
     void close(SDL_RWops* ops);
 
-    // The whole file, byte-exact (zero bytes included). False, with out
-    // empty, when the file cannot be opened (also when it is no regular file
-    // or larger than MAX_TEXT_FILE_SIZE) or a read fails.
+    // The whole file, byte-exact. False, with out empty, when the file cannot
+    // be opened (see MAX_TEXT_FILE_SIZE) or a read fails.
     bool readString(const char* name, std::string& out);
     // Replaces name under the write directory with text, atomically: on
     // failure the previous file is kept and false returned.
@@ -65,20 +59,17 @@ public:
     // The same, byte-exact: zero bytes in text are written too.
     bool writeString(const char* name, const std::string& text);
 
-    // Files on disk, outside the search path. The search path follows no
-    // symbolic link: a link under the write directory is not found by name.
-    // Whether name under the write directory is a symbolic link.
+    // Files on disk, outside the search path (which follows no symbolic
+    // link). Whether name under the write directory is a symbolic link.
     bool isLink(const char* name);
-    // The path on disk of the file that name under the write directory
-    // stands for, links followed; "" with the error set when there is none
-    // (no write directory, a link that leads nowhere).
+    // The real path of name under the write directory, links followed; ""
+    // with the error set when there is none.
     std::string getRealPath(const char* name);
-    // Puts the folder of the file at path (links followed to the real file)
-    // in the search path under mountPoint, unless that folder is there
-    // already; the name that reads the file, or "" with the error set.
+    // Mounts the real folder of the file at path under mountPoint, unless it
+    // is mounted already; the name that reads the file, or "" with the error.
     std::string mountRealFile(const char* path, const char* mountPoint);
-    // Replaces the file at path, which must exist, as writeString does; a
-    // link on the way is followed and stays.
+    // Replaces the existing file at path as writeString does; a link on the
+    // way is followed and stays.
     bool writeRealFile(const char* path, const std::string& text);
 
     // Bare names in dir matching the wildcard, in byte order without
@@ -96,8 +87,8 @@ public:
 
 private:
     FsManager();
-    // A file of the search path opened for reading when it is a regular
-    // file of at most maxSize bytes; null, with the error set, otherwise.
+    // Null, with the error set, unless name is a regular file of at most
+    // maxSize bytes.
     SDL_RWops* openForReading(const char* name, int64_t maxSize);
     FsManager(const FsManager&) = delete;
     FsManager& operator=(const FsManager&) = delete;

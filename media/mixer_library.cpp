@@ -22,13 +22,9 @@ struct SLoaded {
 
 SLoaded load()
 {
-    SLoaded loaded;
-    loaded.handle = dlopen(LIBRARY, RTLD_LAZY | RTLD_LOCAL);
-    if (loaded.handle == nullptr) {
-        const char* error = dlerror();
-        loaded.error = error != nullptr ? error : LIBRARY;
-    }
-    return loaded;
+    void* handle = dlopen(LIBRARY, RTLD_LAZY | RTLD_LOCAL);
+    const char* error = handle == nullptr ? dlerror() : nullptr;
+    return SLoaded{handle, error != nullptr ? error : LIBRARY};
 }
 
 // A preload not yet waited for; waited for at exit too, by its destructor.

@@ -26,22 +26,18 @@ struct SMixerFunctions {
 #undef ZV_MIXER_POINTER
 };
 
-// SDL_mixer, opened at run time instead of by the dynamic loader: with its
-// dependencies it is some 35 libraries, the largest share of the time the
-// program spends before main. preload maps them on a thread of their own
-// while the main thread opens the window; the first use waits for it. The
-// library is opened with local symbols, so that later loads (the OpenGL
-// driver) do not search its dependencies.
+// SDL_mixer, opened at run time instead of by the dynamic loader: its some 35
+// libraries are most of the time spent before main, so preload maps them on a
+// thread while the window opens. Local symbols keep later loads (the OpenGL
+// driver) from searching its dependencies.
 class CMixerLibrary
 {
 public:
-    // Starts loading on a thread that only loads; returns at once. Nothing
-    // happens when it has started or the library is in use already.
+    // Starts loading on a thread of its own, once; returns at once.
     static void preload();
 
-    // The functions, after the preload's thread (or, without one, a load
-    // made now). A library that does not load, or lacks a function, ends the
-    // program as the dynamic loader would have at its start: its message on
-    // the standard error stream and exit status 127. Main thread only.
+    // The functions, waiting for the preload (or loading now). A library that
+    // does not load, or lacks a function, ends the program as the dynamic
+    // loader would: its message on stderr and exit status 127. Main thread only.
     static const SMixerFunctions& functions();
 };

@@ -1,5 +1,7 @@
 #include "media/no_silence.h"
 
+#include <algorithm>
+
 #include <SDL/SDL.h>
 
 #include "media/mixer_library.h"
@@ -14,8 +16,7 @@ CNoSilence::CNoSilence() : m_currentTrack(-1)
 
 CNoSilence::~CNoSilence()
 {
-    m_tracks.clear();
-    m_effects.clear();
+    acabar();
     CMixerLibrary::functions().Mix_CloseAudio();
 }
 
@@ -38,11 +39,8 @@ CSonido* CNoSilence::cargarSonido(const std::string& name, const std::string& fi
 
 CSonido* CNoSilence::buscarSonido(const std::string& name)
 {
-    for (const auto& effect : m_effects) {
-        if (effect->getName() == name)
-            return effect.get();
-    }
-    return nullptr;
+    auto it = std::find_if(m_effects.begin(), m_effects.end(), [&](const auto& e) { return e->getName() == name; });
+    return it == m_effects.end() ? nullptr : it->get();
 }
 
 CAudio* CNoSilence::buscarAmbiente(const std::string& name)
@@ -53,29 +51,24 @@ CAudio* CNoSilence::buscarAmbiente(const std::string& name)
 
 int CNoSilence::buscarPosAmbiente(const std::string& name)
 {
-    for (size_t i = 0; i < m_tracks.size(); ++i) {
-        if (m_tracks[i]->getName() == name)
-            return static_cast<int>(i);
-    }
-    return -1;
+    auto it = std::find_if(m_tracks.begin(), m_tracks.end(), [&](const auto& t) { return t->getName() == name; });
+    return it == m_tracks.end() ? -1 : static_cast<int>(it - m_tracks.begin());
 }
 
 bool CNoSilence::reproducirFX(const std::string& name)
 {
     CSonido* effect = buscarSonido(name);
-    if (effect == nullptr)
-        return false;
-    effect->reproducir(false);
-    return true;
+    if (effect != nullptr)
+        effect->reproducir(false);
+    return effect != nullptr;
 }
 
 bool CNoSilence::reproducirFX(const std::string& name, float volume)
 {
     CSonido* effect = buscarSonido(name);
-    if (effect == nullptr)
-        return false;
-    effect->reproducir(volume, false);
-    return true;
+    if (effect != nullptr)
+        effect->reproducir(volume, false);
+    return effect != nullptr;
 }
 
 bool CNoSilence::reproducirAmbiente(const std::string& name)
@@ -93,11 +86,9 @@ bool CNoSilence::switchTrack(const std::string& name, bool setVolume, float volu
     int index = buscarPosAmbiente(name);
     if (index == -1)
         return false;
-    if (m_currentTrack != -1) {
-        if (index == m_currentTrack)
-            return true;
-        m_tracks[m_currentTrack]->apagar();
-    }
+    if (index == m_currentTrack)
+        return true;
+    apagarAmbienteActual();
     if (setVolume)
         m_tracks[index]->setVolumen(volume);
     m_tracks[index]->reproducir();
@@ -107,9 +98,8 @@ bool CNoSilence::switchTrack(const std::string& name, bool setVolume, float volu
 
 void CNoSilence::apagarAmbienteActual()
 {
-    if (m_currentTrack == -1)
-        return;
-    m_tracks[m_currentTrack]->apagar();
+    if (CAudio* track = obtenerAmbienteActual())
+        track->apagar();
     m_currentTrack = -1;
 }
 

@@ -14,20 +14,17 @@
 class CNoSilence
 {
 public:
-    // Opens SDL's audio and the mixer (44100 Hz, 16-bit, stereo, 1024-sample
-    // chunks). Throws a std::string: "Could not open SDL audio:<reason>" or
-    // "Could not open Mix audio: <reason>".
+    // Opens SDL's audio and the mixer. Throws a std::string: "Could not open
+    // SDL audio:<reason>" or "Could not open Mix audio: <reason>".
     CNoSilence();
     // Frees every track and effect, then closes the mixer.
     ~CNoSilence();
     CNoSilence(const CNoSilence&) = delete;
     CNoSilence& operator=(const CNoSilence&) = delete;
 
-    // False, loading nothing, when a track of that name exists. Throws
-    // CAudio's CException when the file cannot be loaded.
+    // False or null, loading nothing, when one of that name exists; a file
+    // that cannot be loaded throws what CAudio or CSonido throws.
     bool cargarAmbiente(const std::string& name, const std::string& file, float volume, bool loop, bool flag);
-    // Null, loading nothing, when an effect of that name exists. Throws
-    // CSonido's text when the file cannot be loaded (see CSonido::EDecode).
     CSonido* cargarSonido(const std::string& name, const std::string& file, float volume,
                           CSonido::EDecode decode = CSonido::ED_NOW);
 
@@ -36,28 +33,25 @@ public:
     // Index of the track, -1 when none.
     int buscarPosAmbiente(const std::string& name);
 
-    // Plays the effect once; false when it is not loaded. With a volume, the
-    // effect keeps that volume.
+    // Plays the effect once (keeping the volume given); false when not loaded.
     bool reproducirFX(const std::string& name);
     bool reproducirFX(const std::string& name, float volume);
 
-    // Makes the track current and starts it with a fade-in, after stopping the
-    // current one; the current track itself is not restarted. False when the
-    // track is not loaded (the current one then goes on).
+    // Stops the current track and fades this one in as the current one; the
+    // current one is not restarted. False, changing nothing, when not loaded.
     bool reproducirAmbiente(const std::string& name);
     bool reproducirAmbiente(const std::string& name, float volume);
     // Stops the current track, if any; none is current afterwards.
     void apagarAmbienteActual();
 
-    // The current track, null when none; the setters do nothing without one,
-    // and the volume is then 0.
+    // The current track, null when none; without one the setters do nothing
+    // and the volume is 0.
     CAudio* obtenerAmbienteActual();
     float getVolumenAmbienteActual();
     void setVolumenAmbienteActual(float volume);
     void setCiclicoAmbienteActual(bool loop);
 
-    // Volume of every effect, or of every track (0..1, clamped). The manager
-    // keeps no volume of its own.
+    // Volume (0..1) of every effect, or of every track; none is kept here.
     void setVolumenFX(float volume);
     void setVolumenMusic(float volume);
 
@@ -67,7 +61,7 @@ public:
     void acabar();
 
 private:
-    // Both reproducirAmbiente: the volume is set only when setVolume is true.
+    // Both reproducirAmbiente; the volume is set when setVolume is true.
     bool switchTrack(const std::string& name, bool setVolume, float volume);
 
     std::vector<std::unique_ptr<CAudio>> m_tracks;

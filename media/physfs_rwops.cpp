@@ -5,15 +5,104 @@
 
 #include <SDL/SDL_error.h>
 
-namespace QVX
-{
-
 namespace
 {
+
 // PhysicsFS keeps its error per thread, and so do we: music is read on the
 // audio thread.
 thread_local std::string t_lastError;
+
+// The callbacks' failures set the SDL error text and give -1.
+int failWith(const char* text)
+{
+    SDL_SetError("%s", text);
+    return -1;
+}
+
+int setPhysfsError()
+{
+    SDL_SetError("PhysicsFS error: %s", QVX::takeFileSystemError());
+    return -1;
+}
+
+int SDLCALL rwSeek(SDL_RWops* ops, int offset, int whence)
+{
+    PHYSFS_File* handle = PHYSFSRWOPS_handle(ops);
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END)
+        return failWith("Invalid 'whence' parameter.");
+    // Where offset counts from.
+    const bool current = whence == SEEK_CUR;
+    const PHYSFS_sint64 base = whence == SEEK_SET ? 0 : current ? PHYSFS_tell(handle) : PHYSFS_fileLength(handle);
+    if (base == -1) {
+        SDL_SetError(current ? "Can't find position in file: %s" : "Can't find end of file: %s",
+                     QVX::takeFileSystemError());
+        return -1;
+    }
+    if (base > INT_MAX)
+        return failWith(current ? "Can't fit current file position in an int!"
+                                : "Can't fit end-of-file position in an int!");
+    if (current && offset == 0)
+        return static_cast<int>(base);
+    const PHYSFS_sint64 target = base + offset;
+    if (target < 0)
+        return failWith("Attempt to seek past start of file.");
+    if (target > INT_MAX || !PHYSFS_seek(handle, static_cast<PHYSFS_uint64>(target)))
+        return setPhysfsError();
+    return static_cast<int>(target);
+}
+
+// Objects moved, or -1; a short count sets the error unless the file ended.
+int objectCount(PHYSFS_sint64 bytes, int size, int wanted, bool ended)
+{
+    if (bytes < 0)
+        return setPhysfsError();
+    const int count = static_cast<int>(bytes / size);
+    if (count != wanted && !ended)
+        setPhysfsError();
+    return count;
+}
+
+int SDLCALL rwRead(SDL_RWops* ops, void* ptr, int size, int maxnum)
+{
+    if (size <= 0 || maxnum <= 0)
+        return 0;
+    PHYSFS_File* handle = PHYSFSRWOPS_handle(ops);
+    const PHYSFS_sint64 bytes = PHYSFS_readBytes(handle, ptr, static_cast<PHYSFS_uint64>(size) * maxnum);
+    return objectCount(bytes, size, maxnum, PHYSFS_eof(handle) != 0);
+}
+
+int SDLCALL rwWrite(SDL_RWops* ops, const void* ptr, int size, int num)
+{
+    if (size <= 0 || num <= 0)
+        return 0;
+    const PHYSFS_sint64 bytes = PHYSFS_writeBytes(PHYSFSRWOPS_handle(ops), ptr, static_cast<PHYSFS_uint64>(size) * num);
+    return objectCount(bytes, size, num, false);
+}
+
+int SDLCALL rwClose(SDL_RWops* ops)
+{
+    if (!PHYSFS_close(PHYSFSRWOPS_handle(ops)))
+        return setPhysfsError();
+    SDL_FreeRW(ops);
+    return 0;
+}
+
+SDL_RWops* wrapOpened(PHYSFS_File* handle)
+{
+    if (handle == nullptr) {
+        setPhysfsError();
+        return nullptr;
+    }
+    SDL_RWops* ops = PHYSFSRWOPS_makeRWops(handle);
+    if (ops == nullptr)
+        PHYSFS_close(handle);
+    return ops;
+}
+
 } // namespace
+
+namespace QVX
+{
 
 const char* takeFileSystemError()
 {
@@ -32,108 +121,6 @@ void setFileSystemError(const std::string& text)
 }
 
 } // namespace QVX
-
-namespace
-{
-
-PHYSFS_File* handleOf(SDL_RWops* ops)
-{
-    return static_cast<PHYSFS_File*>(ops->hidden.unknown.data1);
-}
-
-void setPhysfsError()
-{
-    SDL_SetError("PhysicsFS error: %s", QVX::takeFileSystemError());
-}
-
-int SDLCALL rwSeek(SDL_RWops* ops, int offset, int whence)
-{
-    PHYSFS_File* handle = handleOf(ops);
-    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) {
-        SDL_SetError("Invalid 'whence' parameter.");
-        return -1;
-    }
-    // Where offset counts from.
-    const bool current = whence == SEEK_CUR;
-    const PHYSFS_sint64 base = whence == SEEK_SET ? 0 : current ? PHYSFS_tell(handle) : PHYSFS_fileLength(handle);
-    if (base == -1) {
-        SDL_SetError(current ? "Can't find position in file: %s" : "Can't find end of file: %s",
-                     QVX::takeFileSystemError());
-        return -1;
-    }
-    if (base > INT_MAX) {
-        SDL_SetError(current ? "Can't fit current file position in an int!"
-                             : "Can't fit end-of-file position in an int!");
-        return -1;
-    }
-    if (current && offset == 0)
-        return static_cast<int>(base);
-    const PHYSFS_sint64 target = base + offset;
-    if (target < 0) {
-        SDL_SetError("Attempt to seek past start of file.");
-        return -1;
-    }
-    if (target > INT_MAX || !PHYSFS_seek(handle, static_cast<PHYSFS_uint64>(target))) {
-        setPhysfsError();
-        return -1;
-    }
-    return static_cast<int>(target);
-}
-
-int SDLCALL rwRead(SDL_RWops* ops, void* ptr, int size, int maxnum)
-{
-    if (size <= 0 || maxnum <= 0)
-        return 0;
-    PHYSFS_File* handle = handleOf(ops);
-    PHYSFS_sint64 bytes = PHYSFS_readBytes(handle, ptr, static_cast<PHYSFS_uint64>(size) * maxnum);
-    if (bytes < 0) {
-        setPhysfsError();
-        return -1;
-    }
-    int count = static_cast<int>(bytes / size);
-    if (count != maxnum && !PHYSFS_eof(handle))
-        setPhysfsError();
-    return count;
-}
-
-int SDLCALL rwWrite(SDL_RWops* ops, const void* ptr, int size, int num)
-{
-    if (size <= 0 || num <= 0)
-        return 0;
-    PHYSFS_sint64 bytes = PHYSFS_writeBytes(handleOf(ops), ptr, static_cast<PHYSFS_uint64>(size) * num);
-    if (bytes < 0) {
-        setPhysfsError();
-        return -1;
-    }
-    int count = static_cast<int>(bytes / size);
-    if (count != num)
-        setPhysfsError();
-    return count;
-}
-
-int SDLCALL rwClose(SDL_RWops* ops)
-{
-    if (!PHYSFS_close(handleOf(ops))) {
-        setPhysfsError();
-        return -1;
-    }
-    SDL_FreeRW(ops);
-    return 0;
-}
-
-SDL_RWops* wrapOpened(PHYSFS_File* handle)
-{
-    if (handle == nullptr) {
-        setPhysfsError();
-        return nullptr;
-    }
-    SDL_RWops* ops = PHYSFSRWOPS_makeRWops(handle);
-    if (ops == nullptr)
-        PHYSFS_close(handle);
-    return ops;
-}
-
-} // namespace
 
 SDL_RWops* PHYSFSRWOPS_makeRWops(PHYSFS_File* handle)
 {
@@ -169,5 +156,5 @@ SDL_RWops* PHYSFSRWOPS_openAppend(const char* name)
 
 PHYSFS_File* PHYSFSRWOPS_handle(SDL_RWops* ops)
 {
-    return ops ? handleOf(ops) : nullptr;
+    return ops ? static_cast<PHYSFS_File*>(ops->hidden.unknown.data1) : nullptr;
 }

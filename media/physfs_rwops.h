@@ -20,9 +20,8 @@ PHYSFS_File* PHYSFSRWOPS_handle(SDL_RWops* ops);
 namespace QVX
 {
 
-// Takes PhysicsFS's pending error of this thread and keeps it as this thread's
-// last error; returns that last error, never null (a fixed text when PhysicsFS
-// reported none).
+// Keeps PhysicsFS's pending error, if any, as this thread's last error and
+// returns that last error: never null, a fixed text when there was none.
 const char* takeFileSystemError();
 // Makes text this thread's last error, dropping PhysicsFS's pending one.
 void setFileSystemError(const std::string& text);

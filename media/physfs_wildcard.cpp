@@ -24,29 +24,21 @@ bool matchesWildcard(const char* name, const char* wildcard, bool caseSensitive)
     const char* p = wildcard ? wildcard : "";
     const char* n = name;
     for (;;) {
-        if (*p == '\0')
-            return *n == '\0';
-        if (*n == '\0') {
-            while (*p == '*')
-                ++p;
-            return *p == '\0';
-        }
         if (*p == '*') {
             while (*p == '*')
                 ++p;
             // The next pattern character is found at its first occurrence only;
             // a '?' here is a literal.
-            int wanted = fold(*p, caseSensitive);
+            const int wanted = fold(*p, caseSensitive);
             while (*n != '\0' && fold(*n, caseSensitive) != wanted)
                 ++n;
-            continue;
         }
-        if (*p == '?' || fold(*p, caseSensitive) == fold(*n, caseSensitive)) {
-            ++p;
-            ++n;
-            continue;
-        }
-        return false;
+        if (*p == '\0' || *n == '\0')
+            return *p == '\0' && *n == '\0';
+        if (*p != '?' && fold(*p, caseSensitive) != fold(*n, caseSensitive))
+            return false;
+        ++p;
+        ++n;
     }
 }
 

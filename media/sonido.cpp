@@ -1,6 +1,6 @@
 #include "media/sonido.h"
 
-#include <vector>
+#include <algorithm>
 
 #include <SDL/SDL.h>
 
@@ -8,8 +8,6 @@
 #include "media/fs_manager.h"
 #include "media/mixer_library.h"
 #include "media/sound_util.h"
-
-std::map<int, CSonido*> CSonido::st_playingSounds;
 
 namespace
 {
@@ -27,33 +25,25 @@ public:
 } // namespace
 
 CSonido::CSonido(const std::string& name, const std::string& file, float volume, EDecode decode)
-    : m_name(name), m_file(file), m_volume(clampVolume(volume)), m_sample(nullptr), m_decodePending(false)
+    : m_name(name), m_file(file), m_volume(clampVolume(volume)), m_decodePending(decode == ED_ON_FIRST_PLAY)
 {
-    if (decode == ED_ON_FIRST_PLAY) {
-        QVX::FsManager* files = QVX::FsManager::getInstance();
-        SDL_RWops* ops = files->open(file.c_str(), 0);
-        if (ops == nullptr)
-            throw std::string("Could not open file ") + file + " " + soundErrorReason(files->getError());
-        files->close(ops);
-        m_decodePending = true;
-    } else {
-        std::string failure = this->decode();
-        if (!failure.empty())
-            throw failure;
-    }
+    const std::string failure = load(!m_decodePending);
+    if (!failure.empty())
+        throw failure;
     CMixerLibrary::functions().Mix_ChannelFinished(CSonido::freeChannel);
 }
 
-std::string CSonido::decode()
+std::string CSonido::load(bool decode)
 {
     QVX::FsManager* files = QVX::FsManager::getInstance();
     SDL_RWops* ops = files->open(m_file.c_str(), 0);
     if (ops == nullptr)
-        return std::string("Could not open file ") + m_file + " " + soundErrorReason(files->getError());
-    m_sample = CMixerLibrary::functions().Mix_LoadWAV_RW(ops, 0);
+        return "Could not open file " + m_file + " " + soundErrorReason(files->getError());
+    if (decode)
+        m_sample = CMixerLibrary::functions().Mix_LoadWAV_RW(ops, 0);
     files->close(ops);
-    if (m_sample == nullptr)
-        return std::string("Could not load SFX: ") + m_file + " " + soundErrorReason(SDL_GetError());
+    if (decode && m_sample == nullptr)
+        return "Could not load SFX: " + m_file + " " + soundErrorReason(SDL_GetError());
     setVolumen(m_volume);
     return "";
 }
@@ -68,7 +58,7 @@ void CSonido::reproducir(bool loop)
 {
     if (m_decodePending) {
         m_decodePending = false;
-        std::string failure = decode();
+        const std::string failure = load(true);
         if (!failure.empty())
             CLogger::log(0, "CSonido::reproducir %s \n", failure.c_str());
     }
@@ -99,26 +89,17 @@ void CSonido::setVolumen(float volume)
 bool CSonido::getPlay()
 {
     CAudioLock lock;
-    for (const auto& entry : st_playingSounds) {
-        if (entry.second == this)
-            return true;
-    }
-    return false;
+    return std::any_of(st_playingSounds.begin(), st_playingSounds.end(),
+                       [this](const auto& entry) { return entry.second == this; });
 }
 
 void CSonido::apagar()
 {
-    std::vector<int> channels;
-    {
-        CAudioLock lock;
-        for (const auto& entry : st_playingSounds) {
-            if (entry.second == this)
-                channels.push_back(entry.first);
-        }
+    // Halting runs freeChannel, which removes each entry: walk a copy.
+    for (const auto& entry : getPlayingSounds()) {
+        if (entry.second == this)
+            CMixerLibrary::functions().Mix_HaltChannel(entry.first);
     }
-    // Halting runs freeChannel, which removes each entry.
-    for (int channel : channels)
-        CMixerLibrary::functions().Mix_HaltChannel(channel);
 }
 
 void CSonido::freeChannel(int channel)

@@ -5,12 +5,9 @@
 
 #include <SDL/SDL_mixer.h>
 
-// One sound effect: a sample loaded whole, mixed on any free effect channel,
-// as many times at once as there are channels.
-//
-// The table of playing sounds (channel -> effect) is shared with the mixer's
-// thread, whose channel-finished callback removes entries; it is only touched
-// under SDL's audio lock.
+// One sound effect: a sample loaded whole, played on free effect channels.
+// The table of playing sounds is shared with the mixer's thread, whose
+// channel-finished callback removes entries: touch it under SDL's audio lock.
 class CSonido
 {
 public:
@@ -20,10 +17,9 @@ public:
         ED_ON_FIRST_PLAY, // at the first play; the constructor only opens the file
     };
 
-    // Loads file through the file system. Throws a std::string: "Could not
-    // open file <file> <reason>" or, decoding now, "Could not load SFX: <file>
-    // <reason>". A sample decoded at its first play that does not decode is
-    // logged with the same text and stays silent.
+    // Throws a std::string: "Could not open file <file> <reason>" or, decoding
+    // now, "Could not load SFX: <file> <reason>". A sample that fails to decode
+    // at its first play is logged with that text and stays silent.
     CSonido(const std::string& name, const std::string& file, float volume, EDecode decode = ED_NOW);
     // Stops every play of this effect, then frees the sample.
     ~CSonido();
@@ -52,15 +48,15 @@ public:
     static std::map<int, CSonido*> getPlayingSounds();
 
 private:
-    // Decodes the sample; the text of the failure, "" on success.
-    std::string decode();
+    // Opens the file and decodes the sample if asked; the failure's text or "".
+    std::string load(bool decode);
 
     std::string m_name;
     std::string m_file;
     float m_volume;
-    Mix_Chunk* m_sample;
+    Mix_Chunk* m_sample = nullptr;
     // Decoding at the first play is still to come.
     bool m_decodePending;
 
-    static std::map<int, CSonido*> st_playingSounds;
+    static inline std::map<int, CSonido*> st_playingSounds;
 };

@@ -1,17 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <string>
-
-// Helpers shared by the music tracks and the sound effects.
 
 // A volume in 0..1; anything outside (NaN included) is clamped, so that the
 // mixer never sees a negative volume, which it takes as a query.
 inline float clampVolume(float volume)
 {
-    if (!(volume > 0.0f))
-        return 0.0f;
-    return volume > 1.0f ? 1.0f : volume;
+    return volume > 0.0f ? std::min(volume, 1.0f) : 0.0f;
 }
 
 // The mixer's volume (0..128) for a volume in 0..1.

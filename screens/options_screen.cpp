@@ -1,23 +1,17 @@
 #include "screens/options_screen.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "gui/label.h"
 #include "gui/lang_manager.h"
 #include "gui/progress_bar.h"
 #include "gui/volume_slider.h"
 #include "media/no_silence.h"
+#include "media/sound_util.h"
 #include "states/game_state_manager.h"
 
 namespace
 {
-
-// A volume within 0..1; what is not a number is 0.
-float clampVolume(float v)
-{
-    return std::isnan(v) ? 0.0f : std::min(1.0f, std::max(0.0f, v));
-}
 
 // The index of the last entry equal to value, or -1.
 int lastIndexOf(const std::vector<std::string>& list, const std::string& value)

@@ -151,9 +151,13 @@ TEST(FsManager, WriteStringRefusesNamesOutsideTheWriteDirectory)
 {
     zvtest::TempHome home;
     FsManager* files = FsManager::getInstance();
-    for (const char* name : {"../escape.txt", "/etc/escape", "a/../../escape", "a\\b", "", "./x"})
+    const std::string badName = PHYSFS_getErrorByCode(PHYSFS_ERR_BAD_FILENAME);
+    for (const char* name : {"../escape.txt", "/etc/escape", "a/../../escape", "a\\b", "", "./x"}) {
         EXPECT_FALSE(files->writeString(name, "x")) << name;
+        EXPECT_EQ(badName, files->getError()) << name;
+    }
     EXPECT_FALSE(files->writeString("ok.txt", nullptr));
+    EXPECT_EQ(badName, files->getError());
 }
 
 TEST(FsManager, ListingIsInByteOrderWithoutDuplicatesAcrossSearchPaths)
@@ -234,6 +238,7 @@ TEST(FsManager, EmbeddedFilesComeFirstAndAreCachedOnce)
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(files->readString("embedded/wrong.xml", out));
+    EXPECT_EQ("", out);
     EXPECT_EQ(nullptr, files->open("embedded/wrong.xml", 0));
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, log.find("FsManager::readString Error uncompressing embed size 12 expected 20 \n"));
