@@ -172,9 +172,8 @@ bool FsManager::readString(const char* name, std::string& out)
         return false;
     auto it = m_embedded.find(name);
     if (it != m_embedded.end()) {
-        char* copy = getFromEmbedCache(it->second);
-        if (copy != nullptr)
-            out = copy;
+        const char* copy = getFromEmbedCache(it->second);
+        out = copy != nullptr ? copy : "";
         return copy != nullptr;
     }
     SDL_RWops* ops = openForReading(name, MAX_TEXT_FILE_SIZE);
