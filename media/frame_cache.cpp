@@ -58,7 +58,6 @@ int CFrameCache::clipPlaneCount()
     return planes;
 }
 
-// The matrix operations compose as GL's do, term for term.
 void CFrameCache::loadIdentity()
 {
     std::copy(IDENTITY, IDENTITY + 16, m_state.modelview);
@@ -193,9 +192,7 @@ SWindowBox CFrameCache::windowBox(const SVertex* v, size_t count, float margin) 
     }
     // From normalized device coordinates to window pixels.
     const auto pixel = [](float n, int v0, int v1) { return static_cast<float>(v0) + (n + 1) / 2 * (v1 - v0); };
-    const auto clamp = [](float f, int v0, int v1) {
-        return static_cast<int>(std::max<float>(v0, std::min<float>(v1, f)));
-    };
+    const auto clamp = [](float f, int v0, int v1) { return static_cast<int>(std::clamp<float>(f, v0, v1)); };
     return {clamp(std::floor(pixel(lx, vp.x0, vp.x1)) - margin, vp.x0, vp.x1),
             clamp(std::floor(pixel(ly, vp.y0, vp.y1)) - margin, vp.y0, vp.y1),
             clamp(std::ceil(pixel(hx, vp.x0, vp.x1)) + margin, vp.x0, vp.x1),
