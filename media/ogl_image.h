@@ -141,8 +141,7 @@ private:
     static SDL_Surface* textureSource(SDL_Surface* source, bool alpha, SurfacePtr& copy);
     static bool inTextureOrder(const SDL_Surface* s);
     // Decodes and uploads a PNG put off; maskOnly (a hit test) keeps which
-    // pixels are clear and the decoded pixels, uploaded when drawn. A
-    // failure is logged once; the image then draws nothing.
+    // pixels are clear and the decoded pixels, uploaded when drawn.
     void loadPending(bool maskOnly = false);
 
     bool m_pending = false;
