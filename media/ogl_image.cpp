@@ -26,6 +26,7 @@ GLint internalFormat()
     return GL_RGBA8;
 }
 
+// A new texture name, bound, with linear filtering.
 GLuint newLinearTexture()
 {
     GLuint name = 0;
@@ -37,7 +38,7 @@ GLuint newLinearTexture()
 }
 
 // Makes the bound texture tw x th from s (in texture order) at its top-left,
-// the texels beyond s clear.
+// the texels beyond s clear, as a staging surface leaves them.
 void uploadPadded(SDL_Surface* s, int tw, int th)
 {
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -122,6 +123,8 @@ bool COGLImage::inTextureOrder(const SDL_Surface* s)
            f->Amask == ALPHA_MASK && s->pitch % 4 == 0 && !st_enableTexCompression;
 }
 
+// A copy in the texture's byte order is uploaded as it stands; any other is
+// first blitted into a staging surface in that order.
 GLuint COGLImage::upload(SDL_Surface* copy, int tw, int th)
 {
     GLint maxSize = 0;
@@ -130,21 +133,23 @@ GLuint COGLImage::upload(SDL_Surface* copy, int tw, int th)
     const bool staged = !inTextureOrder(copy);
     SurfacePtr staging;
     if (staged && !tooLarge)
-        staging.reset(
-            SDL_CreateRGBSurface(SDL_SWSURFACE, copy->w, copy->h, 32, RED_MASK, GREEN_MASK, BLUE_MASK, ALPHA_MASK));
+        staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, tw, th, 32, RED_MASK, GREEN_MASK, BLUE_MASK, ALPHA_MASK));
     if (tooLarge || (staged && !staging))
         throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n", tw, th,
                          tooLarge ? "too large" : SDL_GetError());
-    if (staging) {
-        // Copy the alpha channel instead of blending it into the empty staging surface.
-        if ((copy->flags & SDL_SRCALPHA) != 0)
-            SDL_SetAlpha(copy, 0, 0);
-        SDL_BlitSurface(copy, nullptr, staging.get(), nullptr);
-    }
     const GLuint texture = newLinearTexture();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    uploadPadded(staging ? staging.get() : copy, tw, th);
+    if (!staging) {
+        uploadPadded(copy, tw, th);
+        return texture;
+    }
+    // Copy the alpha channel instead of blending it into the empty staging surface.
+    if ((copy->flags & SDL_SRCALPHA) != 0)
+        SDL_SetAlpha(copy, 0, 0);
+    SDL_Rect area = {0, 0, static_cast<Uint16>(copy->w), static_cast<Uint16>(copy->h)};
+    SDL_BlitSurface(copy, &area, staging.get(), &area);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(), tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, staging->pixels);
     return texture;
 }
 
