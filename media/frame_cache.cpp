@@ -21,11 +21,6 @@ const float LINE_MARGIN = 3;
 
 const float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-bool isLineOrPoint(unsigned mode)
-{
-    return mode == GL_POINTS || mode == GL_LINES || mode == GL_LINE_LOOP || mode == GL_LINE_STRIP;
-}
-
 } // namespace
 
 static_assert(sizeof(CFrameCache::SVertex) == 20, "vertices are compared byte for byte");
@@ -220,7 +215,8 @@ void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, uns
     std::vector<SState>& states = m_frame.states;
     if (states.empty() || std::memcmp(&states.back(), &state, sizeof state) != 0)
         states.push_back(state);
-    const float margin = isLineOrPoint(mode) ? LINE_MARGIN : 1;
+    const bool lineOrPoint = mode == GL_POINTS || mode == GL_LINES || mode == GL_LINE_LOOP || mode == GL_LINE_STRIP;
+    const float margin = lineOrPoint ? LINE_MARGIN : 1;
     m_frame.commands.push_back(
         {states.size() - 1, mode, m_frame.vertices.size(), count, windowBox(vertices, count, margin)});
     m_frame.vertices.insert(m_frame.vertices.end(), vertices, vertices + count);
