@@ -26,7 +26,6 @@ GLint internalFormat()
     return GL_RGBA8;
 }
 
-// A new texture name, bound, with linear filtering.
 GLuint newLinearTexture()
 {
     GLuint name = 0;
