@@ -110,8 +110,7 @@ COGLImage::COGLImage(std::string file, bool alpha)
     m_alphaMode = alpha;
     m_pixelWidth = w;
     m_pixelHeight = h;
-    m_width = static_cast<float>(w);
-    m_height = static_cast<float>(h);
+    setDimensions(w, h);
     m_s1 = static_cast<float>(w) / static_cast<float>(textureSize(w));
     m_t1 = static_cast<float>(h) / static_cast<float>(textureSize(h));
 }
