@@ -20,9 +20,6 @@ CScreen* CScreen::getInstance()
     return instance;
 }
 
-bool CScreen::st_noGLContext = false;
-bool CScreen::st_presentInPlace = true;
-
 CScreen::CScreen()
 {
     SDL_Surface* current = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetVideoSurface() : nullptr;
