@@ -12,13 +12,10 @@ CAudio::CAudio(const std::string& name, const std::string& file, float volume, b
 {
     QVX::FsManager* files = QVX::FsManager::getInstance();
     m_stream = files->open(file.c_str(), 0);
-    if (m_stream == nullptr) {
-        std::string text = "Could not open file " + file + " " + soundErrorReason(files->getError());
-        throw CException(-1, "%s", text.c_str());
-    }
-    m_music = CMixerLibrary::functions().Mix_LoadMUS_RW(m_stream);
+    m_music = m_stream != nullptr ? CMixerLibrary::functions().Mix_LoadMUS_RW(m_stream) : nullptr;
     if (m_music == nullptr) {
-        std::string text = "Could not open file " + file + " " + soundErrorReason(SDL_GetError());
+        const char* reason = m_stream != nullptr ? SDL_GetError() : files->getError();
+        std::string text = "Could not open file " + file + " " + soundErrorReason(reason);
         files->close(m_stream);
         throw CException(-1, "%s", text.c_str());
     }

@@ -21,11 +21,6 @@ const float LINE_MARGIN = 3;
 
 const float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-bool isLineOrPoint(unsigned mode)
-{
-    return mode == GL_POINTS || mode == GL_LINES || mode == GL_LINE_LOOP || mode == GL_LINE_STRIP;
-}
-
 } // namespace
 
 static_assert(sizeof(CFrameCache::SVertex) == 20, "vertices are compared byte for byte");
@@ -58,7 +53,6 @@ int CFrameCache::clipPlaneCount()
     return planes;
 }
 
-// The matrix operations compose as GL's do, term for term.
 void CFrameCache::loadIdentity()
 {
     std::copy(IDENTITY, IDENTITY + 16, m_state.modelview);
@@ -193,9 +187,7 @@ SWindowBox CFrameCache::windowBox(const SVertex* v, size_t count, float margin) 
     }
     // From normalized device coordinates to window pixels.
     const auto pixel = [](float n, int v0, int v1) { return static_cast<float>(v0) + (n + 1) / 2 * (v1 - v0); };
-    const auto clamp = [](float f, int v0, int v1) {
-        return static_cast<int>(std::max<float>(v0, std::min<float>(v1, f)));
-    };
+    const auto clamp = [](float f, int v0, int v1) { return static_cast<int>(std::clamp<float>(f, v0, v1)); };
     return {clamp(std::floor(pixel(lx, vp.x0, vp.x1)) - margin, vp.x0, vp.x1),
             clamp(std::floor(pixel(ly, vp.y0, vp.y1)) - margin, vp.y0, vp.y1),
             clamp(std::ceil(pixel(hx, vp.x0, vp.x1)) + margin, vp.x0, vp.x1),
@@ -223,7 +215,8 @@ void CFrameCache::draw(unsigned mode, const SVertex* vertices, size_t count, uns
     std::vector<SState>& states = m_frame.states;
     if (states.empty() || std::memcmp(&states.back(), &state, sizeof state) != 0)
         states.push_back(state);
-    const float margin = isLineOrPoint(mode) ? LINE_MARGIN : 1;
+    const bool lineOrPoint = mode == GL_POINTS || mode == GL_LINES || mode == GL_LINE_LOOP || mode == GL_LINE_STRIP;
+    const float margin = lineOrPoint ? LINE_MARGIN : 1;
     m_frame.commands.push_back(
         {states.size() - 1, mode, m_frame.vertices.size(), count, windowBox(vertices, count, margin)});
     m_frame.vertices.insert(m_frame.vertices.end(), vertices, vertices + count);

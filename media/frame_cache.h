@@ -8,11 +8,10 @@
 #include "media/window_box.h"
 
 // Every draw of the program goes through here. A frame recorded between
-// begin and finish is compared with the frame shown, draw by draw, and only
-// the window boxes where they differ are drawn again and shown (or, where
-// the window cannot show part of a frame, the frame is drawn whole): either
-// way, the pixels of the frame drawn whole. Outside a recorded frame, draws
-// go straight to GL.
+// begin and finish is compared, draw by draw, with the frame shown; only the
+// window boxes where they differ are drawn again and shown (all of it where
+// the window cannot show part of a frame), giving the pixels of a whole
+// redraw. Outside a recorded frame, draws go straight to GL.
 //
 // Rules for drawing code:
 // - Draw through draw() (COGLImage's draws do), never with glBegin or the

@@ -122,14 +122,13 @@ SDL_RWops* FsManager::open(const char* name, Mode mode)
 {
     if (name == nullptr)
         return nullptr;
-    switch (mode) {
-    case 0: {
-        auto it = m_embedded.find(name);
-        if (it == m_embedded.end())
-            return openForReading(name, MAX_MEDIA_FILE_SIZE);
+    auto it = mode == 0 ? m_embedded.find(name) : m_embedded.end();
+    if (it != m_embedded.end()) {
         char* copy = getFromEmbedCache(it->second);
         return copy ? SDL_RWFromConstMem(copy, static_cast<int>(it->second.size)) : nullptr;
     }
+    switch (mode) {
+    case 0:
     case 1:
         return openForReading(name, MAX_MEDIA_FILE_SIZE);
     case 2:
@@ -173,9 +172,8 @@ bool FsManager::readString(const char* name, std::string& out)
         return false;
     auto it = m_embedded.find(name);
     if (it != m_embedded.end()) {
-        char* copy = getFromEmbedCache(it->second);
-        if (copy != nullptr)
-            out = copy;
+        const char* copy = getFromEmbedCache(it->second);
+        out = copy != nullptr ? copy : "";
         return copy != nullptr;
     }
     SDL_RWops* ops = openForReading(name, MAX_TEXT_FILE_SIZE);

@@ -24,15 +24,12 @@ COGLImage* CImageCache::get(std::string file, bool alpha, bool cached)
 {
     if (!cached)
         return load(file, alpha);
-    std::string key = makeKey(file, alpha);
+    const std::string key = makeKey(file, alpha);
     auto it = m_entries.find(key);
-    if (it != m_entries.end()) {
-        ++it->second.refCount;
-        return it->second.image;
-    }
-    COGLImage* image = load(file, alpha);
-    m_entries[key] = SCacheEntry{file, image, 1};
-    return image;
+    if (it == m_entries.end())
+        it = m_entries.emplace(key, SCacheEntry{file, load(file, alpha), 0}).first;
+    ++it->second.refCount;
+    return it->second.image;
 }
 
 void CImageCache::dispose(std::string file, bool alpha)

@@ -26,7 +26,6 @@ GLint internalFormat()
     return GL_RGBA8;
 }
 
-// A new texture name, bound, with linear filtering.
 GLuint newLinearTexture()
 {
     GLuint name = 0;
@@ -100,8 +99,7 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     m_serial = CFrameCache::newSerial();
     keepTransparency(pixels);
     m_alphaMode = alpha;
-    m_width = static_cast<float>(source->w);
-    m_height = static_cast<float>(source->h);
+    setDimensions(source->w, source->h);
     m_s1 = static_cast<float>(w) / static_cast<float>(tw);
     m_t1 = static_cast<float>(h) / static_cast<float>(th);
 }
@@ -123,8 +121,6 @@ bool COGLImage::inTextureOrder(const SDL_Surface* s)
            f->Amask == ALPHA_MASK && s->pitch % 4 == 0 && !st_enableTexCompression;
 }
 
-// A copy in the texture's byte order is uploaded as it stands; any other is
-// first blitted into a staging surface in that order.
 GLuint COGLImage::upload(SDL_Surface* copy, int tw, int th)
 {
     GLint maxSize = 0;

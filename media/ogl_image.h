@@ -127,8 +127,9 @@ private:
     void emitQuad(const float corners[4][2], const STexCoords& c);
     void drawBatch();
 
-    // A new texture, bound, of tw x th holding copy at its top-left, the
-    // texels beyond clear. Throws CException -13 when it cannot be made.
+    // A new texture, bound, of tw x th holding copy (through a staging surface
+    // unless in the texture's byte order) at its top-left, the texels beyond
+    // clear. Throws CException -13 when it cannot be made.
     static unsigned upload(SDL_Surface* copy, int tw, int th);
     void keepTransparency(SDL_Surface* copy);
     // The texture's width or height for an image's.
@@ -140,8 +141,7 @@ private:
     static SDL_Surface* textureSource(SDL_Surface* source, bool alpha, SurfacePtr& copy);
     static bool inTextureOrder(const SDL_Surface* s);
     // Decodes and uploads a PNG put off; maskOnly (a hit test) keeps which
-    // pixels are clear and the decoded pixels, uploaded when drawn. A
-    // failure is logged once; the image then draws nothing.
+    // pixels are clear and the decoded pixels, uploaded when drawn.
     void loadPending(bool maskOnly = false);
 
     bool m_pending = false;

@@ -110,8 +110,7 @@ COGLImage::COGLImage(std::string file, bool alpha)
     m_alphaMode = alpha;
     m_pixelWidth = w;
     m_pixelHeight = h;
-    m_width = static_cast<float>(w);
-    m_height = static_cast<float>(h);
+    setDimensions(w, h);
     m_s1 = static_cast<float>(w) / static_cast<float>(textureSize(w));
     m_t1 = static_cast<float>(h) / static_cast<float>(textureSize(h));
 }
@@ -199,8 +198,6 @@ SDL_Surface* COGLImage::getSurface()
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
     std::vector<Uint32> texels(static_cast<size_t>(tw) * static_cast<size_t>(th));
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     SurfacePtr rgba(SDL_CreateRGBSurfaceFrom(texels.data(), m_pixelWidth, m_pixelHeight, 32, tw * 4, RED_MASK,
                                              GREEN_MASK, BLUE_MASK, ALPHA_MASK));

@@ -12,17 +12,16 @@ namespace
 // audio thread.
 thread_local std::string t_lastError;
 
-// The callbacks' failures set the SDL error text and give -1.
-int failWith(const char* text)
+// The callbacks' failures: the SDL error text (format with detail), and -1.
+int failWith(const char* format, const char* detail = "")
 {
-    SDL_SetError("%s", text);
+    SDL_SetError(format, detail);
     return -1;
 }
 
 int setPhysfsError()
 {
-    SDL_SetError("PhysicsFS error: %s", QVX::takeFileSystemError());
-    return -1;
+    return failWith("PhysicsFS error: %s", QVX::takeFileSystemError());
 }
 
 int SDLCALL rwSeek(SDL_RWops* ops, int offset, int whence)
@@ -33,11 +32,9 @@ int SDLCALL rwSeek(SDL_RWops* ops, int offset, int whence)
     // Where offset counts from.
     const bool current = whence == SEEK_CUR;
     const PHYSFS_sint64 base = whence == SEEK_SET ? 0 : current ? PHYSFS_tell(handle) : PHYSFS_fileLength(handle);
-    if (base == -1) {
-        SDL_SetError(current ? "Can't find position in file: %s" : "Can't find end of file: %s",
-                     QVX::takeFileSystemError());
-        return -1;
-    }
+    if (base == -1)
+        return failWith(current ? "Can't find position in file: %s" : "Can't find end of file: %s",
+                        QVX::takeFileSystemError());
     if (base > INT_MAX)
         return failWith(current ? "Can't fit current file position in an int!"
                                 : "Can't fit end-of-file position in an int!");

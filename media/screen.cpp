@@ -20,9 +20,6 @@ CScreen* CScreen::getInstance()
     return instance;
 }
 
-bool CScreen::st_noGLContext = false;
-bool CScreen::st_presentInPlace = true;
-
 CScreen::CScreen()
 {
     SDL_Surface* current = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetVideoSurface() : nullptr;
@@ -135,9 +132,6 @@ void CScreen::initGL(int w, int h, int bpp, bool fullscreen)
         CLogger::log(3, "CScreen::inigGL ARB_texture_compression enabled \n");
 }
 
-// Origin top left, y down, in window pixels; clip planes 0 to 3 at the
-// window's edges, the others off; blending that lays images over what is
-// there by their alpha.
 void CScreen::initDrawingState(int w, int h)
 {
     CFrameCache* cache = CFrameCache::getInstance();

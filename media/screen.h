@@ -73,10 +73,10 @@ public:
     // Set by a program that never opens a window (the headless level
     // runner): no GUI file then builds a widget tree, so no texture is asked
     // for (entities have no sprite).
-    static bool st_noGLContext;
+    static inline bool st_noGLContext = false;
     // Cleared (by tests): present() says it cannot, as where the window
     // cannot show part of a frame.
-    static bool st_presentInPlace;
+    static inline bool st_presentInPlace = true;
 
 private:
     CScreen();

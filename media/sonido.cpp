@@ -1,6 +1,7 @@
 #include "media/sonido.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include <SDL/SDL.h>
 
@@ -12,15 +13,12 @@
 namespace
 {
 
-// SDL's audio lock for one scope; the mixer's callbacks run under it.
-class CAudioLock
-{
-public:
-    CAudioLock() { SDL_LockAudio(); }
-    ~CAudioLock() { SDL_UnlockAudio(); }
-    CAudioLock(const CAudioLock&) = delete;
-    CAudioLock& operator=(const CAudioLock&) = delete;
+// SDL's audio lock, for std::lock_guard; the mixer's callbacks run under it.
+struct SAudioLock {
+    void lock() { SDL_LockAudio(); }
+    void unlock() { SDL_UnlockAudio(); }
 };
+SAudioLock st_audio;
 
 } // namespace
 
@@ -67,7 +65,7 @@ void CSonido::reproducir(bool loop)
     setVolumen(m_volume);
     // Held across the start and the insert: a very short sample may end, and
     // its callback run, before the insert otherwise, leaving a stale entry.
-    CAudioLock lock;
+    std::lock_guard<SAudioLock> lock(st_audio);
     int channel = CMixerLibrary::functions().Mix_PlayChannelTimed(-1, m_sample, loop ? -1 : 0, -1);
     if (channel >= 0)
         st_playingSounds[channel] = this;
@@ -88,7 +86,7 @@ void CSonido::setVolumen(float volume)
 
 bool CSonido::getPlay()
 {
-    CAudioLock lock;
+    std::lock_guard<SAudioLock> lock(st_audio);
     return std::any_of(st_playingSounds.begin(), st_playingSounds.end(),
                        [this](const auto& entry) { return entry.second == this; });
 }
@@ -110,6 +108,6 @@ void CSonido::freeChannel(int channel)
 
 std::map<int, CSonido*> CSonido::getPlayingSounds()
 {
-    CAudioLock lock;
+    std::lock_guard<SAudioLock> lock(st_audio);
     return st_playingSounds;
 }

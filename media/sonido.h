@@ -11,7 +11,6 @@
 class CSonido
 {
 public:
-    // When the sample is decoded.
     enum EDecode {
         ED_NOW,           // in the constructor
         ED_ON_FIRST_PLAY, // at the first play; the constructor only opens the file
@@ -55,7 +54,6 @@ private:
     std::string m_file;
     float m_volume;
     Mix_Chunk* m_sample = nullptr;
-    // Decoding at the first play is still to come.
     bool m_decodePending;
 
     static inline std::map<int, CSonido*> st_playingSounds;

@@ -1,5 +1,7 @@
 #include "media/sprite.h"
 
+#include <utility>
+
 #include "core/logger.h"
 #include "media/image_cache.h"
 #include "media/ogl_image.h"
@@ -18,11 +20,8 @@ CSprite::~CSprite()
 
 void CSprite::releaseImage()
 {
-    COGLImage* image = m_image;
-    m_image = nullptr;
-    if (image == nullptr)
-        return;
-    if (m_cached)
+    COGLImage* image = std::exchange(m_image, nullptr);
+    if (image != nullptr && m_cached)
         CImageCache::getInstance()->dispose(m_file, m_alphaMode);
     else
         delete image;
