@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -112,7 +111,8 @@ void emitTurned(const b2Vec2& at, float angle, float halfW, float halfH, float s
 }
 
 // The same picture the simplest fast way: the camera transform, then every
-// quad moved on the CPU and sent in one batch per texture.
+// quad moved on the CPU and sent in one batch per run of entities of one
+// texture, in the order the world view draws them (overlaps come out alike).
 void drawDirect(Scene& s)
 {
     float sx = 0, sy = 0, ox = 0, oy = 0;
@@ -121,27 +121,31 @@ void drawDirect(Scene& s)
     glPushMatrix();
     glTranslatef(512.0f - ox * sx, 384.0f - oy * sy, 0.0f);
     glScalef(sx, sy, 1.0f);
-    std::map<COGLImage*, std::vector<Zarvoline::CEntity*>> byTexture;
-    for (const auto& entry : s.world->getEntities())
-        byTexture[entry.second->getSprite()->getSprite()->getImage()].push_back(entry.second.get());
-    for (const auto& batch : byTexture) {
-        COGLImage* image = batch.first;
-        const float s1 = image->getS1();
-        const float t1 = image->getT1();
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(image->getTexture()));
-        glBegin(GL_TRIANGLES);
-        for (Zarvoline::CEntity* entity : batch.second) {
-            const b2Vec2 p = entity->getBody()->GetPosition();
-            auto* track = dynamic_cast<Zarvoline::CTrack*>(entity);
-            if (track == nullptr) {
-                emitTurned(p, entity->getBody()->GetAngle(), 16.0f, 16.0f, s1, t1);
-                continue;
-            }
-            for (const Zarvoline::CTrack::SSegmentInfo& segment : track->getSegments())
-                emitTurned(p + b2Vec2(segment.x, segment.y), segment.angle, segment.halfLength + 2.0f, 8.0f, s1, t1);
+    COGLImage* bound = nullptr;
+    float s1 = 0, t1 = 0;
+    for (const auto& entry : s.world->getEntities()) {
+        Zarvoline::CEntity* entity = entry.second.get();
+        COGLImage* image = entity->getSprite()->getSprite()->getImage();
+        if (image != bound) {
+            if (bound != nullptr)
+                glEnd();
+            bound = image;
+            s1 = image->getS1();
+            t1 = image->getT1();
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(image->getTexture()));
+            glBegin(GL_TRIANGLES);
         }
-        glEnd();
+        const b2Vec2 p = entity->getBody()->GetPosition();
+        auto* track = dynamic_cast<Zarvoline::CTrack*>(entity);
+        if (track == nullptr) {
+            emitTurned(p, entity->getBody()->GetAngle(), 16.0f, 16.0f, s1, t1);
+            continue;
+        }
+        for (const Zarvoline::CTrack::SSegmentInfo& segment : track->getSegments())
+            emitTurned(p + b2Vec2(segment.x, segment.y), segment.angle, segment.halfLength + 2.0f, 8.0f, s1, t1);
     }
+    if (bound != nullptr)
+        glEnd();
     glPopMatrix();
 }
 
