@@ -3,11 +3,10 @@
 // synthetic mouse events, play pressed, the finish reached, the win dialog
 // looked at, the solution saved, the drawing erased and the solution loaded
 // back. With ZV_SCREENSHOTS set to a folder, the frames looked at are written
-// there as BMP files.
+// there as PNG files.
 
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
 #include <SDL/SDL.h>
 
 #include <algorithm>
@@ -165,22 +164,11 @@ protected:
     }
     void screenshot(const std::string& name)
     {
-        const char* folder = std::getenv("ZV_SCREENSHOTS");
-        if (folder == nullptr)
+        if (std::getenv("ZV_SCREENSHOTS") == nullptr)
             return;
         zvtest::GLWindow::clear();
         game->paint(nullptr);
-        const int width = 1024;
-        const int height = 768;
-        SDL_Surface* shot = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 24, 0x0000ff, 0x00ff00, 0xff0000, 0);
-        std::vector<unsigned char> rows(static_cast<size_t>(width) * height * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, zvtest::GLWindow::HEIGHT - height, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
-        for (int y = 0; y < height; ++y)
-            std::copy(rows.begin() + (height - 1 - y) * width * 3, rows.begin() + (height - y) * width * 3,
-                      static_cast<unsigned char*>(shot->pixels) + y * shot->pitch);
-        SDL_SaveBMP(shot, (std::string(folder) + "/" + name + ".bmp").c_str());
-        SDL_FreeSurface(shot);
+        zvtest::GLWindow::keepScreenshot(name, 1024, 768);
     }
 
     zvtest::ProgramStoreScope programStore;

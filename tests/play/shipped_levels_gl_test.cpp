@@ -8,14 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "gui/anim_manager.h"
-#include "media/png_writer.h"
 #include "play/in_game_screen.h"
 #include "play/world_view.h"
 #include "states/game_state_manager.h"
@@ -151,19 +149,6 @@ std::string covering(const SCircle& c, const QVX::CRect& window,
 }
 
 // The play screen's picture as the window holds it, as PNG bytes.
-std::string screenPng()
-{
-    const std::vector<unsigned char> frame = zvtest::GLWindow::readFrame();
-    std::string rgba;
-    rgba.reserve(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * 4);
-    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-        // The frame's rows run bottom up.
-        const size_t row = static_cast<size_t>(zvtest::GLWindow::HEIGHT - 1 - y) * zvtest::GLWindow::WIDTH * 4;
-        rgba.append(reinterpret_cast<const char*>(frame.data() + row), static_cast<size_t>(SCREEN_WIDTH) * 4);
-    }
-    return QVX::pngBytes(SCREEN_WIDTH, SCREEN_HEIGHT, rgba);
-}
-
 // The shipped play screen over the game's own home (a temporary home in
 // front of it takes what the screen writes).
 class ShippedLevels : public zvtest::GLTest
@@ -373,12 +358,11 @@ protected:
     // Keeps the screen as it is drawn now as <name>.png in ZV_SCREENSHOTS.
     void keepScreen(const std::string& name)
     {
-        const char* folder = std::getenv("ZV_SCREENSHOTS");
-        if (folder == nullptr)
+        if (std::getenv("ZV_SCREENSHOTS") == nullptr)
             return;
         zvtest::GLWindow::clear();
         screen->paint(nullptr);
-        std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary) << screenPng();
+        zvtest::GLWindow::keepScreenshot(name, SCREEN_WIDTH, SCREEN_HEIGHT);
     }
 
     zvtest::ProgramStoreScope programStore;

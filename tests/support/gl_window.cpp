@@ -1,9 +1,14 @@
 #include "tests/support/gl_window.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include <GL/glew.h>
 #include <GL/glx.h>
 #include <X11/Xutil.h>
 
+#include "media/png_writer.h"
 #include "media/screen.h"
 
 namespace zvtest
@@ -96,6 +101,21 @@ void GLTest::SetUp()
     GLWindow::open();
     GLWindow::setLogicalSize(GLWindow::WIDTH, GLWindow::HEIGHT);
     GLWindow::clear();
+}
+
+void GLWindow::keepScreenshot(const std::string& name, int w, int h)
+{
+    const char* folder = std::getenv("ZV_SCREENSHOTS");
+    if (folder == nullptr)
+        return;
+    const std::vector<unsigned char> frame = readFrame();
+    std::string rgba;
+    rgba.reserve(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    // The frame's rows run bottom up.
+    for (int y = 0; y < h; ++y)
+        rgba.append(reinterpret_cast<const char*>(frame.data()) + static_cast<size_t>(HEIGHT - 1 - y) * WIDTH * 4,
+                    static_cast<size_t>(w) * 4);
+    std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary) << QVX::pngBytes(w, h, rgba);
 }
 
 } // namespace zvtest

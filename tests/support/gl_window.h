@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,9 @@ public:
     static std::vector<unsigned char> readWindow();
     // The RGB of RGBA pixels.
     static std::vector<unsigned char> rgb(const std::vector<unsigned char>& rgba);
+    // With ZV_SCREENSHOTS set to a folder, keeps the top-left w x h of the
+    // frame being drawn there as <name>.png, to look at.
+    static void keepScreenshot(const std::string& name, int w, int h);
 };
 
 // Opens the window, sets scale 1 and clears the frame before each test.
