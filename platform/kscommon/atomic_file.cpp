@@ -8,6 +8,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/kscommon/utils.h"
+
 namespace KSCommon
 {
 
@@ -55,19 +57,11 @@ bool writeFileAtomic(const std::string& path, const void* data, size_t size, std
     if (fd < 0)
         return fail(error, "cannot create " + temp, errno);
 
-    const char* bytes = static_cast<const char*>(data);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            int err = n < 0 ? errno : EIO;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return fail(error, "cannot write " + temp, err);
-        }
-        done += static_cast<size_t>(n);
+    if (!writeAll(fd, data, size)) {
+        int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(error, "cannot write " + temp, err);
     }
     if (::fsync(fd) != 0) {
         int err = errno;

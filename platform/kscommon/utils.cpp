@@ -96,22 +96,31 @@ std::string aes128Ctr(const std::string& text, const std::string& key, const cha
     return result;
 }
 
-// Writes a whole text with write(2): the only output used between fork and exec.
-void writeAll(int fd, const char* text)
+// The output used between fork and exec.
+void writeText(int fd, const char* text)
 {
-    size_t size = std::strlen(text);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, text + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<size_t>(n);
-    }
+    writeAll(fd, text, std::strlen(text));
 }
 
 } // namespace
+
+bool writeAll(int fd, const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
 
 std::string encryptString(const std::string& text, const std::string& key)
 {
@@ -152,12 +161,12 @@ bool exec(const std::string& path, const char* const* argv, const char* const* e
         return false;
     }
     if (pid == 0) {
-        writeAll(STDOUT_FILENO, "KSCommon::exec() - Child process: doing \"execve\"...\n");
+        writeText(STDOUT_FILENO, "KSCommon::exec() - Child process: doing \"execve\"...\n");
         ::execve(childArgv[0], childArgv.data(), childEnvp);
         const char* reason = strerrordesc_np(errno);
-        writeAll(STDERR_FILENO, "KSCommon::exec() - \"execve\" call failed with error message \"");
-        writeAll(STDERR_FILENO, reason != nullptr ? reason : "Unknown error");
-        writeAll(STDERR_FILENO, "\"\n");
+        writeText(STDERR_FILENO, "KSCommon::exec() - \"execve\" call failed with error message \"");
+        writeText(STDERR_FILENO, reason != nullptr ? reason : "Unknown error");
+        writeText(STDERR_FILENO, "\"\n");
         // Never return into the caller: a second copy of the program would run on.
         ::_exit(127);
     }

@@ -13,6 +13,11 @@ void zerofill(unsigned char* data, size_t count);
 // Overwrites every character of the string with '\0' in place, keeping its length.
 void zerofill(std::string& text);
 
+// Writes the size bytes at data to fd with write(2), again when a signal
+// interrupts it; false on an error, the reason in errno (EIO when write
+// wrote nothing). Allocates nothing: safe between fork and exec.
+bool writeAll(int fd, const void* data, size_t size);
+
 // The C library functions of the same names; the platform's messages are
 // formatted through them.
 int vsnprintf(char* buffer, size_t size, const char* format, va_list args) __attribute__((format(printf, 3, 0)));

@@ -16,6 +16,7 @@
 
 #include "platform/kscommon/binary_data.h"
 #include "platform/kscommon/hash.h"
+#include "platform/kscommon/utils.h"
 
 namespace KSStatsClient
 {
@@ -151,21 +152,6 @@ size_t headerCallback(char* data, size_t size, size_t count, void* info)
         record->contentRange = value == std::string::npos ? "" : line.substr(value);
     }
     return bytes;
-}
-
-// Writes all of the bytes; false on an error (the reason in errno).
-bool writeAll(int fd, const char* data, size_t bytes)
-{
-    while (bytes > 0) {
-        const ssize_t n = write(fd, data, bytes);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        bytes -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 const char* const WHERE = "KSStatsClient::CDownloader::_downloadWithCurl() - ";
@@ -377,7 +363,7 @@ size_t CDownloader::_writeFunctionCurlCallback(char* data, size_t size, size_t c
             return 0;
     }
     // Written at once, so that a full disk stops the transfer here.
-    if (!writeAll(record->file, data, bytes))
+    if (!KSCommon::writeAll(record->file, data, bytes))
         return 0;
     if (record->wrapper != nullptr) {
         const KSCommon::CBinaryData view(reinterpret_cast<unsigned char*>(data), static_cast<uint32_t>(bytes), false,
