@@ -59,6 +59,7 @@ std::string readableName(QVX::FsManager& files)
     const std::string real = files.getRealPath(PlayerStatsFile::FILE_NAME);
     return real.empty() ? "" : files.mountRealFile(real.c_str(), LINK_MOUNT);
 }
+
 } // namespace
 
 SPlayerStats PlayerStatsFile::fromProfile(const KSStatsClient::CScore& profile)
