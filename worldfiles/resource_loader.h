@@ -103,8 +103,8 @@ public:
     // Writes every track of the world, in uid order (CException -13 when the
     // write fails).
     static void saveWorldTracks(std::string path, CWorld* world);
-    // Adds the file's tracks to the world: every "track", then every "acc",
-    // then every "dec". The whole file is read and checked first: a malformed
+    // Adds the file's tracks to the world in the file's order, which is the
+    // order they were drawn in. The whole file is read and checked first: a malformed
     // one throws CException -13 and adds nothing, and a track the world
     // refuses takes those added before it away again. False, with nothing
     // added, when the world is null or the file cannot be read or parsed

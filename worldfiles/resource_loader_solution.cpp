@@ -164,25 +164,28 @@ bool ResourceLoader::loadWorldTracks(std::string path, CWorld* world)
     // Failures name the file.
     document->SetValue(path);
 
+    // Tracks come back in the order they were drawn (the file's order), so a
+    // loaded solution rides as the drawing did.
     std::vector<SReadTrack> tracks;
-    for (const char* name : {"track", "acc", "dec"}) {
-        for (TiXmlElement* e = document->FirstChildElement(name); e != nullptr; e = e->NextSiblingElement(name)) {
-            SReadTrack read;
-            read.element = e;
-            if (name[0] == 't') {
-                read.parms.reset(new STrackParms());
-                read.parms->spriteFile = TRACK_SPRITE;
-            } else {
-                SAccelTrackParms* accel = new SAccelTrackParms();
-                read.parms.reset(accel);
-                accel->factor = name[0] == 'a' ? ACCEL_FACTOR : BRAKE_FACTOR;
-                accel->spriteFile = name[0] == 'a' ? ACCEL_SPRITE : BRAKE_SPRITE;
-            }
-            read.parms->bodyDef.position = readPoint(e);
-            loadTrackPoints(*read.parms, e);
-            readDeletedList(e);
-            tracks.push_back(std::move(read));
+    for (TiXmlElement* e = document->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
+        const std::string name = e->ValueStr();
+        if (!isTrackRecord(name))
+            continue;
+        SReadTrack read;
+        read.element = e;
+        if (name == "track") {
+            read.parms.reset(new STrackParms());
+            read.parms->spriteFile = TRACK_SPRITE;
+        } else {
+            SAccelTrackParms* accel = new SAccelTrackParms();
+            read.parms.reset(accel);
+            accel->factor = name == "acc" ? ACCEL_FACTOR : BRAKE_FACTOR;
+            accel->spriteFile = name == "acc" ? ACCEL_SPRITE : BRAKE_SPRITE;
         }
+        read.parms->bodyDef.position = readPoint(e);
+        loadTrackPoints(*read.parms, e);
+        readDeletedList(e);
+        tracks.push_back(std::move(read));
     }
 
     std::vector<unsigned> created;

@@ -117,7 +117,7 @@ TEST_F(SolutionFile, TracksComeBackBitForBit)
     EXPECT_TRUE(sameBits(tracks<CTrack>(*world, Zarvoline::ET_TRACK)[0]->getPoints(), plain[0]->getPoints()));
     EXPECT_EQ("imagenes/track.xml", plain[0]->getTrackParms().spriteFile);
     EXPECT_EQ(50u, plain[0]->getTrackParms().breakage);
-    // "acc" before "dec", each back with its fixed factor.
+    // In the order drawn, each back with its fixed factor.
     EXPECT_EQ(1000.0f, special[0]->getAccelParms().factor);
     EXPECT_EQ("imagenes/trackA.xml", special[0]->getAccelParms().spriteFile);
     EXPECT_EQ(0.999f, special[1]->getAccelParms().factor);
@@ -160,7 +160,7 @@ TEST_F(SolutionFile, ErasedSegmentsStayErased)
     EXPECT_EQ(zvtest::boxOrder(*track), zvtest::boxOrder(*back));
 }
 
-TEST_F(SolutionFile, ReadsOnlyTheBytesInKindOrder)
+TEST_F(SolutionFile, ReadsOnlyTheBytesInDrawingOrder)
 {
     // 300 is read as 44: 0x2C; the readable "x" is not read at all.
     const std::string text =
@@ -170,14 +170,15 @@ TEST_F(SolutionFile, ReadsOnlyTheBytesInKindOrder)
         point(50.0f, 10.0f) + " /><deleted><s v=\"7\" /><s v=\"-1\" /></deleted></track>";
     ASSERT_TRUE(load(text));
     ASSERT_EQ(2u, world->getEntities().size());
+    // The braking track was drawn first and comes back first.
     auto first = world->getEntities().begin();
-    EXPECT_EQ(Zarvoline::ET_TRACK, first->second->getType());
-    const b2Vec2 p = static_cast<CTrack*>(first->second.get())->getPoints().at(0);
+    EXPECT_EQ(Zarvoline::ET_ACCEL_TRACK, first->second->getType());
+    const b2Vec2 p = static_cast<CTrack*>(std::next(first)->second.get())->getPoints().at(0);
     uint32_t bits = 0;
     std::memcpy(&bits, &p.x, sizeof bits);
     EXPECT_EQ(44u, bits);
     EXPECT_EQ(10.0f, p.y);
-    EXPECT_EQ(Zarvoline::ET_ACCEL_TRACK, std::next(first)->second->getType());
+    EXPECT_EQ(Zarvoline::ET_TRACK, std::next(first)->second->getType());
 }
 
 TEST_F(SolutionFile, EmptyAndUnreadableFiles)
