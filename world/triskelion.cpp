@@ -67,7 +67,7 @@ bool CTriskelion::postRun(unsigned ms)
 {
     if (m_body && CPhysWorld::isFrozen(m_body)) {
         CLogger::log(3, "CTriskelion::postRun Triskelion %d is frozen, Failing ... \n", m_uid);
-        m_world->fail();
+        m_world->fail(LR_OUT_OF_WORLD);
         return m_alive;
     }
     bool released = false;
@@ -88,7 +88,7 @@ bool CTriskelion::postRun(unsigned ms)
     if (m_dying) {
         m_dyingTimer += ms;
         if (m_dyingTimer >= CABIN_DYING_MS)
-            m_world->fail();
+            m_world->fail(LR_SHOCKED);
     }
     return CEntity::postRun(ms);
 }

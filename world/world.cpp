@@ -322,6 +322,7 @@ bool CWorld::play()
     created->reset();
     for (auto& passenger : m_passengers)
         passenger->reset();
+    m_lossReason = LR_NONE;
     m_state = WS_RUNNING;
     playEffect("appear", true);
     return true;
@@ -348,6 +349,7 @@ bool CWorld::reset()
     for (unsigned uid : transient)
         destroyEntity(uid);
     m_scoreTimer = 0;
+    m_lossReason = LR_NONE;
     m_state = WS_EDITING;
     return true;
 }
@@ -381,9 +383,10 @@ bool CWorld::togglePause()
     return true;
 }
 
-void CWorld::fail()
+void CWorld::fail(ELossReason reason)
 {
     m_state = WS_FAILED;
+    m_lossReason = reason;
 }
 
 void CWorld::finish()
@@ -391,7 +394,7 @@ void CWorld::finish()
     if (getPassengersSatisfied())
         m_state = WS_SUCCESS;
     else
-        fail();
+        fail(LR_UNSATISFIED);
 }
 
 bool CWorld::isValidWorld() const

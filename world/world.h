@@ -56,6 +56,18 @@ enum EWorldState : int32_t {
     WS_SUCCESS = 4,
 };
 
+// Why a run failed, for the player to read.
+enum ELossReason : int32_t {
+    // Not failed, or failed for none of the reasons below.
+    LR_NONE = 0,
+    // The cabin reached the finish with a passenger not satisfied.
+    LR_UNSATISFIED = 1,
+    // The cabin left the world box.
+    LR_OUT_OF_WORLD = 2,
+    // The cabin touched a deadly entity.
+    LR_SHOCKED = 3,
+};
+
 // Two entity types, the lower first.
 struct SCollisionPair {
     int32_t first;
@@ -87,13 +99,14 @@ typedef std::unique_ptr<SEntityParms> (*EntityParmsReader)(const std::string& pa
 //   RUNNING                    togglePause()      PAUSED (true)
 //   PAUSED                     togglePause()      RUNNING (true)
 //   RUNNING, FAILED, SUCCESS   reset()            EDITING (true)
-//   any                        fail()             FAILED
+//   any                        fail(reason)       FAILED
 //   any                        finish()           SUCCESS when every passenger
 //                                                 is satisfied, else FAILED
 //
 // Only RUNNING steps (run, worldUpdate). While running, the cabin calls
-// fail() when it freezes or its crash ends, and the finish point calls
-// finish() when its capture of the cabin ends.
+// fail() when it freezes (LR_OUT_OF_WORLD) or its crash ends (LR_SHOCKED),
+// and the finish point calls finish() when its capture of the cabin ends
+// (LR_UNSATISFIED when it fails).
 class CWorld : public IPhysicsListener
 {
 public:
@@ -162,9 +175,10 @@ public:
     bool clearTracks();
     // RUNNING to PAUSED and back; false in any other state.
     bool togglePause();
-    // FAILED, from any state.
-    void fail();
-    // SUCCESS when every passenger is satisfied, else as fail(); any state.
+    // FAILED, from any state, keeping the reason for getLossReason.
+    void fail(ELossReason reason = LR_NONE);
+    // SUCCESS when every passenger is satisfied, else as fail(LR_UNSATISFIED);
+    // any state.
     void finish();
     // True when the start and the finish point both exist.
     bool isValidWorld() const;
@@ -212,6 +226,8 @@ public:
     std::unique_ptr<SEntityParms> readEntityParms(const std::string& path) const;
 
     EWorldState getState() const { return m_state; }
+    // Why the last fail() failed the run; LR_NONE from play() and reset() on.
+    ELossReason getLossReason() const { return m_lossReason; }
     const SWorldParams& getParams() const { return m_params; }
     float getTimeFactor() const { return m_timeFactor; }
     CPhysWorld* getPhysWorld() const { return m_physWorld.get(); }
@@ -242,6 +258,7 @@ private:
     b2Vec2 entityPos(int32_t uid) const;
 
     EWorldState m_state = WS_EDITING;
+    ELossReason m_lossReason = LR_NONE;
     SWorldParams m_params;
     // Entities before the physics: an entity's destructor removes its body.
     std::unique_ptr<CPhysWorld> m_physWorld;

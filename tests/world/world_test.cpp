@@ -7,6 +7,7 @@
 
 #include "tests/support/thrown_text.h"
 #include "tests/support/world_fixture.h"
+#include "world/passenger.h"
 
 using namespace Zarvoline;
 
@@ -349,4 +350,48 @@ TEST_F(WorldStepTest, APointQueryFindsOnlyShapesThatHoldThePoint)
     box.upperBound.Set(520, 515);
     world->getShapesInRectangle(box, shapes);
     EXPECT_TRUE(shapes.empty());
+}
+
+// The play screen tells the player why a run was lost from the world's end
+// state: a ride into the finish with a passenger left unsatisfied is not a
+// ride that missed it.
+TEST_F(WorldStepTest, AFailedRunKeepsWhyItFailedUntilTheNextRun)
+{
+    struct Row {
+        const char* what;
+        b2Vec2 start;
+        b2Vec2 finish;
+        bool deadlyFloor;
+        bool picky;
+        EWorldState end;
+        ELossReason reason;
+    };
+    const Row rows[] = {
+        {"falls out of the world", b2Vec2(500, 940), b2Vec2(950, 50), false, false, WS_FAILED, LR_OUT_OF_WORLD},
+        {"falls onto a deadly floor", b2Vec2(500, 300), b2Vec2(950, 50), true, false, WS_FAILED, LR_SHOCKED},
+        {"falls into the finish, a passenger wants more", b2Vec2(500, 300), b2Vec2(520, 400), false, true, WS_FAILED,
+         LR_UNSATISFIED},
+        {"falls into the finish, nobody to please", b2Vec2(500, 300), b2Vec2(520, 400), false, false, WS_SUCCESS,
+         LR_NONE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SWorldParams p = params(100.0f);
+        if (row.picky)
+            p.passengers.push_back(zvtest::passengerInfo(PT_SPEEDY, 1.0e6f));
+        world = std::make_unique<CWorld>(p);
+        if (row.deadlyFloor) {
+            SEntityParms floor = box(ET_ENTITY, b2Vec2(500, 360), 100, 10, 0);
+            floor.mortal = true;
+            add(floor);
+        }
+        startRunAt(row.start, row.finish);
+        EXPECT_EQ(LR_NONE, world->getLossReason());
+        for (int step = 0; step < 1000 && world->getState() == WS_RUNNING; ++step)
+            world->run(10);
+        EXPECT_EQ(row.end, world->getState());
+        EXPECT_EQ(row.reason, world->getLossReason());
+        ASSERT_TRUE(world->reset());
+        EXPECT_EQ(LR_NONE, world->getLossReason());
+    }
 }
