@@ -60,6 +60,22 @@ CWidget* child(CWidget* parent, const std::string& name)
     return w;
 }
 
+// The loss dialog's text for why the run was lost; the general one when the
+// world does not know.
+const char* lossTextKey(Zarvoline::ELossReason reason)
+{
+    switch (reason) {
+    case Zarvoline::LR_UNSATISFIED:
+        return "juego_fail_pasajeros";
+    case Zarvoline::LR_OUT_OF_WORLD:
+        return "juego_fail_fuera";
+    case Zarvoline::LR_SHOCKED:
+        return "juego_fail_descarga";
+    default:
+        return "juego_fail_texto";
+    }
+}
+
 // A position animation that tells nobody when it ends.
 CPosAnim silentMove(CWidget* w, float x1, float x2, float y1, float y2, unsigned ms)
 {
@@ -405,7 +421,11 @@ bool CInGameScreen::run(unsigned int ms)
         if (!stepped && (state == Zarvoline::WS_SUCCESS || state == Zarvoline::WS_FAILED)) {
             const bool won = state == Zarvoline::WS_SUCCESS;
             m_finalDialog->setVisible(true);
-            child(m_finalDialog, won ? "dialogo_ganar" : "dialogo_fail")->setVisible(true);
+            CWidget* panel = child(m_finalDialog, won ? "dialogo_ganar" : "dialogo_fail");
+            panel->setVisible(true);
+            if (!won)
+                panel->tryGetWidget<CText>("texto")->setText(
+                    CLangManager::getInstance()->getText(lossTextKey(world->getLossReason())));
             overlay->setVisible(true);
             if (won)
                 showLevelStats();

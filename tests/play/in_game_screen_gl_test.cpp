@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -122,14 +123,15 @@ protected:
     // run the given way and runs the frame that sees it.
     void playAndEnd(bool success)
     {
+        playAndEnd([success](CWorld& world) { success ? world.finish() : world.fail(); });
+    }
+    void playAndEnd(const std::function<void(CWorld&)>& end)
+    {
         screen->dismissStart(event(w("boton_start_continuar")));
         screen->getWorldView()->play();
         ASSERT_EQ(Zarvoline::WS_RUNNING, screen->getWorld()->getState());
         ASSERT_TRUE(screen->run(16));
-        if (success)
-            screen->getWorld()->finish();
-        else
-            screen->getWorld()->fail();
+        end(*screen->getWorld());
         sound->apagarTodo();
         ASSERT_TRUE(screen->run(16));
     }
@@ -690,6 +692,45 @@ TEST_F(InGameScreenTest, EscapeOpensTheExitDialogOnlyWithoutADialogUp)
     EXPECT_FALSE(w("overlay_ingame")->isVisible());
     e.event.key.keysym.sym = SDLK_a;
     EXPECT_FALSE(screen->mainKey(e));
+}
+
+// The loss dialog says why the run was lost, from the world's end state; a
+// level of the first world keeps its tutorial hint below.
+TEST_F(InGameScreenTest, TheLossDialogSaysWhyTheRunWasLost)
+{
+    writeLevels(zvtest::WORLD_POINTS, "<passenger type=\"speedy\" limit=\"1000\" />");
+    const struct {
+        const char* what;
+        std::function<void(CWorld&)> end;
+        const char* key;
+    } rows[] = {
+        {"into the finish, a passenger wants more", [](CWorld& world) { world.finish(); }, "juego_fail_pasajeros"},
+        {"out of the world", [](CWorld& world) { world.fail(Zarvoline::LR_OUT_OF_WORLD); }, "juego_fail_fuera"},
+        {"shocked", [](CWorld& world) { world.fail(Zarvoline::LR_SHOCKED); }, "juego_fail_descarga"},
+        {"no known cause", [](CWorld& world) { world.fail(); }, "juego_fail_texto"},
+    };
+    CLangManager* lang = CLangManager::getInstance();
+    std::set<std::string> texts;
+    for (unsigned level : {0u, 8u}) {
+        enter(level);
+        CWidget* panel = finalPanel("dialogo_fail");
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + " in level " + std::to_string(level));
+            playAndEnd(row.end);
+            ASSERT_TRUE(panel->isVisible());
+            const std::string text = dynamic_cast<CText*>(panel->getWidget("texto"))->getText();
+            EXPECT_NE(row.key, text) << "the language has the key";
+            EXPECT_EQ(lang->getText(row.key), text);
+            texts.insert(text);
+            auto* tutorial = dynamic_cast<CText*>(panel->getWidget("tutorial_text"));
+            EXPECT_EQ(level < 8, tutorial->isVisible());
+            if (level < 8) {
+                EXPECT_EQ(lang->getText("LBL_TUTORIAL_FAIL_1"), tutorial->getText());
+            }
+            screen->repeatBtn(event(panel->getWidget("boton_fail_repetir")));
+        }
+    }
+    EXPECT_EQ(4u, texts.size()) << "each loss says its own";
 }
 
 } // namespace
