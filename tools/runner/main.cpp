@@ -12,8 +12,10 @@
 // S seeds the game's random generator (default 1); P draws the passengers
 // from the level's random pool, as for a level solved before.
 //
-// Standard output: the outcome (success, failure or timeout), the simulated
-// time, one line per passenger (index, kind, score) and the world score.
+// Standard output: the outcome (success, failure or timeout), after a
+// failure its reason when the world knows it ("reason: unsatisfied", "reason:
+// out of world" or "reason: shocked"), the simulated time, one line per
+// passenger (index, kind, score) and the world score.
 // Exit status: 0 success, 1 failure or timeout, 2 when the command line is
 // wrong or the world, an entity file (also one a spawner reads during the
 // run) or the solution cannot be loaded, with the exception's code and text
@@ -234,9 +236,27 @@ const char* outcomeName(EWorldState state)
     }
 }
 
+// Why a run failed, or null when the world does not know.
+const char* lossReasonName(ELossReason reason)
+{
+    switch (reason) {
+    case LR_UNSATISFIED:
+        return "unsatisfied";
+    case LR_OUT_OF_WORLD:
+        return "out of world";
+    case LR_SHOCKED:
+        return "shocked";
+    default:
+        return nullptr;
+    }
+}
+
 void printResult(CWorld& world, unsigned elapsedMs)
 {
     std::printf("outcome: %s\n", outcomeName(world.getState()));
+    const char* reason = world.getState() == WS_FAILED ? lossReasonName(world.getLossReason()) : nullptr;
+    if (reason != nullptr)
+        std::printf("reason: %s\n", reason);
     std::printf("time: %u.%02u\n", elapsedMs / 1000, elapsedMs % 1000 / 10);
     const auto& passengers = world.getPassengers();
     for (size_t i = 0; i < passengers.size(); ++i)

@@ -84,6 +84,7 @@ long scoreField(const std::string& out, const std::string& name)
 TEST(Runner, ARunEndsInSuccessFailureOrTimeoutWithItsExitStatus)
 {
     const std::regex form("outcome: (success|failure|timeout)\n"
+                          "(reason: (unsatisfied|out of world|shocked)\n)?"
                           "time: [0-9]+\\.[0-9]{2}\n"
                           "(passenger [0-9]+ [a-z]+ -?[0-9]+\\.[0-9]{2}\n)*"
                           "world score: total=[0-9]+ passengerScore=[0-9]+ excess=[0-9]+ specialTrackCost=[0-9]+ "
@@ -97,9 +98,12 @@ TEST(Runner, ARunEndsInSuccessFailureOrTimeoutWithItsExitStatus)
     };
     const std::vector<Row> rows = {
         {"a valley that pleases everyone", {LEVELS, WIN, solution("valley.save")}, 0, "outcome: success\n"},
-        {"a passenger who wants more", {LEVELS, UNPLEASED, solution("valley.save")}, 1, "outcome: failure\n"},
-        {"no track: the cabin falls out", {LEVELS, WIN}, 1, "outcome: failure\n"},
-        {"an empty solution", {LEVELS, WIN, solution("empty.save")}, 1, "outcome: failure\n"},
+        {"a passenger who wants more",
+         {LEVELS, UNPLEASED, solution("valley.save")},
+         1,
+         "outcome: failure\nreason: unsatisfied\n"},
+        {"no track: the cabin falls out", {LEVELS, WIN}, 1, "outcome: failure\nreason: out of world\n"},
+        {"an empty solution", {LEVELS, WIN, solution("empty.save")}, 1, "outcome: failure\nreason: out of world\n"},
         {"out of time during the hold",
          {LEVELS, WIN, solution("valley.save"), "--seconds", "0.5"},
          1,
@@ -127,7 +131,7 @@ TEST(Runner, ARunEndsInSuccessFailureOrTimeoutWithItsExitStatus)
     EXPECT_EQ(scoreField(win.out, "total"),
               scoreField(win.out, "passengerScore") - scoreField(win.out, "untouchedTrackCost"));
     const SProcessResult unpleased = runner({LEVELS, UNPLEASED, solution("valley.save")});
-    EXPECT_EQ(lines(win.out)[1], lines(unpleased.out)[1]) << "the same time to the finish";
+    EXPECT_EQ(lines(win.out)[1], lines(unpleased.out)[2]) << "the same time to the finish, after the reason";
 }
 
 TEST(Runner, WhatCannotBeLoadedExitsWithTwoAndTheExceptionOnStandardError)
