@@ -31,15 +31,19 @@ void CStartPoint::animateVortex(CWidget* sprite)
     if (!sprite)
         return;
     CAnimManagerNG* manager = CAnimManagerNG::getInstance();
+    bool vortex = false;
     for (int i = 1; i <= VORTEX_RINGS; ++i) {
         CWidget* ring = sprite->getWidgetRecursive("sparks" + std::to_string(i));
+        vortex = vortex || ring != nullptr;
         IAnimation* pulse = nullptr;
         if (!ring || !ring->getDataStore().get<IAnimation*>("anim1", pulse) || !pulse)
             continue;
         manager->addAnimation(*pulse);
         manager->addAnimation(CRotateAnim(ring, 0, -360, VORTEX_RING_TURN_MS * i, true));
     }
-    manager->addAnimation(CRotateAnim(sprite, 0, 360, VORTEX_TURN_MS, true));
+    // A picture that is no vortex (the start's flag) stands upright.
+    if (vortex)
+        manager->addAnimation(CRotateAnim(sprite, 0, 360, VORTEX_TURN_MS, true));
 }
 
 } // namespace Zarvoline

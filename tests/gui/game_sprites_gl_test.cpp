@@ -68,6 +68,7 @@ TEST_F(GameSprites, EachEntitySpriteHasItsNamedPartsCentredOnItsBody)
     } sprites[] = {
         {"imagenes/tren.xml", 176, {"cabina", "sparks"}, nullptr},
         {"imagenes/vortice.xml", 128, {"sparks1", "sparks2", "sparks3", "sparks4"}, "anim1"},
+        {"imagenes/salida.xml", 128, {}, nullptr},
     };
     for (const auto& s : sprites) {
         SCOPED_TRACE(s.file);

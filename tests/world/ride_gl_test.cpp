@@ -6,13 +6,16 @@
 
 #include "gui/anim_manager.h"
 #include "gui/resource_loader.h"
+#include "gui/widget.h"
 #include "media/frame_cache.h"
+#include "media/frame_sprite.h"
 #include "media/fs_manager.h"
 #include "media/image_cache.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/gui_gl_test.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_images.h"
 #include "tests/support/world_fixture.h"
 #include "world/track.h"
 
@@ -42,12 +45,12 @@ protected:
         zvtest::GuiGLTest::TearDown();
     }
 
-    CEntity* point(EEntityType type, b2Vec2 at)
+    CEntity* point(EEntityType type, b2Vec2 at, const char* sprite = "imagenes/vortice.xml")
     {
         SEntityParms p;
         p.type = type;
         p.solid = false;
-        p.spriteFile = "imagenes/vortice.xml";
+        p.spriteFile = sprite;
         p.bodyDef.position = at;
         SCircleDef c;
         c.radius = 30;
@@ -207,4 +210,37 @@ TEST_F(RideGL, AnEntityWhoseImageDoesNotDecodeHasNoSpriteAndTheRideGoesOn)
     ASSERT_NE(std::string::npos, said) << log;
     EXPECT_EQ(std::string::npos, log.find("imagenes/rota.xml", said + 1)) << log;
     EXPECT_NE(std::string::npos, log.find("COGLImage:: Could not load image imagenes/rota.png")) << log;
+}
+
+// The shipped levels' start is a flag, not a vortex: it has no spark rings,
+// so it is left upright and still while the finish's vortex turns, and the
+// cabin appears on it as on any start.
+TEST_F(RideGL, TheStartFlagStandsStillWhereTheCabinAppears)
+{
+    CAnimManagerNG* manager = CAnimManagerNG::getInstance();
+    const unsigned before = manager->getNumAnimations();
+    CEntity* start = point(ET_START_POINT, b2Vec2(300, 300), "imagenes/salida.xml");
+    ASSERT_NE(nullptr, start->getSprite());
+    EXPECT_EQ(before, manager->getNumAnimations()) << "nothing turns the flag";
+    CEntity* finish = point(ET_FINISH_POINT, b2Vec2(900, 300));
+    ASSERT_NE(nullptr, finish->getSprite());
+    EXPECT_EQ(before + 9, manager->getNumAnimations()) << "four rings pulse and turn, the vortex turns";
+    manager->run(700);
+    EXPECT_EQ(0.0f, start->getSprite()->getSprite()->getRotation());
+    EXPECT_GT(finish->getSprite()->getSprite()->getRotation(), 0.0f);
+
+    // Drawn centred on the point: the flag's green cloth up and to the right
+    // of the cabin's place, the pole beyond it.
+    drawAll();
+    const zvtest::Rgba cloth = GLWindow::readPixel(300 - 64 + 80, 300 - 64 + 30);
+    EXPECT_GT(cloth.g, cloth.r + 60) << cloth;
+    EXPECT_GT(cloth.g, cloth.b + 60) << cloth;
+
+    ASSERT_TRUE(world->play());
+    const b2Vec2 cabin = world->getTriskelionPos();
+    EXPECT_FLOAT_EQ(300.0f, cabin.x);
+    EXPECT_FLOAT_EQ(300.0f, cabin.y);
+    for (int step = 0; step < 50; ++step)
+        world->run(10);
+    EXPECT_EQ(WS_RUNNING, world->getState());
 }

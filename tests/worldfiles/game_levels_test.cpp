@@ -163,6 +163,23 @@ TEST_F(GameLevels, NamesAndDescriptionsAreTextsOfEveryLanguage)
     }
 }
 
+// A newcomer tells the start from the finish before pressing play: the start
+// stands under its flag, the finish keeps the vortex.
+TEST_F(GameLevels, EveryStartShowsTheFlagAndEveryFinishTheVortex)
+{
+    for (const std::string& file : zvtest::shippedLevelFiles()) {
+        SCOPED_TRACE(file);
+        std::unique_ptr<Zarvoline::CWorld> world = load(file);
+        ASSERT_TRUE(world);
+        ASSERT_TRUE(world->isValidWorld());
+        const auto sprite = [&](int32_t uid) {
+            return world->getEntity(static_cast<unsigned>(uid))->getParms().spriteFile;
+        };
+        EXPECT_EQ("imagenes/salida.xml", sprite(world->getStartPointUid()));
+        EXPECT_EQ("imagenes/vortice.xml", sprite(world->getFinishPointUid()));
+    }
+}
+
 TEST_F(GameLevels, EveryLevelHasItsThumbnail)
 {
     for (const std::string& file : zvtest::shippedLevelFiles()) {
