@@ -180,7 +180,9 @@ TEST_F(GameLevels, EveryStartShowsTheFlagAndEveryFinishTheVortex)
     }
 }
 
-TEST_F(GameLevels, EveryLevelHasItsThumbnail)
+// The world fills each thumbnail: no edge of it is the blank left where the
+// shot reached past the world.
+TEST_F(GameLevels, EveryLevelHasItsThumbnailFilledToItsEdges)
 {
     for (const std::string& file : zvtest::shippedLevelFiles()) {
         const std::string shot = zvtest::sourcePath("data/imagenes/misshots/shot" + code(file) + ".png");
@@ -188,6 +190,27 @@ TEST_F(GameLevels, EveryLevelHasItsThumbnail)
         ASSERT_NE(nullptr, image) << shot;
         EXPECT_EQ(320, image->w);
         EXPECT_EQ(200, image->h);
+        SDL_Surface* rgb = SDL_CreateRGBSurface(SDL_SWSURFACE, image->w, image->h, 32, 0xff, 0xff00, 0xff0000, 0);
+        ASSERT_NE(nullptr, rgb);
+        SDL_BlitSurface(image, nullptr, rgb, nullptr);
+        const auto white = [rgb](int x, int y) {
+            const Uint32 p = static_cast<const Uint32*>(rgb->pixels)[y * rgb->pitch / 4 + x] & 0xffffff;
+            return p == 0xffffff;
+        };
+        const struct {
+            const char* edge;
+            int x0, y0, dx, dy, n;
+        } edges[] = {{"left", 0, 0, 0, 1, rgb->h},
+                     {"right", rgb->w - 1, 0, 0, 1, rgb->h},
+                     {"top", 0, 0, 1, 0, rgb->w},
+                     {"bottom", 0, rgb->h - 1, 1, 0, rgb->w}};
+        for (const auto& e : edges) {
+            int blank = 0;
+            for (int i = 0; i < e.n; ++i)
+                blank += white(e.x0 + i * e.dx, e.y0 + i * e.dy) ? 1 : 0;
+            EXPECT_LT(blank, e.n) << shot << ": its " << e.edge << " edge is blank";
+        }
+        SDL_FreeSurface(rgb);
         SDL_FreeSurface(image);
     }
 }

@@ -5,8 +5,9 @@
 //
 // For each "xml/fases/fase<code>.xml" of HOME it writes
 // HOME/imagenes/misshots/shot<code>.png, SHOT_WIDTH x SHOT_HEIGHT: the largest
-// part of the world of the thumbnail's shape, from a little before the start
-// point on, grown to hold the finish too. Needs an X display with OpenGL
+// part of the world of the thumbnail's shape, so that the world fills the
+// thumbnail, placed to show the pictures of the start and the finish point
+// (between them when it cannot hold both). Needs an X display with OpenGL
 // (tools/make_shots.sh runs it under Xvfb). Exit status: 0 written, 2 when a
 // level or a file fails.
 
@@ -23,6 +24,7 @@
 
 #include "core/logger.h"
 #include "gui/resource_loader.h"
+#include "gui/widget.h"
 #include "media/fs_manager.h"
 #include "media/image_cache.h"
 #include "media/png_writer.h"
@@ -48,73 +50,60 @@ const int SHOT_SAMPLES = 4;
 const int WINDOW_WIDTH = SHOT_WIDTH * SHOT_SAMPLES;
 const int WINDOW_HEIGHT = SHOT_HEIGHT * SHOT_SAMPLES;
 const char* const SHOT_DIR = "imagenes/misshots";
-// The thumbnail shows this share of itself before the start point (and
-// around both points when it has to hold the finish too).
-const float START_MARGIN = 0.1f;
+// The thumbnail shows this share of itself around the pictures of the start
+// and finish points, where the world allows.
+const float POINT_MARGIN = 0.05f;
 
-b2Vec2 pointPos(const CWorld& world, int32_t uid)
+// The box a point's picture covers in the world: its sprite at its scale,
+// centred on its body; empty at the origin without a point.
+b2AABB pointBox(const CWorld& world, int32_t uid)
 {
     const CEntity* point = uid >= 0 ? world.getEntity(static_cast<unsigned>(uid)) : nullptr;
-    return point && point->getBody() ? point->getBody()->GetPosition() : b2Vec2(0.0f, 0.0f);
+    b2AABB box;
+    box.lowerBound.Set(0.0f, 0.0f);
+    box.upperBound.Set(0.0f, 0.0f);
+    if (point == nullptr || point->getBody() == nullptr)
+        return box;
+    const b2Vec2 p = point->getBody()->GetPosition();
+    b2Vec2 half(0.0f, 0.0f);
+    if (const CWidget* sprite = point->getSprite())
+        half.Set(sprite->getGeom().w / 2 * std::fabs(point->getParms().spriteScaleX),
+                 sprite->getGeom().h / 2 * std::fabs(point->getParms().spriteScaleY));
+    box.lowerBound = p - half;
+    box.upperBound = p + half;
+    return box;
 }
 
-// Where a part of length `part` goes along a world side of length `side`:
-// from `low` on, kept inside the side, or centred on a shorter side.
-float placePart(float part, float side, float low)
+// Where a part of length `part` goes along a world side of length `side`
+// (part <= side), to show the span from `low` to `high`: from `low` on when
+// the span fits, else centred on it; always inside the side.
+float placePart(float part, float side, float low, float high)
 {
-    if (part >= side)
-        return (side - part) / 2;
-    return std::min(std::max(low, 0.0f), side - part);
+    const float from = high - low <= part ? low : (low + high - part) / 2;
+    return std::min(std::max(from, 0.0f), side - part);
 }
 
 // The part of a W x H world the thumbnail shows, in world units: the largest
-// part of the thumbnail's shape inside the world, from a little before the
-// start point on; when that leaves out the finish, a larger part that holds
-// both points, up to the whole world (its shorter side centred in the shot).
+// part of the thumbnail's shape inside the world (no part of the thumbnail
+// lies outside it), placed to show both points' pictures with a margin, from
+// the upper left one's on.
 QVX::CRect shotRect(const CWorld& world)
 {
     const b2AABB& box = world.getParams().worldBox;
     const float w = box.upperBound.x;
     const float h = box.upperBound.y;
     const float aspect = static_cast<float>(SHOT_WIDTH) / SHOT_HEIGHT;
-    const b2Vec2 start = pointPos(world, world.getStartPointUid());
-    const b2Vec2 finish = pointPos(world, world.getFinishPointUid());
-    float partW = std::min(w, h * aspect);
-    const float marginX = START_MARGIN * partW;
-    const float marginY = marginX / aspect;
-    const float left = std::min(start.x, finish.x) - marginX;
-    const float right = std::max(start.x, finish.x) + marginX;
-    const float top = std::min(start.y, finish.y) - marginY;
-    const float bottom = std::max(start.y, finish.y) + marginY;
-    partW = std::min(std::max({partW, right - left, (bottom - top) * aspect}), std::max(w, h * aspect));
+    const b2AABB start = pointBox(world, world.getStartPointUid());
+    const b2AABB finish = pointBox(world, world.getFinishPointUid());
+    const float partW = std::min(w, h * aspect);
     QVX::CRect r(0, 0, partW, partW / aspect);
-    r.x = placePart(r.w, w, left);
-    r.y = placePart(r.h, h, top);
+    const float marginX = POINT_MARGIN * r.w;
+    const float marginY = POINT_MARGIN * r.h;
+    r.x = placePart(r.w, w, std::min(start.lowerBound.x, finish.lowerBound.x) - marginX,
+                    std::max(start.upperBound.x, finish.upperBound.x) + marginX);
+    r.y = placePart(r.h, h, std::min(start.lowerBound.y, finish.lowerBound.y) - marginY,
+                    std::max(start.upperBound.y, finish.upperBound.y) + marginY);
     return r;
-}
-
-// Clears what the view drew outside the world box of a shot larger than the
-// world: the background's layers run on past it.
-void clearOutsideWorld(const QVX::CRect& r, float w, float h)
-{
-    const float pixels = WINDOW_WIDTH / r.w;
-    const int left = static_cast<int>(std::lround(-r.x * pixels));
-    const int right = static_cast<int>(std::lround((w - r.x) * pixels));
-    const int top = static_cast<int>(std::lround(-r.y * pixels));
-    const int bottom = static_cast<int>(std::lround((h - r.y) * pixels));
-    // Window rectangles from the top-left corner; OpenGL's rows run bottom up.
-    const auto clear = [](int x0, int y0, int x1, int y1) {
-        if (x1 <= x0 || y1 <= y0)
-            return;
-        glScissor(x0, WINDOW_HEIGHT - y1, x1 - x0, y1 - y0);
-        glClear(GL_COLOR_BUFFER_BIT);
-    };
-    glEnable(GL_SCISSOR_TEST);
-    clear(0, 0, WINDOW_WIDTH, top);
-    clear(0, bottom, WINDOW_WIDTH, WINDOW_HEIGHT);
-    clear(0, 0, left, WINDOW_HEIGHT);
-    clear(right, 0, WINDOW_WIDTH, WINDOW_HEIGHT);
-    glDisable(GL_SCISSOR_TEST);
 }
 
 // The window's pixels averaged down to the thumbnail, top row first.
@@ -162,7 +151,6 @@ void shoot(const std::string& home, const std::string& file)
         screen->setClearColor(255, 255, 255, 255);
         screen->clear();
         view.draw();
-        clearOutsideWorld(r, world->getParams().worldBox.upperBound.x, world->getParams().worldBox.upperBound.y);
         const std::string png = readShot();
         view.setWorld(nullptr);
         const std::string code = file.substr(4, 3);
