@@ -177,14 +177,15 @@ void CPlayerScreen::start()
     showPlayerStats(stats);
     unlockLevels(stats);
 
-    if (m_pages.empty())
-        return;
-    if (m_currentPage >= m_pages.size() || !pageHasLevels(m_currentPage))
-        m_currentPage = 0;
-    // The page of the last visit, locked or not.
-    showPageTitle("LBL_MUNDO" + std::to_string(m_currentPage + 1));
-    m_root->tryGetWidget<CWidget>("mundoIMG" + std::to_string(m_currentPage + 1))->setVisible(true);
-    m_pages[m_currentPage]->setVisible(true);
+    if (!m_pages.empty()) {
+        if (m_currentPage >= m_pages.size() || !pageHasLevels(m_currentPage))
+            m_currentPage = 0;
+        // The page of the last visit, locked or not.
+        showPageTitle("LBL_MUNDO" + std::to_string(m_currentPage + 1));
+        m_root->tryGetWidget<CWidget>("mundoIMG" + std::to_string(m_currentPage + 1))->setVisible(true);
+        m_pages[m_currentPage]->setVisible(true);
+    }
+    showPageArrows();
 }
 
 void CPlayerScreen::getPlayerStats(Zarvoline::SPlayerStats& stats)
@@ -362,6 +363,7 @@ bool CPlayerScreen::setPage(const SEvent& e)
     m_animManager->addAnimation(slideOut);
     m_animManager->addAnimation(slideIn);
     playEffect("beep");
+    showPageArrows();
 
     m_root->tryGetWidget<CWidget>("mundoIMG" + std::to_string(old + 1))->setVisible(false);
     const std::string number = std::to_string(page + 1);
@@ -397,6 +399,12 @@ bool CPlayerScreen::doNothing(const SEvent&)
 bool CPlayerScreen::pageHasLevels(unsigned page)
 {
     return page < m_pages.size() && m_pages[page]->getCellWidget(0, 0) != nullptr;
+}
+
+void CPlayerScreen::showPageArrows()
+{
+    m_root->tryGetWidget<CWidget>("boton_izq")->setVisible(m_currentPage > 0 && pageHasLevels(m_currentPage - 1));
+    m_root->tryGetWidget<CWidget>("boton_der")->setVisible(pageHasLevels(m_currentPage + 1));
 }
 
 void CPlayerScreen::showPageTitle(const std::string& key)

@@ -107,6 +107,9 @@ private:
     bool pageHasLevels(unsigned page);
     // Title and world image of the current page.
     void showPageTitle(const std::string& key);
+    // Each page arrow is shown only while there is a page with levels its
+    // way: none left of the first page, none right of the last.
+    void showPageArrows();
     void playEffect(const char* name);
 
     unsigned m_currentPage = 0;

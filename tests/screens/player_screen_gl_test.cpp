@@ -258,6 +258,9 @@ TEST_F(PlayerScreenTest, PagesSlideOnlyToPagesWithLevelsAndTheLastOneIsKept)
     enter();
     CWidget* left = root()->getWidgetRecursive("boton_izq");
     CWidget* right = root()->getWidgetRecursive("boton_der");
+    // An arrow shows only where it leads somewhere.
+    const auto arrows = [&] { return std::make_pair(left->isVisible(), right->isVisible()); };
+    EXPECT_EQ(std::make_pair(false, true), arrows());
     EXPECT_FALSE(left->tryCallHandlerEvent(EV_CLICK, SDL_Event(), 0, 0));
     EXPECT_EQ(std::set<std::string>{"2beep"}, played());
     EXPECT_EQ(0u, screen->getCurrentPage());
@@ -265,6 +268,7 @@ TEST_F(PlayerScreenTest, PagesSlideOnlyToPagesWithLevelsAndTheLastOneIsKept)
     EXPECT_TRUE(right->tryCallHandlerEvent(EV_CLICK, SDL_Event(), 0, 0));
     EXPECT_EQ(std::set<std::string>{"beep"}, played());
     EXPECT_EQ(1u, screen->getCurrentPage());
+    EXPECT_EQ(std::make_pair(true, false), arrows());
     EXPECT_EQ("Mundo 2 · Ciudad", labelText(root(), "mundo"));
     EXPECT_FALSE(root()->getWidgetRecursive("mundoIMG1")->isVisible());
     EXPECT_TRUE(root()->getWidgetRecursive("mundoIMG2")->isVisible());
@@ -285,7 +289,10 @@ TEST_F(PlayerScreenTest, PagesSlideOnlyToPagesWithLevelsAndTheLastOneIsKept)
     // Back from a level, the second page shows again.
     leave();
     enter();
+    left = root()->getWidgetRecursive("boton_izq");
+    right = root()->getWidgetRecursive("boton_der");
     EXPECT_EQ(1u, screen->getCurrentPage());
+    EXPECT_EQ(std::make_pair(true, false), arrows());
     EXPECT_TRUE(screen->getPages()[1]->isVisible());
     EXPECT_FALSE(screen->getPages()[0]->isVisible());
     EXPECT_EQ("Mundo 2 · Ciudad", labelText(root(), "mundo"));
@@ -295,8 +302,11 @@ TEST_F(PlayerScreenTest, PagesSlideOnlyToPagesWithLevelsAndTheLastOneIsKept)
     for (unsigned n = 9; n <= 10; ++n)
         std::remove(home.file("xml/fases/" + levelFile(n)).c_str());
     enter();
+    left = root()->getWidgetRecursive("boton_izq");
+    right = root()->getWidgetRecursive("boton_der");
     EXPECT_EQ(0u, screen->getCurrentPage());
     EXPECT_TRUE(screen->getPages()[0]->isVisible());
+    EXPECT_EQ(std::make_pair(false, false), arrows()) << "one page";
 }
 
 TEST_F(PlayerScreenTest, ALockedPageSaysSoAndTheLeaveButtonsDropTheOldRecord)
@@ -307,6 +317,8 @@ TEST_F(PlayerScreenTest, ALockedPageSaysSoAndTheLeaveButtonsDropTheOldRecord)
     ASSERT_TRUE(right->tryCallHandlerEvent(EV_CLICK, SDL_Event(), 0, 0));
     ASSERT_TRUE(right->tryCallHandlerEvent(EV_CLICK, SDL_Event(), 0, 0));
     EXPECT_EQ(2u, screen->getCurrentPage());
+    EXPECT_TRUE(root()->getWidgetRecursive("boton_izq")->isVisible());
+    EXPECT_FALSE(right->isVisible()) << "the last page with levels";
     EXPECT_EQ("Mundo bloqueado", labelText(root(), "mundo"));
     for (int i = 1; i <= 4; ++i)
         EXPECT_FALSE(root()->getWidgetRecursive("mundoIMG" + std::to_string(i))->isVisible()) << i;
