@@ -29,8 +29,6 @@ void checkResponse(const std::string& text, KSStatsClient::CProtocol::ERemoteMet
     try {
         response.testData();
     } catch (const KSStatsClient::CException&) {
-    } catch (const std::string&) {
-        // a platform text that names no platform
     }
     if (response.getResultState().getErrorCode() != KSStatsClient::CException::EEC_SUCCESS)
         return;

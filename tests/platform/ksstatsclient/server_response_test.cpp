@@ -187,6 +187,12 @@ TEST(CServerResponse, ReadersFillTheirOutputs)
                   CRanking ranking;
                   performed(CProtocol::ERM_GET_MINIGAME_RANKING, W{W{W{}}}).getData_getMinigameRanking(ranking);
               }));
+    // A platform that no platform text names, too.
+    const W unknownPlatform{"Z", "d", "z", 0, 1, "plan9", "abc", "z.xml", "h", 10, "2026", "log", 3};
+    EXPECT_EQ("4 KSStatsClient::CWebMinigame::fromTXmlRpcValue() - Incorrect (4) xmlrpc value", thrownStatsError([&] {
+                  CWebMinigameList list;
+                  answered(CProtocol::ERM_GET_MINIGAMES, W{W{unknownPlatform}}).getData_getMinigames(list);
+              }));
 }
 
 TEST(CServerResponse, ResultStates)
