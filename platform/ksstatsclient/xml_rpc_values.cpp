@@ -1,5 +1,7 @@
 #include "platform/ksstatsclient/xml_rpc_values.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -36,6 +38,24 @@ public:
 private:
     xmlrpc_env m_env;
 };
+
+const char* const NOT_FINITE = "A real number that is not finite";
+const char* const NOT_XML_TEXT = "A text with a character that XML 1.0 cannot hold";
+const char* const NO_PARAMETER_ARRAY = "Call parameters that are not an array";
+
+// The writer's refusals, thrown as the library's failures are.
+void refuse(const char* reason)
+{
+    throw CException(CException::EEC_GENERAL, "KSStatsClient::XmlRpc - %s", reason);
+}
+
+// No XML-RPC text holds a number that is not finite (and the library
+// overflows its stack formatting an infinity).
+void requireFinite(double number)
+{
+    if (!std::isfinite(number))
+        refuse(NOT_FINITE);
+}
 
 // Takes over the reference that a library constructor returned.
 XmlRpcValue adopt(CEnv& env, xmlrpc_value* value)
@@ -227,7 +247,7 @@ XmlRpcValue makeString(const std::string& text)
 {
     CEnv env;
     const std::string valid = libraryUtf8(text);
-    return adopt(env, xmlrpc_string_new_lp(env.get(), valid.size(), valid.data()));
+    return adopt(env, xmlrpc_string_new_lp_cr(env.get(), valid.size(), valid.data()));
 }
 
 XmlRpcValue makeInt(int number)
@@ -238,6 +258,7 @@ XmlRpcValue makeInt(int number)
 
 XmlRpcValue makeDouble(double number)
 {
+    requireFinite(number);
     CEnv env;
     return adopt(env, xmlrpc_double_new(env.get(), number));
 }
@@ -259,10 +280,139 @@ void append(XmlRpcValue& array, const XmlRpcValue& item)
 namespace
 {
 
+// Of the C0 control characters, XML 1.0 holds tab, LF and CR.
+bool isXmlByte(char c)
+{
+    return static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r';
+}
+
+void writeEscaped(const std::string& text, std::string& out)
+{
+    for (char c : text) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '\r': // a raw CR would be read as LF
+            out += "&#13;";
+            break;
+        default:
+            if (!isXmlByte(c))
+                refuse(NOT_XML_TEXT);
+            out += c;
+        }
+    }
+}
+
+// 17 significant digits, which tell every double apart, written as a plain
+// decimal (XML-RPC has no exponent) without trailing zeros; -0 keeps its sign.
+void writeReal(double number, std::string& out)
+{
+    requireFinite(number);
+    char scientific[32];
+    const std::to_chars_result written =
+        std::to_chars(scientific, scientific + sizeof scientific, std::fabs(number), std::chars_format::scientific, 16);
+    // d.dddddddddddddddde[+-]x...: 1 + 16 digits
+    std::string digits(1, scientific[0]);
+    digits.append(scientific + 2, 16);
+    const int exponent = std::atoi(std::string(scientific + 19, written.ptr).c_str());
+    digits.erase(digits.find_last_not_of('0') + 1);
+    if (std::signbit(number))
+        out += '-';
+    if (digits.empty()) {
+        out += '0';
+    } else if (exponent < 0) {
+        out.append("0.").append(static_cast<size_t>(-exponent - 1), '0').append(digits);
+    } else if (digits.size() <= static_cast<size_t>(exponent) + 1) {
+        out.append(digits).append(static_cast<size_t>(exponent) + 1 - digits.size(), '0');
+    } else {
+        out.append(digits, 0, static_cast<size_t>(exponent) + 1).append(".").append(digits, exponent + 1);
+    }
+}
+
+// The layout of the library's writer, whose own serialisation is used for
+// the values that need no care (integers, booleans, dates, base64, nil).
+void writeValue(const XmlRpcValue& value, std::string& out)
+{
+    switch (value.getType()) {
+    case XMLRPC_TYPE_DOUBLE:
+        out += "<value><double>";
+        writeReal(readDouble(value), out);
+        out += "</double></value>";
+        return;
+    case XMLRPC_TYPE_STRING:
+        out += "<value><string>";
+        writeEscaped(readString(value), out);
+        out += "</string></value>";
+        return;
+    case XMLRPC_TYPE_ARRAY:
+        out += "<value><array><data>\r\n";
+        forEachItem(value, [&](const XmlRpcValue& item) {
+            writeValue(item, out);
+            out += "\r\n";
+        });
+        out += "</data></array></value>";
+        return;
+    case XMLRPC_TYPE_STRUCT: {
+        out += "<value><struct>\r\n";
+        CEnv env;
+        const int size = xmlrpc_struct_size(env.get(), value.borrowReference());
+        env.throwIfFailed();
+        for (int i = 0; i < size; ++i) {
+            xmlrpc_value* key = nullptr;
+            xmlrpc_value* member = nullptr;
+            xmlrpc_struct_read_member(env.get(), value.borrowReference(), static_cast<unsigned int>(i), &key, &member);
+            env.throwIfFailed();
+            const XmlRpcValue keyValue(key, XmlRpcValue::CONSUME_REFERENCE);
+            const XmlRpcValue memberValue(member, XmlRpcValue::CONSUME_REFERENCE);
+            out += "<member><name>";
+            writeEscaped(readString(keyValue), out);
+            out += "</name>\r\n";
+            writeValue(memberValue, out);
+            out += "</member>\r\n";
+        }
+        out += "</struct></value>";
+        return;
+    }
+    default: {
+        CEnv env;
+        xmlrpc_mem_block* block = xmlrpc_mem_block_new(env.get(), 0);
+        env.throwIfFailed();
+        xmlrpc_serialize_value(env.get(), block, value.borrowReference());
+        if (!env.failed())
+            out.append(static_cast<const char*>(xmlrpc_mem_block_contents(block)), xmlrpc_mem_block_size(block));
+        xmlrpc_mem_block_free(block);
+        env.throwIfFailed();
+    }
+    }
+}
+
+const char* const XML_DECLARATION = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+
+// Runs write into a new text and keeps it when it is not refused nor too long.
+template <typename Write> bool serialize(std::string& text, Write write)
+{
+    std::string written;
+    try {
+        write(written);
+    } catch (const CException&) {
+        return false;
+    }
+    if (written.size() > MAX_WRITTEN_XML_BYTES)
+        return false;
+    text.swap(written);
+    return true;
+}
+
 const char* const TOO_DEEP = "Elements nested deeper than the XML nesting limit";
 const char* const NUL_BYTE = "A NUL byte in the XML text";
 const char* const BAD_I8 = "An <i8> element that is not a plain 64-bit integer";
-const char* const TOO_LONG = "XML-RPC text longer than the written limit";
 
 // True when text[begin, end) is an optional sign and decimal digits whose
 // value fits in 64 bits.
@@ -324,22 +474,6 @@ void setLibraryLimits()
     (void)set;
 }
 
-// Runs write into a fresh memory block and copies the block into text.
-template <typename Write> bool serialize(std::string& text, Write write)
-{
-    CEnv env;
-    xmlrpc_mem_block* block = xmlrpc_mem_block_new(env.get(), 0);
-    if (env.failed())
-        return false;
-    write(env.get(), block);
-    if (!env.failed() && xmlrpc_mem_block_size(block) > MAX_WRITTEN_XML_BYTES)
-        xmlrpc_faultf(env.get(), "%s", TOO_LONG);
-    if (!env.failed())
-        text.assign(static_cast<const char*>(xmlrpc_mem_block_contents(block)), xmlrpc_mem_block_size(block));
-    xmlrpc_mem_block_free(block);
-    return !env.failed();
-}
-
 } // namespace
 
 bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string* failure)
@@ -389,22 +523,32 @@ bool parseCall(const std::string& text, std::string& methodName, XmlRpcValue& pa
 
 bool serializeValue(const XmlRpcValue& value, std::string& text)
 {
-    return serialize(text, [&](xmlrpc_env* env, xmlrpc_mem_block* block) {
-        xmlrpc_serialize_value(env, block, value.borrowReference());
-    });
+    return serialize(text, [&](std::string& out) { writeValue(value, out); });
 }
 
 bool serializeCall(const std::string& methodName, const XmlRpcValue& params, std::string& text)
 {
-    return serialize(text, [&](xmlrpc_env* env, xmlrpc_mem_block* block) {
-        xmlrpc_serialize_call(env, block, methodName.c_str(), params.borrowReference());
+    return serialize(text, [&](std::string& out) {
+        if (!isArray(params))
+            refuse(NO_PARAMETER_ARRAY);
+        out.append(XML_DECLARATION).append("<methodCall>\r\n<methodName>");
+        writeEscaped(methodName, out);
+        out += "</methodName>\r\n<params>\r\n";
+        forEachItem(params, [&](const XmlRpcValue& param) {
+            out += "<param>";
+            writeValue(param, out);
+            out += "</param>\r\n";
+        });
+        out += "</params>\r\n</methodCall>\r\n";
     });
 }
 
 bool serializeResponse(const XmlRpcValue& value, std::string& text)
 {
-    return serialize(text, [&](xmlrpc_env* env, xmlrpc_mem_block* block) {
-        xmlrpc_serialize_response(env, block, value.borrowReference());
+    return serialize(text, [&](std::string& out) {
+        out.append(XML_DECLARATION).append("<methodResponse>\r\n<params>\r\n<param>");
+        writeValue(value, out);
+        out += "</param>\r\n</params>\r\n</methodResponse>\r\n";
     });
 }
 

@@ -51,9 +51,12 @@ KSCommon::CBinaryData readBase64(const XmlRpcValue& value);
 // An array of the items, in order.
 XmlRpcValue makeArray(std::initializer_list<XmlRpcValue> items = {});
 // Bytes that are not UTF-8, and characters past U+FFFD (which the library
-// cannot hold), become U+FFFD: a text never makes it fail.
+// cannot hold), become U+FFFD: a text never makes it fail. CR is kept (the
+// library would make it LF). A text with other control characters is held,
+// but not written (see serializeValue).
 XmlRpcValue makeString(const std::string& text);
 XmlRpcValue makeInt(int number);
+// Throws code 1 for a number that is not finite: no XML-RPC text holds one.
 XmlRpcValue makeDouble(double number);
 XmlRpcValue makeBase64(const KSCommon::CBinaryData& bytes);
 void append(XmlRpcValue& array, const XmlRpcValue& item);
@@ -85,13 +88,17 @@ bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string
 // parse or is refused.
 bool parseCall(const std::string& text, std::string& methodName, XmlRpcValue& params);
 
-// The library's serialisation of the value alone (no declaration, no
-// wrapping); false when the library fails or the text would be longer than
-// MAX_WRITTEN_XML_BYTES (so the three writers below).
+// The serialisation of the value alone (no declaration, no wrapping), laid
+// out as the library lays it out, with real numbers as plain decimals of 17
+// significant digits (enough to tell every double apart) and CR as a character
+// reference. False, text untouched, for a value that no XML 1.0 text can
+// hold (a real number that is not finite, a text with a control character
+// other than tab, LF and CR, NUL included) or a text longer than
+// MAX_WRITTEN_XML_BYTES; the same for the two writers below.
 bool serializeValue(const XmlRpcValue& value, std::string& text);
-// The library's method-call text of a method name and a parameter array.
+// The method-call text of a method name and a parameter array.
 bool serializeCall(const std::string& methodName, const XmlRpcValue& params, std::string& text);
-// The library's method-response text of a value.
+// The method-response text of a value.
 bool serializeResponse(const XmlRpcValue& value, std::string& text);
 
 } // namespace XmlRpc

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "platform/kscommon/xml_text.h"
+#include "platform/ksstatsclient/score.h"
+#include "platform/ksstatsclient/server_request.h"
+#include "platform/ksstatsclient/server_response.h"
+#include "platform/ksstatsclient/value.h"
 #include "platform/ksstatsclient/xml_rpc_values.h"
 #include "tests/support/wire_values.h"
 
@@ -173,4 +180,108 @@ TEST(XmlRpcValues, ShapeChecks)
     EXPECT_FALSE(XmlRpc::isArrayOf(W{"a", 1, 1}, {XMLRPC_TYPE_STRING, XMLRPC_TYPE_INT, XMLRPC_TYPE_DOUBLE}));
     EXPECT_EQ(0u, XmlRpc::arraySize(W(5)));
     EXPECT_EQ(wireText(W{"c", "d"}), wireText(XmlRpc::arrayTail(W{"a", "b", "c", "d"}, 2)));
+}
+
+// Each writer in a child process: an infinity overflowed the library's stack
+// (SIGSEGV), and NaN was written as 0.
+TEST(XmlRpcValuesDeathTest, NoWriterTakesARealNumberThatIsNotFinite)
+{
+    const double INF = std::numeric_limits<double>::infinity();
+    const double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+    const std::string REFUSED = "1 KSStatsClient::XmlRpc - A real number that is not finite";
+    // Values that the library's own constructor makes, past makeDouble's check.
+    const XmlRpcValue infinity = XmlRpcValue::makeDouble(INF);
+    const XmlRpcValue notANumber = XmlRpcValue::makeDouble(NOT_A_NUMBER);
+    auto scoreWith = [](double number) {
+        CScore score;
+        score.push_back(CValue("", 1, number, CIndicator("time")));
+        return score;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> refused;
+    };
+    const Case cases[] = {
+        {"makeDouble", [&] { return zvtest::thrownStatsError([&] { XmlRpc::makeDouble(INF); }) == REFUSED; }},
+        {"makeDouble -inf", [&] { return zvtest::thrownStatsError([&] { XmlRpc::makeDouble(-INF); }) == REFUSED; }},
+        {"makeDouble NaN",
+         [&] { return zvtest::thrownStatsError([&] { XmlRpc::makeDouble(NOT_A_NUMBER); }) == REFUSED; }},
+        {"serializeValue",
+         [&] {
+             std::string text = "kept";
+             return !XmlRpc::serializeValue(W{1, infinity}, text) && text == "kept";
+         }},
+        {"serializeCall",
+         [&] {
+             std::string text;
+             return !XmlRpc::serializeCall("ksstats.addMinigameScore", W{"h", W{infinity}}, text);
+         }},
+        {"serializeResponse",
+         [&] {
+             std::string text;
+             return !XmlRpc::serializeResponse(W{notANumber}, text);
+         }},
+        {"IXmlRpcObject::toXmlString", [&] { return CValue("", 1, INF, CIndicator("time")).toXmlString().empty(); }},
+        {"IXmlRpcObject::toXmlString NaN", [&] { return scoreWith(NOT_A_NUMBER).toXmlString().empty(); }},
+        {"CServerRequest::setData_",
+         [&] {
+             CServerRequest request;
+             return zvtest::thrownStatsError([&] { request.setData_setMinigameProfile("h", scoreWith(-INF)); }) ==
+                    REFUSED;
+         }},
+        {"CServerRequest::toXmlString of a call read",
+         [&] {
+             CServerRequest request;
+             request.fromXmlString("<?xml version=\"1.0\"?><methodCall><methodName>ksstats.addMinigameScore"
+                                   "</methodName><params><param><value><double>inf</double></value></param>"
+                                   "</params></methodCall>");
+             return request.getRemoteMethod() == CProtocol::ERM_UNKNOWN || request.toXmlString().empty();
+         }},
+        {"CServerResponse::toXmlString",
+         [&] {
+             CServerResponse answer(CProtocol::ERM_GET_MINIGAME_PROFILE);
+             answer.setResult(W{W{W{"", 0, infinity, "time"}}});
+             return answer.toXmlString().empty();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(std::exit(c.refused() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(XmlRpcValues, TextsThatXmlCannotHoldAreNotWritten)
+{
+    const std::string unwritable[] = {std::string("a\x01"
+                                                  "b"),
+                                      std::string(1, '\0'),
+                                      "\x1F",
+                                      "\x0B",
+                                      "\x0C",
+                                      "\x7F\x08"};
+    for (const std::string& text : unwritable) {
+        SCOPED_TRACE(static_cast<int>(text.back()));
+        std::string written = "kept";
+        EXPECT_FALSE(XmlRpc::serializeValue(W(text), written));
+        EXPECT_FALSE(XmlRpc::serializeCall("m", W{text}, written));
+        EXPECT_FALSE(XmlRpc::serializeResponse(W{"ok", W{text}}, written));
+        EXPECT_EQ("kept", written);
+        CScore score;
+        score.push_back(CValue(text, 1, 0.0, CIndicator("n")));
+        EXPECT_EQ("", score.toXmlString());
+        CServerRequest request;
+        request.setData_authenticatePlayer(text, "p");
+        EXPECT_EQ("", request.toXmlString());
+    }
+    XmlRpcValue keyed = XmlRpcValue::makeStruct();
+    keyed.structSetValue("a\x02", W(1));
+    std::string written;
+    EXPECT_FALSE(XmlRpc::serializeValue(keyed, written));
+    EXPECT_FALSE(XmlRpc::serializeCall("m\x03", W{}, written));
+
+    // Tab and LF are written as they are; CR as a reference, which XML does
+    // not turn into LF.
+    EXPECT_EQ("a\rb", XmlRpc::readString(XmlRpc::makeString("a\rb")));
+    ASSERT_TRUE(XmlRpc::serializeValue(W("a\tb\nc\rd\r\n"), written));
+    EXPECT_EQ("<value><string>a\tb\nc&#13;d&#13;\n</string></value>", written);
 }
