@@ -76,21 +76,20 @@ template <typename Range> XmlRpcValue arrayOf(const Range& objects)
     return array;
 }
 
-// The value of an XML-RPC method response text, behind the nesting guard
-// that every XML text passes and a check of its 64-bit integers (the library
-// crashes on some bad ones). False for a text that does not parse or is
-// refused, a fault response, or a response without a value; failure, when
-// given, then receives the reason (a fault's own text, or the parser's
-// description).
+// The value of an XML-RPC method response text, once it passed screenText
+// (xml_rpc_screen.h), with its real numbers read exactly. False for a text
+// that does not parse or is refused, a fault response, or a response without
+// a value; failure, when given, then receives the reason (a fault's own
+// text, or the screen's or the parser's description).
 bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string* failure = nullptr);
 // The method name and parameter array of an XML-RPC method call text, behind
-// the same guards. False, leaving both untouched, for a text that does not
+// the same screen. False, leaving both untouched, for a text that does not
 // parse or is refused.
 bool parseCall(const std::string& text, std::string& methodName, XmlRpcValue& params);
 
 // The serialisation of the value alone (no declaration, no wrapping), laid
 // out as the library lays it out, with real numbers as plain decimals of 17
-// significant digits (enough to tell every double apart) and CR as a character
+// significant digits (which read back exactly) and CR as a character
 // reference. False, text untouched, for a value that no XML 1.0 text can
 // hold (a real number that is not finite, a text with a control character
 // other than tab, LF and CR, NUL included) or a text longer than

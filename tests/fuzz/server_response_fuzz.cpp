@@ -1,7 +1,8 @@
 // Host data: any bytes, read as a server response for any method (the first
 // byte picks it) and as a request call, either read or are refused with the
-// statistics client's own failures; what was read is written again and reads
-// back the same.
+// statistics client's own failures; what was read holds finite real numbers
+// only, and is written again and reads back the same.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,15 @@ std::string wireText(const XmlRpcValue& value)
     std::string text;
     KSStatsClient::XmlRpc::serializeValue(value, text);
     return text;
+}
+
+bool allFinite(const XmlRpcValue& value)
+{
+    if (value.getType() == XMLRPC_TYPE_DOUBLE)
+        return std::isfinite(KSStatsClient::XmlRpc::readDouble(value));
+    bool finite = true;
+    KSStatsClient::XmlRpc::forEachItem(value, [&](const XmlRpcValue& item) { finite = finite && allFinite(item); });
+    return finite;
 }
 
 void checkResponse(const std::string& text, KSStatsClient::CProtocol::ERemoteMethod method)
@@ -47,6 +57,8 @@ void checkRequest(const std::string& text)
     request.fromXmlString(text); // never throws
     if (request.getRemoteMethod() == KSStatsClient::CProtocol::ERM_UNKNOWN)
         return;
+    if (!allFinite(request.getParamList()))
+        std::abort();
     const std::string written = request.toXmlString();
     if (written.empty())
         return;
