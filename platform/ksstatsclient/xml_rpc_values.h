@@ -21,12 +21,18 @@ namespace KSStatsClient
 namespace XmlRpc
 {
 
-// The longest text the writers below give (they fail past it): a player
-// record with an avatar of about 9 MB. The parsers read twice as much, so
-// that whatever was written reads back, also re-indented; the library's own
-// limit (512 KiB) is below what a 300 kB avatar takes.
-const size_t MAX_WRITTEN_XML_BYTES = 16u << 20;
-const size_t MAX_READ_XML_BYTES = 2 * MAX_WRITTEN_XML_BYTES;
+// The longest XML-RPC text read. The largest answer of the protocol is a
+// ranking: the game asks for 5 rows, each of the 84 values of a profile,
+// under 84 described columns, about 110 kB as Python writes it. The limit
+// leaves room for a ranking of 100 such rows (1.8 MB), or an avatar of about
+// 1 MB; the library's own limit (512 KiB) is below what a 300 kB avatar
+// takes. Memory: the library takes up to 55 bytes for each byte of text (an
+// array of empty values; an array of integers 25), so an answer at the limit
+// peaks at about 110 MB more (a 25 MB array of integers took 618 MB).
+const size_t MAX_READ_XML_BYTES = 2u << 20;
+// The longest text the writers below give (they fail past it): half the read
+// limit, so that whatever was written reads back, also re-indented.
+const size_t MAX_WRITTEN_XML_BYTES = MAX_READ_XML_BYTES / 2;
 
 bool isArray(const XmlRpcValue& value);
 // An array of exactly types.size() items, each of the type in its place.

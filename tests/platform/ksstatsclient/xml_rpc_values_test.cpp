@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <random>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/kscommon/xml_text.h"
 #include "platform/ksstatsclient/score.h"
@@ -518,6 +521,84 @@ TEST(XmlRpcValues, StructsAreReadInFaultsOnly)
     const std::string text = faultMember("faultString", "<string>no</string>");
     EXPECT_EQ("no", readResponse(faultResponse(code + text)).failure);
     EXPECT_EQ("More struct members than a fault needs", readResponse(faultResponse(code + text + members)).failure);
+}
+
+TEST(XmlRpcValues, ReadingStopsAtTheReadLimit)
+{
+    std::string text = valueResponse("<string></string>");
+    text.insert(text.find("</string>"), XmlRpc::MAX_READ_XML_BYTES - text.size(), 'a');
+    const SRead longest = readResponse(text);
+    ASSERT_TRUE(longest.read) << longest.failure;
+    text.insert(text.find("</string>"), "a");
+    EXPECT_EQ("XML-RPC text longer than the read limit", readResponse(text).failure);
+}
+
+namespace
+{
+
+// A field of /proc/self/status in bytes ("VmRSS:" is the resident memory,
+// "VmHWM:" its peak).
+size_t statusBytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, field.size(), field) == 0)
+            return std::strtoull(line.c_str() + field.size(), nullptr, 10) * 1024;
+    }
+    return 0;
+}
+
+// How much the peak resident memory grew while action ran, in a child process.
+size_t peakGrowthOf(const std::function<void()>& action)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return SIZE_MAX;
+    const pid_t child = fork();
+    if (child == 0) {
+        const size_t before = statusBytes("VmRSS:");
+        action();
+        const size_t peak = statusBytes("VmHWM:");
+        const size_t grown = peak > before ? peak - before : 0;
+        _exit(write(channel[1], &grown, sizeof grown) == sizeof grown ? 0 : 1);
+    }
+    close(channel[1]);
+    size_t grown = SIZE_MAX;
+    if (child < 0 || read(channel[0], &grown, sizeof grown) != sizeof grown)
+        grown = SIZE_MAX;
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return grown;
+}
+
+} // namespace
+
+// The most memory for its size that an answer makes the library take: a
+// flat array of the shortest items, empty values.
+TEST(XmlRpcValues, AnAnswerAtTheReadLimitTakesBoundedMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps what is freed";
+#endif
+    const std::string item = "<value/>";
+    std::string items;
+    const std::string empty = valueResponse("<array><data></data></array>");
+    items.reserve(XmlRpc::MAX_READ_XML_BYTES);
+    while (empty.size() + items.size() + item.size() <= XmlRpc::MAX_READ_XML_BYTES)
+        items += item;
+    const std::string text = valueResponse("<array><data>" + items + "</data></array>");
+    size_t count = 0;
+    const size_t grown = peakGrowthOf([&] {
+        XmlRpcValue value;
+        if (XmlRpc::parseResponseValue(text, value))
+            count = XmlRpc::arraySize(value);
+        if (count != items.size() / item.size())
+            _exit(2);
+    });
+    EXPECT_LT(grown, size_t(160) << 20) << "peak growth " << (grown >> 20) << " MB for " << (text.size() >> 10)
+                                        << " kB";
 }
 
 TEST(XmlRpcValues, TextsThatXmlCannotHoldAreNotWritten)
