@@ -26,7 +26,8 @@ public:
     CProtocol::ERemoteMethod getRemoteMethod() const { return m_method; }
     const XmlRpcValue& getParamList() const { return m_params; }
 
-    // The platform functions' text is thrown for a platform outside the enumeration.
+    // The platform functions' text is thrown for a platform outside the
+    // enumeration, code 1 for a score holding a real number that is not finite.
     void setData_getServerHello(KSCommon::EPlatform platform);
     void setData_notifyError(KSCommon::EPlatform platform, const std::vector<std::string>& errors);
     void setData_getUpdateFileList(KSCommon::EPlatform platform, const std::string& text, unsigned int number);
@@ -44,8 +45,9 @@ public:
     // True only for a minigame method whose first parameter is exactly hash.
     bool testMinigameDllHash(const std::string& hash) const;
 
-    // The XML-RPC method-call text; "" when the library fails. Method
-    // ERM_UNKNOWN throws code 4, a method beyond the table code 1.
+    // The XML-RPC method-call text; "" when it cannot be written (see
+    // XmlRpc::serializeCall). Method ERM_UNKNOWN throws code 4, a method
+    // beyond the table code 1.
     std::string toXmlString() const;
     // Resets the request, then reads a method-call text: the method the name
     // stands for (ERM_UNKNOWN for a name outside the table) and its

@@ -24,6 +24,7 @@ public:
     // indicator's message when only its items are wrong (the three values
     // are then read).
     void fromXmlRpcValue(const XmlRpcValue& value) override;
+    // Throws code 1 for a real number that is not finite.
     XmlRpcValue toXmlRpcValue() const override;
 
     void clear();

@@ -25,6 +25,17 @@ void fail(int check)
                      "KSStatsClient::CWebMinigame::fromTXmlRpcValue() - Incorrect (%d) xmlrpc value", check);
 }
 
+// False for a text that names no platform.
+bool readPlatform(const std::string& text, KSCommon::EPlatform& platform)
+{
+    try {
+        platform = KSCommon::platformFromString(text);
+    } catch (const std::string&) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CWebMinigame::CWebMinigame(const std::string& name, const std::string& description, const std::string& codename,
@@ -73,12 +84,15 @@ void CWebMinigame::fromXmlRpcValue(const XmlRpcValue& value)
     }
     auto text = [&](size_t i) { return XmlRpc::stringAt(value, i); };
     auto number = [&](size_t i) { return XmlRpc::intAt(value, i); };
+    KSCommon::EPlatform platform = KSCommon::getCurrentPlatform();
+    if (!readPlatform(text(5), platform))
+        fail(4);
     m_name = text(0);
     m_description = text(1);
     m_codename = text(2);
     m_major = static_cast<unsigned int>(number(3));
     m_minor = static_cast<unsigned int>(number(4));
-    m_platform = KSCommon::platformFromString(text(5));
+    m_platform = platform;
     m_dll_hash = text(6);
     m_default_option_file = text(7);
     m_hash = text(8);

@@ -26,8 +26,8 @@ public:
     explicit CWebMinigame(const XmlRpcValue& value);
 
     // The 13-item array; a wrong shape throws code 4 with a numbered
-    // message, a platform text that names no platform throws the platform
-    // function's text (after the fields before it were read).
+    // message, "(4)" for a platform text that names no platform; nothing is
+    // read then.
     void fromXmlRpcValue(const XmlRpcValue& value) override;
     // Throws the platform function's text for a platform outside the enumeration.
     XmlRpcValue toXmlRpcValue() const override;

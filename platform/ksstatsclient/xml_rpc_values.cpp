@@ -1,11 +1,14 @@
 #include "platform/ksstatsclient/xml_rpc_values.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/kscommon/binary_data.h"
-#include "platform/kscommon/xml_text.h"
 #include "platform/ksstatsclient/exception.h"
+#include "platform/ksstatsclient/xml_rpc_screen.h"
 
 namespace KSStatsClient
 {
@@ -37,48 +40,30 @@ private:
     xmlrpc_env m_env;
 };
 
+const char* const NOT_FINITE = "A real number that is not finite";
+const char* const NOT_XML_TEXT = "A text with a character that XML 1.0 cannot hold";
+const char* const NO_PARAMETER_ARRAY = "Call parameters that are not an array";
+const char* const MISPLACED_DOUBLE = "A <double> element where the parser found no real number";
+
+// The writer's refusals, thrown as the library's failures are.
+void refuse(const char* reason)
+{
+    throw CException(CException::EEC_GENERAL, "KSStatsClient::XmlRpc - %s", reason);
+}
+
+// No XML-RPC text holds a number that is not finite (and the library
+// overflows its stack formatting an infinity).
+void requireFinite(double number)
+{
+    if (!std::isfinite(number))
+        refuse(NOT_FINITE);
+}
+
 // Takes over the reference that a library constructor returned.
 XmlRpcValue adopt(CEnv& env, xmlrpc_value* value)
 {
     env.throwIfFailed();
     return XmlRpcValue(value, XmlRpcValue::CONSUME_REFERENCE);
-}
-
-// The code point of the well-formed UTF-8 sequence at text[at], with its
-// length in bytes; false for an ill-formed one (overlong, a surrogate, past
-// U+10FFFF, cut short).
-bool decodeUtf8(const std::string& text, size_t at, uint32_t& codePoint, size_t& length)
-{
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    uint32_t lowest = 0;
-    if (lead < 0x80) {
-        codePoint = lead;
-        length = 1;
-        return true;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        codePoint = lead & 0x1F;
-        length = 2;
-        lowest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        codePoint = lead & 0x0F;
-        length = 3;
-        lowest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        codePoint = lead & 0x07;
-        length = 4;
-        lowest = 0x10000;
-    } else {
-        return false;
-    }
-    if (text.size() - at < length)
-        return false;
-    for (size_t i = 1; i < length; ++i) {
-        const unsigned char next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return false;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    return codePoint >= lowest && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
 }
 
 // text with every byte that is not part of a well-formed UTF-8 sequence, and
@@ -227,7 +212,7 @@ XmlRpcValue makeString(const std::string& text)
 {
     CEnv env;
     const std::string valid = libraryUtf8(text);
-    return adopt(env, xmlrpc_string_new_lp(env.get(), valid.size(), valid.data()));
+    return adopt(env, xmlrpc_string_new_lp_cr(env.get(), valid.size(), valid.data()));
 }
 
 XmlRpcValue makeInt(int number)
@@ -238,6 +223,7 @@ XmlRpcValue makeInt(int number)
 
 XmlRpcValue makeDouble(double number)
 {
+    requireFinite(number);
     CEnv env;
     return adopt(env, xmlrpc_double_new(env.get(), number));
 }
@@ -259,59 +245,134 @@ void append(XmlRpcValue& array, const XmlRpcValue& item)
 namespace
 {
 
-const char* const TOO_DEEP = "Elements nested deeper than the XML nesting limit";
-const char* const NUL_BYTE = "A NUL byte in the XML text";
-const char* const BAD_I8 = "An <i8> element that is not a plain 64-bit integer";
-const char* const TOO_LONG = "XML-RPC text longer than the written limit";
-
-// True when text[begin, end) is an optional sign and decimal digits whose
-// value fits in 64 bits.
-bool isInt64Text(const std::string& text, size_t begin, size_t end)
+// Of the C0 control characters, XML 1.0 holds tab, LF and CR.
+bool isXmlByte(char c)
 {
-    size_t at = begin;
-    const bool negative = at < end && text[at] == '-';
-    if (at < end && (text[at] == '-' || text[at] == '+'))
-        ++at;
-    if (at == end)
-        return false;
-    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
-    uint64_t value = 0;
-    for (; at < end; ++at) {
-        if (text[at] < '0' || text[at] > '9')
-            return false;
-        const unsigned digit = static_cast<unsigned>(text[at] - '0');
-        if (value > (limit - digit) / 10)
-            return false;
-        value = value * 10 + digit;
-    }
-    return true;
+    return static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Why the library must not parse text, or null: elements nested deeper than
-// TinyXML would take (the guard every XML text passes), or a 64-bit integer
-// the library would crash on while it formats its fault. An <i8> or <ex:i8>
-// element passes only as its start tag, an optional sign and digits in
-// range, then an end tag. Texts with a NUL byte are refused whole: the
-// library also reads UTF-16, whose tags this byte scan would not see, and
-// no XML text in UTF-8 holds one.
-const char* unsafeText(const std::string& text)
+void writeEscaped(const std::string& text, std::string& out)
 {
-    if (KSCommon::findElementDeeperThan(text, KSCommon::MAX_XML_NESTING) != std::string::npos)
-        return TOO_DEEP;
-    if (text.find('\0') != std::string::npos)
-        return NUL_BYTE;
-    for (size_t open = text.find('<'); open != std::string::npos; open = text.find('<', open + 1)) {
-        const size_t nameEnd = text.find_first_of(" \t\r\n/>", open + 1);
-        const size_t nameLength = (nameEnd == std::string::npos ? text.size() : nameEnd) - open - 1;
-        if (text.compare(open + 1, nameLength, "i8") != 0 && text.compare(open + 1, nameLength, "ex:i8") != 0)
-            continue;
-        if (nameEnd == std::string::npos || text[nameEnd] != '>')
-            return BAD_I8;
-        const size_t end = text.find('<', nameEnd + 1);
-        if (end == std::string::npos || text.compare(end, 2, "</") != 0 || !isInt64Text(text, nameEnd + 1, end))
-            return BAD_I8;
+    for (char c : text) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '\r': // a raw CR would be read as LF
+            out += "&#13;";
+            break;
+        default:
+            if (!isXmlByte(c))
+                refuse(NOT_XML_TEXT);
+            out += c;
+        }
     }
-    return nullptr;
+}
+
+// 17 significant digits, which tell every double apart, written as a plain
+// decimal (XML-RPC has no exponent) without trailing zeros; -0 keeps its sign.
+void writeReal(double number, std::string& out)
+{
+    requireFinite(number);
+    char scientific[32];
+    const std::to_chars_result written =
+        std::to_chars(scientific, scientific + sizeof scientific, std::fabs(number), std::chars_format::scientific, 16);
+    // d.dddddddddddddddde[+-]x...: 1 + 16 digits
+    std::string digits(1, scientific[0]);
+    digits.append(scientific + 2, 16);
+    const int exponent = std::atoi(std::string(scientific + 19, written.ptr).c_str());
+    digits.erase(digits.find_last_not_of('0') + 1);
+    if (std::signbit(number))
+        out += '-';
+    if (digits.empty()) {
+        out += '0';
+    } else if (exponent < 0) {
+        out.append("0.").append(static_cast<size_t>(-exponent - 1), '0').append(digits);
+    } else if (digits.size() <= static_cast<size_t>(exponent) + 1) {
+        out.append(digits).append(static_cast<size_t>(exponent) + 1 - digits.size(), '0');
+    } else {
+        out.append(digits, 0, static_cast<size_t>(exponent) + 1).append(".").append(digits, exponent + 1);
+    }
+}
+
+// The layout of the library's writer, whose own serialisation is used for
+// the values that need no care (integers, booleans, dates, base64, nil).
+void writeValue(const XmlRpcValue& value, std::string& out)
+{
+    switch (value.getType()) {
+    case XMLRPC_TYPE_DOUBLE:
+        out += "<value><double>";
+        writeReal(readDouble(value), out);
+        out += "</double></value>";
+        return;
+    case XMLRPC_TYPE_STRING:
+        out += "<value><string>";
+        writeEscaped(readString(value), out);
+        out += "</string></value>";
+        return;
+    case XMLRPC_TYPE_ARRAY:
+        out += "<value><array><data>\r\n";
+        forEachItem(value, [&](const XmlRpcValue& item) {
+            writeValue(item, out);
+            out += "\r\n";
+        });
+        out += "</data></array></value>";
+        return;
+    case XMLRPC_TYPE_STRUCT: {
+        out += "<value><struct>\r\n";
+        CEnv env;
+        const int size = xmlrpc_struct_size(env.get(), value.borrowReference());
+        env.throwIfFailed();
+        for (int i = 0; i < size; ++i) {
+            xmlrpc_value* key = nullptr;
+            xmlrpc_value* member = nullptr;
+            xmlrpc_struct_read_member(env.get(), value.borrowReference(), static_cast<unsigned int>(i), &key, &member);
+            env.throwIfFailed();
+            const XmlRpcValue keyValue(key, XmlRpcValue::CONSUME_REFERENCE);
+            const XmlRpcValue memberValue(member, XmlRpcValue::CONSUME_REFERENCE);
+            out += "<member><name>";
+            writeEscaped(readString(keyValue), out);
+            out += "</name>\r\n";
+            writeValue(memberValue, out);
+            out += "</member>\r\n";
+        }
+        out += "</struct></value>";
+        return;
+    }
+    default: {
+        CEnv env;
+        xmlrpc_mem_block* block = xmlrpc_mem_block_new(env.get(), 0);
+        env.throwIfFailed();
+        xmlrpc_serialize_value(env.get(), block, value.borrowReference());
+        if (!env.failed())
+            out.append(static_cast<const char*>(xmlrpc_mem_block_contents(block)), xmlrpc_mem_block_size(block));
+        xmlrpc_mem_block_free(block);
+        env.throwIfFailed();
+    }
+    }
+}
+
+const char* const XML_DECLARATION = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+
+// Runs write into a new text and keeps it when it is not refused nor too long.
+template <typename Write> bool serialize(std::string& text, Write write)
+{
+    std::string written;
+    try {
+        write(written);
+    } catch (const CException&) {
+        return false;
+    }
+    if (written.size() > MAX_WRITTEN_XML_BYTES)
+        return false;
+    text.swap(written);
+    return true;
 }
 
 // The library's size limit is process-wide: set once, before the first parse.
@@ -324,20 +385,37 @@ void setLibraryLimits()
     (void)set;
 }
 
-// Runs write into a fresh memory block and copies the block into text.
-template <typename Write> bool serialize(std::string& text, Write write)
+size_t countDoubles(const XmlRpcValue& value)
 {
-    CEnv env;
-    xmlrpc_mem_block* block = xmlrpc_mem_block_new(env.get(), 0);
-    if (env.failed())
+    if (value.getType() == XMLRPC_TYPE_DOUBLE)
+        return 1;
+    size_t count = 0;
+    forEachItem(value, [&](const XmlRpcValue& item) { count += countDoubles(item); });
+    return count;
+}
+
+// value with its real numbers, in order, taken from doubles[next] on.
+XmlRpcValue withDoubles(const XmlRpcValue& value, const std::vector<double>& doubles, size_t& next)
+{
+    if (value.getType() == XMLRPC_TYPE_DOUBLE)
+        return makeDouble(doubles[next++]);
+    if (!isArray(value))
+        return value;
+    XmlRpcValue array = makeArray();
+    forEachItem(value, [&](const XmlRpcValue& item) { append(array, withDoubles(item, doubles, next)); });
+    return array;
+}
+
+// The parsed value with the screen's real numbers in place of the 0s it gave
+// the library; false when they do not match one to one. Structs never
+// reach here: the screen lets them through in faults only.
+bool placeDoubles(const XmlRpcValue& parsed, const std::vector<double>& doubles, XmlRpcValue& value)
+{
+    if (countDoubles(parsed) != doubles.size())
         return false;
-    write(env.get(), block);
-    if (!env.failed() && xmlrpc_mem_block_size(block) > MAX_WRITTEN_XML_BYTES)
-        xmlrpc_faultf(env.get(), "%s", TOO_LONG);
-    if (!env.failed())
-        text.assign(static_cast<const char*>(xmlrpc_mem_block_contents(block)), xmlrpc_mem_block_size(block));
-    xmlrpc_mem_block_free(block);
-    return !env.failed();
+    size_t next = 0;
+    value = doubles.empty() ? parsed : withDoubles(parsed, doubles, next);
+    return true;
 }
 
 } // namespace
@@ -349,14 +427,15 @@ bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string
             *failure = reason != nullptr ? reason : "";
         return false;
     };
-    if (const char* reason = unsafeText(text))
+    SScreenedText screened;
+    if (const char* reason = screenText(text, screened))
         return fail(reason);
     setLibraryLimits();
     CEnv env;
     xmlrpc_value* result = nullptr;
     int faultCode = 0;
     const char* faultString = nullptr;
-    xmlrpc_parse_response2(env.get(), text.data(), text.size(), &result, &faultCode, &faultString);
+    xmlrpc_parse_response2(env.get(), screened.text.data(), screened.text.size(), &result, &faultCode, &faultString);
     if (env.failed())
         return fail(env.get()->fault_string);
     if (faultString != nullptr) {
@@ -366,45 +445,62 @@ bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string
     }
     if (result == nullptr)
         return fail("No value in the response");
-    value = XmlRpcValue(result, XmlRpcValue::CONSUME_REFERENCE);
+    if (!placeDoubles(XmlRpcValue(result, XmlRpcValue::CONSUME_REFERENCE), screened.doubles, value))
+        return fail(MISPLACED_DOUBLE);
     return true;
 }
 
 bool parseCall(const std::string& text, std::string& methodName, XmlRpcValue& params)
 {
-    if (unsafeText(text) != nullptr)
+    SScreenedText screened;
+    if (screenText(text, screened) != nullptr)
         return false;
     setLibraryLimits();
     CEnv env;
     const char* name = nullptr;
     xmlrpc_value* array = nullptr;
-    xmlrpc_parse_call(env.get(), text.data(), text.size(), &name, &array);
+    xmlrpc_parse_call(env.get(), screened.text.data(), screened.text.size(), &name, &array);
     if (env.failed())
         return false;
-    methodName = name != nullptr ? name : "";
+    const std::string parsedName = name != nullptr ? name : "";
     std::free(const_cast<char*>(name)); // the library allocates it with malloc
-    params = array != nullptr ? XmlRpcValue(array, XmlRpcValue::CONSUME_REFERENCE) : makeArray();
+    const XmlRpcValue parsed = array != nullptr ? XmlRpcValue(array, XmlRpcValue::CONSUME_REFERENCE) : makeArray();
+    XmlRpcValue placed;
+    if (!placeDoubles(parsed, screened.doubles, placed))
+        return false;
+    methodName = parsedName;
+    params = placed;
     return true;
 }
 
 bool serializeValue(const XmlRpcValue& value, std::string& text)
 {
-    return serialize(text, [&](xmlrpc_env* env, xmlrpc_mem_block* block) {
-        xmlrpc_serialize_value(env, block, value.borrowReference());
-    });
+    return serialize(text, [&](std::string& out) { writeValue(value, out); });
 }
 
 bool serializeCall(const std::string& methodName, const XmlRpcValue& params, std::string& text)
 {
-    return serialize(text, [&](xmlrpc_env* env, xmlrpc_mem_block* block) {
-        xmlrpc_serialize_call(env, block, methodName.c_str(), params.borrowReference());
+    return serialize(text, [&](std::string& out) {
+        if (!isArray(params))
+            refuse(NO_PARAMETER_ARRAY);
+        out.append(XML_DECLARATION).append("<methodCall>\r\n<methodName>");
+        writeEscaped(methodName, out);
+        out += "</methodName>\r\n<params>\r\n";
+        forEachItem(params, [&](const XmlRpcValue& param) {
+            out += "<param>";
+            writeValue(param, out);
+            out += "</param>\r\n";
+        });
+        out += "</params>\r\n</methodCall>\r\n";
     });
 }
 
 bool serializeResponse(const XmlRpcValue& value, std::string& text)
 {
-    return serialize(text, [&](xmlrpc_env* env, xmlrpc_mem_block* block) {
-        xmlrpc_serialize_response(env, block, value.borrowReference());
+    return serialize(text, [&](std::string& out) {
+        out.append(XML_DECLARATION).append("<methodResponse>\r\n<params>\r\n<param>");
+        writeValue(value, out);
+        out += "</param>\r\n</params>\r\n</methodResponse>\r\n";
     });
 }
 

@@ -21,12 +21,18 @@ namespace KSStatsClient
 namespace XmlRpc
 {
 
-// The longest text the writers below give (they fail past it): a player
-// record with an avatar of about 9 MB. The parsers read twice as much, so
-// that whatever was written reads back, also re-indented; the library's own
-// limit (512 KiB) is below what a 300 kB avatar takes.
-const size_t MAX_WRITTEN_XML_BYTES = 16u << 20;
-const size_t MAX_READ_XML_BYTES = 2 * MAX_WRITTEN_XML_BYTES;
+// The longest XML-RPC text read. The largest answer of the protocol is a
+// ranking: the game asks for 5 rows, each of the 84 values of a profile,
+// under 84 described columns, about 110 kB as Python writes it. The limit
+// leaves room for a ranking of 100 such rows (1.8 MB), or an avatar of about
+// 1 MB; the library's own limit (512 KiB) is below what a 300 kB avatar
+// takes. Memory: the library takes up to 55 bytes for each byte of text (an
+// array of empty values; an array of integers 25), so an answer at the limit
+// peaks at about 110 MB more (a 25 MB array of integers took 618 MB).
+const size_t MAX_READ_XML_BYTES = 2u << 20;
+// The longest text the writers below give (they fail past it): half the read
+// limit, so that whatever was written reads back, also re-indented.
+const size_t MAX_WRITTEN_XML_BYTES = MAX_READ_XML_BYTES / 2;
 
 bool isArray(const XmlRpcValue& value);
 // An array of exactly types.size() items, each of the type in its place.
@@ -51,9 +57,12 @@ KSCommon::CBinaryData readBase64(const XmlRpcValue& value);
 // An array of the items, in order.
 XmlRpcValue makeArray(std::initializer_list<XmlRpcValue> items = {});
 // Bytes that are not UTF-8, and characters past U+FFFD (which the library
-// cannot hold), become U+FFFD: a text never makes it fail.
+// cannot hold), become U+FFFD: a text never makes it fail. CR is kept (the
+// library would make it LF). A text with other control characters is held,
+// but not written (see serializeValue).
 XmlRpcValue makeString(const std::string& text);
 XmlRpcValue makeInt(int number);
+// Throws code 1 for a number that is not finite: no XML-RPC text holds one.
 XmlRpcValue makeDouble(double number);
 XmlRpcValue makeBase64(const KSCommon::CBinaryData& bytes);
 void append(XmlRpcValue& array, const XmlRpcValue& item);
@@ -73,25 +82,28 @@ template <typename Range> XmlRpcValue arrayOf(const Range& objects)
     return array;
 }
 
-// The value of an XML-RPC method response text, behind the nesting guard
-// that every XML text passes and a check of its 64-bit integers (the library
-// crashes on some bad ones). False for a text that does not parse or is
-// refused, a fault response, or a response without a value; failure, when
-// given, then receives the reason (a fault's own text, or the parser's
-// description).
+// The value of an XML-RPC method response text, once it passed screenText
+// (xml_rpc_screen.h), with its real numbers read exactly. False for a text
+// that does not parse or is refused, a fault response, or a response without
+// a value; failure, when given, then receives the reason (a fault's own
+// text, or the screen's or the parser's description).
 bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string* failure = nullptr);
 // The method name and parameter array of an XML-RPC method call text, behind
-// the same guards. False, leaving both untouched, for a text that does not
+// the same screen. False, leaving both untouched, for a text that does not
 // parse or is refused.
 bool parseCall(const std::string& text, std::string& methodName, XmlRpcValue& params);
 
-// The library's serialisation of the value alone (no declaration, no
-// wrapping); false when the library fails or the text would be longer than
-// MAX_WRITTEN_XML_BYTES (so the three writers below).
+// The serialisation of the value alone (no declaration, no wrapping), laid
+// out as the library lays it out, with real numbers as plain decimals of 17
+// significant digits (which read back exactly) and CR as a character
+// reference. False, text untouched, for a value that no XML 1.0 text can
+// hold (a real number that is not finite, a text with a control character
+// other than tab, LF and CR, NUL included) or a text longer than
+// MAX_WRITTEN_XML_BYTES; the same for the two writers below.
 bool serializeValue(const XmlRpcValue& value, std::string& text);
-// The library's method-call text of a method name and a parameter array.
+// The method-call text of a method name and a parameter array.
 bool serializeCall(const std::string& methodName, const XmlRpcValue& params, std::string& text);
-// The library's method-response text of a value.
+// The method-response text of a value.
 bool serializeResponse(const XmlRpcValue& value, std::string& text);
 
 } // namespace XmlRpc

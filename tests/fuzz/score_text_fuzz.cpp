@@ -1,12 +1,11 @@
 // The text form of a score ("stats.xml"): any bytes either read, are left
 // alone, or throw the statistics client's own exception; a score that was
-// read is written again and reads back the same. Real numbers are compared to
-// 13 significant digits: the XML-RPC library writes and parses doubles to
-// about 15.
+// read is written again and reads back the same, real numbers bit for bit.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/ksstatsclient/exception.h"
@@ -15,9 +14,10 @@
 namespace
 {
 
-bool nearlyEqual(double a, double b)
+// Also tells -0 from 0; no score holds NaN.
+bool sameReal(double a, double b)
 {
-    return a == b || std::fabs(a - b) <= 1e-13 * std::fmax(std::fabs(a), std::fabs(b));
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 bool sameScore(const KSStatsClient::CScore& a, const KSStatsClient::CScore& b)
@@ -27,8 +27,8 @@ bool sameScore(const KSStatsClient::CScore& a, const KSStatsClient::CScore& b)
     for (unsigned int i = 0; i < a.size(); ++i) {
         if (a[i].getIndicator().getName() != b[i].getIndicator().getName() ||
             a[i].getIndicator().getState() != b[i].getIndicator().getState() ||
-            a[i].getValueInteger() != b[i].getValueInteger() ||
-            !nearlyEqual(a[i].getValueFloat(), b[i].getValueFloat()))
+            a[i].getValueInteger() != b[i].getValueInteger() || !std::isfinite(a[i].getValueFloat()) ||
+            !sameReal(a[i].getValueFloat(), b[i].getValueFloat()))
             return false;
     }
     return true;

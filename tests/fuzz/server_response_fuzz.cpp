@@ -1,7 +1,8 @@
 // Host data: any bytes, read as a server response for any method (the first
 // byte picks it) and as a request call, either read or are refused with the
-// statistics client's own failures; what was read is written again and reads
-// back the same.
+// statistics client's own failures; what was read holds finite real numbers
+// only, and is written again and reads back the same.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,15 @@ std::string wireText(const XmlRpcValue& value)
     return text;
 }
 
+bool allFinite(const XmlRpcValue& value)
+{
+    if (value.getType() == XMLRPC_TYPE_DOUBLE)
+        return std::isfinite(KSStatsClient::XmlRpc::readDouble(value));
+    bool finite = true;
+    KSStatsClient::XmlRpc::forEachItem(value, [&](const XmlRpcValue& item) { finite = finite && allFinite(item); });
+    return finite;
+}
+
 void checkResponse(const std::string& text, KSStatsClient::CProtocol::ERemoteMethod method)
 {
     KSStatsClient::CServerResponse response(KSStatsClient::CProtocol::ERM_UNKNOWN);
@@ -29,8 +39,6 @@ void checkResponse(const std::string& text, KSStatsClient::CProtocol::ERemoteMet
     try {
         response.testData();
     } catch (const KSStatsClient::CException&) {
-    } catch (const std::string&) {
-        // a platform text that names no platform
     }
     if (response.getResultState().getErrorCode() != KSStatsClient::CException::EEC_SUCCESS)
         return;
@@ -49,6 +57,8 @@ void checkRequest(const std::string& text)
     request.fromXmlString(text); // never throws
     if (request.getRemoteMethod() == KSStatsClient::CProtocol::ERM_UNKNOWN)
         return;
+    if (!allFinite(request.getParamList()))
+        std::abort();
     const std::string written = request.toXmlString();
     if (written.empty())
         return;

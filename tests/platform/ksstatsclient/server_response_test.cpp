@@ -187,6 +187,12 @@ TEST(CServerResponse, ReadersFillTheirOutputs)
                   CRanking ranking;
                   performed(CProtocol::ERM_GET_MINIGAME_RANKING, W{W{W{}}}).getData_getMinigameRanking(ranking);
               }));
+    // A platform that no platform text names, too.
+    const W unknownPlatform{"Z", "d", "z", 0, 1, "plan9", "abc", "z.xml", "h", 10, "2026", "log", 3};
+    EXPECT_EQ("4 KSStatsClient::CWebMinigame::fromTXmlRpcValue() - Incorrect (4) xmlrpc value", thrownStatsError([&] {
+                  CWebMinigameList list;
+                  answered(CProtocol::ERM_GET_MINIGAMES, W{W{unknownPlatform}}).getData_getMinigames(list);
+              }));
 }
 
 TEST(CServerResponse, ResultStates)
@@ -233,6 +239,14 @@ TEST(CServerResponse, ReadsResponseTexts)
         {"i8 no number", responseText("<value><i8>x</i8></value>"), 1, "An <i8> element"},
         {"i8 out of range", responseText("<value><i8>-9223372036854775809</i8></value>"), 1, "An <i8> element"},
         {"ex:i8 no number", responseText("<value><ex:i8>x</ex:i8></value>"), 1, "An <i8> element"},
+        // Numbers that are not finite are wrong values, however spelled.
+        {"inf", responseText("<value><double>inf</double></value>"), 1, "A <double> element"},
+        {"-inf", responseText("<value><double>-inf</double></value>"), 1, "A <double> element"},
+        {"infinity", responseText("<value><double>infinity</double></value>"), 1, "A <double> element"},
+        {"nan", responseText("<value><double>nan</double></value>"), 1, "A <double> element"},
+        {"1e400", responseText("<value><double>1e400</double></value>"), 1, "A <double> element"},
+        {"declaration", "<!DOCTYPE methodResponse>" + responseText("<value><int>7</int></value>"), 1, "A DTD"},
+        {"struct", responseText("<value><struct></struct></value>"), 1, "A struct outside a fault"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,6 +254,8 @@ TEST(CServerResponse, ReadsResponseTexts)
         response.fromXmlString(c.text, CProtocol::ERM_GET_MINIGAME_RANKING_POSITION);
         EXPECT_EQ(CProtocol::ERM_GET_MINIGAME_RANKING_POSITION, response.getRemoteMethod());
         EXPECT_EQ(c.code, response.getResultState().getErrorCode());
+        if (response.getResultState().getErrorCode() != c.code)
+            continue; // a value that should have been refused is not written
         if (c.code == 0) {
             unsigned int position = 0;
             response.getData_getMinigameRankingPosition(position);

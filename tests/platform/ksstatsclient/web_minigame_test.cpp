@@ -5,7 +5,6 @@
 
 #include "platform/ksstatsclient/web_minigame.h"
 #include "platform/ksstatsclient/web_minigame_list.h"
-#include "tests/support/thrown_text.h"
 #include "tests/support/wire_values.h"
 
 using namespace KSStatsClient;
@@ -69,9 +68,17 @@ TEST(CWebMinigame, MalformedValues)
         int check;
     };
     const Case cases[] = {
-        {twelve, 1},           {fourteen, 1},           {zvtest::structItem(), 1},
-        {W("x"), 1},           {recordWith(9, "1"), 2}, {recordWith(12, 0.5), 2},
-        {recordWith(0, 5), 3}, {recordWith(5, 0), 3},
+        {twelve, 1},
+        {fourteen, 1},
+        {zvtest::structItem(), 1},
+        {W("x"), 1},
+        {recordWith(9, "1"), 2},
+        {recordWith(12, 0.5), 2},
+        {recordWith(0, 5), 3},
+        {recordWith(5, 0), 3},
+        // A platform text that names no platform is a wrong value like any other.
+        {recordWith(5, "linux-i386 "), 4},
+        {recordWith(5, "plan9"), 4},
     };
     for (const Case& c : cases) {
         CWebMinigame record = fullRecord();
@@ -87,17 +94,6 @@ TEST(CWebMinigame, MalformedValues)
     W lowerFirst{5, "desc", "zarvo", "1", 2, "linux-i386", "dll", "zarvo.xml", "hash", 100, "d", "log", 7};
     CWebMinigame record = fullRecord();
     EXPECT_EQ(RECORD_ERROR + "3) xmlrpc value", thrownStatsError([&] { record.fromXmlRpcValue(lowerFirst); }));
-}
-
-TEST(CWebMinigame, UnknownPlatformTextThrowsThePlatformError)
-{
-    CWebMinigame record = fullRecord();
-    EXPECT_EQ("KSCommon::platformFromString - Invalid platform string",
-              zvtest::thrownText([&] { record.fromXmlRpcValue(recordWith(5, "linux-i386 ")); }));
-    EXPECT_EQ("Zarvo", record.getName());
-    EXPECT_EQ("desc", record.getDescription());
-    EXPECT_EQ(2u, record.getMinor());
-    EXPECT_EQ("", record.getDllHash());
 }
 
 TEST(CWebMinigame, Validity)

@@ -1,0 +1,357 @@
+#include "platform/ksstatsclient/xml_rpc_screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+#include "platform/kscommon/xml_text.h"
+#include "platform/ksstatsclient/xml_rpc_values.h"
+
+namespace KSStatsClient
+{
+namespace XmlRpc
+{
+
+namespace
+{
+
+const char* const TOO_LONG = "XML-RPC text longer than the read limit";
+const char* const TOO_DEEP = "Elements nested deeper than the XML nesting limit";
+const char* const NUL_BYTE = "A NUL byte in the XML text";
+const char* const DECLARATION = "A DTD or entity declaration in an XML-RPC text";
+const char* const LOOSE_STRUCT = "A struct outside a fault";
+const char* const MANY_MEMBERS = "More struct members than a fault needs";
+const char* const BAD_I8 = "An <i8> element that is not a plain 64-bit integer";
+const char* const BAD_DOUBLE = "A <double> element that is not a finite decimal number";
+
+// A fault is a struct of two members (faultCode, faultString); a few more
+// are let through for servers that add their own.
+const size_t MAX_FAULT_MEMBERS = 16;
+
+const std::string BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+const char* const REPLACEMENT = "\xEF\xBF\xBD"; // U+FFFD
+const char* const REPLACEMENT_REFERENCE = "&#xFFFD;";
+
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool startsWith(const std::string& text, size_t at, const char* prefix)
+{
+    return text.compare(at, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+// True when text[begin, end) is an optional sign and decimal digits whose
+// value fits in 64 bits.
+bool isInt64Text(const std::string& text, size_t begin, size_t end)
+{
+    size_t at = begin;
+    const bool negative = at < end && text[at] == '-';
+    if (at < end && (text[at] == '-' || text[at] == '+'))
+        ++at;
+    if (at == end)
+        return false;
+    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+    uint64_t value = 0;
+    for (; at < end; ++at) {
+        if (!isDigit(text[at]))
+            return false;
+        const unsigned digit = static_cast<unsigned>(text[at] - '0');
+        if (value > (limit - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
+// True when number is the finite value of text, a decimal: an optional sign,
+// digits with at most one point (at least one digit), an optional exponent.
+// Read exactly (correctly rounded) whatever the program's locale.
+bool readDecimal(const std::string& text, double& number)
+{
+    size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        ++at;
+    size_t digits = 0;
+    for (; at < text.size() && isDigit(text[at]); ++at)
+        ++digits;
+    if (at < text.size() && text[at] == '.')
+        for (++at; at < text.size() && isDigit(text[at]); ++at)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
+        if (at == text.size() || !isDigit(text[at]))
+            return false;
+        while (at < text.size() && isDigit(text[at]))
+            ++at;
+    }
+    if (at != text.size())
+        return false;
+    static const locale_t C_LOCALE = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    char* end = nullptr;
+    number = strtod_l(text.c_str(), &end, C_LOCALE);
+    return end == text.c_str() + text.size() && std::isfinite(number);
+}
+
+// The offset of the '>' that ends the tag opened at text[open] (quoted
+// attribute values may hold one), or npos.
+size_t tagEnd(const std::string& text, size_t open)
+{
+    for (size_t at = open + 1; at < text.size(); ++at) {
+        if (text[at] == '>')
+            return at;
+        if (text[at] == '"' || text[at] == '\'') {
+            at = text.find(text[at], at + 1);
+            if (at == std::string::npos)
+                return at;
+        }
+    }
+    return std::string::npos;
+}
+
+// The code point of the character reference at text[at] ("&#" decimal or
+// "&#x" hexadecimal digits, then ";"), with its length; false for anything
+// else. Numbers past U+10FFFF are kept at 0x110000.
+bool characterReference(const std::string& text, size_t at, uint32_t& codePoint, size_t& length)
+{
+    if (!startsWith(text, at, "&#"))
+        return false;
+    size_t digit = at + 2;
+    const bool hex = digit < text.size() && text[digit] == 'x';
+    if (hex)
+        ++digit;
+    const size_t first = digit;
+    uint32_t value = 0;
+    for (; digit < text.size(); ++digit) {
+        const char c = text[digit];
+        uint32_t v = 0;
+        if (isDigit(c))
+            v = static_cast<uint32_t>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            v = static_cast<uint32_t>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            v = static_cast<uint32_t>(c - 'A' + 10);
+        else
+            break;
+        value = value * (hex ? 16 : 10) + v;
+        if (value > 0x110000)
+            value = 0x110000;
+    }
+    if (digit == first || digit == text.size() || text[digit] != ';')
+        return false;
+    codePoint = value;
+    length = digit + 1 - at;
+    return true;
+}
+
+enum ENumber { EN_NONE, EN_INT, EN_I8, EN_DOUBLE };
+
+ENumber numberKind(const std::string& elementName)
+{
+    if (elementName == "int" || elementName == "i4")
+        return EN_INT;
+    if (elementName == "i8" || elementName == "ex:i8")
+        return EN_I8;
+    return elementName == "double" ? EN_DOUBLE : EN_NONE;
+}
+
+// Why a number element that does not hold one plain number is refused;
+// null for an int, whose content is the library's to read or refuse.
+const char* badNumber(ENumber kind)
+{
+    return kind == EN_DOUBLE ? BAD_DOUBLE : kind == EN_I8 ? BAD_I8 : nullptr;
+}
+
+// Builds the screened text, one stretch of the original at a time.
+class CScreen
+{
+public:
+    CScreen(const std::string& text, SScreenedText& screened) : m_in(text), m_out(screened) {}
+
+    const char* run()
+    {
+        m_out.text.clear();
+        m_out.text.reserve(m_in.size());
+        m_out.doubles.clear();
+        size_t at = startsWith(m_in, 0, BYTE_ORDER_MARK.c_str()) ? BYTE_ORDER_MARK.size() : 0;
+        while (at < m_in.size()) {
+            const size_t open = std::min(m_in.find('<', at), m_in.size());
+            copy(at, open, true);
+            if (open == m_in.size())
+                break;
+            const char* reason = markup(open, at);
+            if (reason != nullptr)
+                return reason;
+        }
+        return nullptr;
+    }
+
+private:
+    // Copies m_in[from, to) with characters past the Basic Multilingual
+    // Plane replaced; with references, also those written as references.
+    void copy(size_t from, size_t to, bool references)
+    {
+        size_t copied = from;
+        for (size_t at = from; at < to;) {
+            uint32_t codePoint = 0;
+            size_t length = 1;
+            const unsigned char c = static_cast<unsigned char>(m_in[at]);
+            if (c >= 0xF0 && decodeUtf8(m_in, at, codePoint, length) && at + length <= to) {
+                m_out.text.append(m_in, copied, at - copied).append(REPLACEMENT);
+                copied = at + length;
+            } else if (c == '&' && references && characterReference(m_in, at, codePoint, length) && at + length <= to &&
+                       codePoint > 0xFFFF && codePoint <= 0x10FFFF) {
+                m_out.text.append(m_in, copied, at - copied).append(REPLACEMENT_REFERENCE);
+                copied = at + length;
+            } else {
+                length = 1;
+            }
+            at += length;
+        }
+        m_out.text.append(m_in, copied, to - copied);
+    }
+
+    // Copies through the end of what opens with "<" at m_in[open]; next is
+    // where the text goes on.
+    const char* markup(size_t open, size_t& next)
+    {
+        static const struct {
+            const char* open;
+            const char* close;
+        } SECTIONS[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+        for (const auto& section : SECTIONS) {
+            if (!startsWith(m_in, open, section.open))
+                continue;
+            const size_t close = m_in.find(section.close, open + std::char_traits<char>::length(section.open));
+            next = close == std::string::npos ? m_in.size() : close + std::char_traits<char>::length(section.close);
+            copy(open, next, false);
+            return nullptr;
+        }
+        if (startsWith(m_in, open, "<!"))
+            return DECLARATION;
+
+        const size_t end = tagEnd(m_in, open);
+        next = end == std::string::npos ? m_in.size() : end + 1;
+        copy(open, next, false);
+        if (end == std::string::npos)
+            return nullptr; // the library refuses the unfinished tag
+        const bool closing = m_in[open + 1] == '/';
+        const size_t nameBegin = open + (closing ? 2 : 1);
+        const size_t nameEnd = std::min(m_in.find_first_of(" \t\r\n/>", nameBegin), end);
+        const std::string name = m_in.substr(nameBegin, nameEnd - nameBegin);
+        if (closing) {
+            if (name == "fault" && m_openFaults > 0)
+                --m_openFaults;
+            return nullptr;
+        }
+        if (name == "struct" && m_openFaults == 0)
+            return LOOSE_STRUCT;
+        if (name == "member" && ++m_members > MAX_FAULT_MEMBERS)
+            return MANY_MEMBERS;
+        const ENumber kind = numberKind(name);
+        if (m_in[end - 1] == '/') // an empty element
+            return badNumber(kind);
+        if (kind != EN_NONE)
+            return number(kind, name, next);
+        if (name == "fault")
+            ++m_openFaults;
+        return nullptr;
+    }
+
+    // The content of the number element name, which begins at m_in[begin]:
+    // copied without its white space, a real number read and replaced by 0.
+    const char* number(ENumber kind, const std::string& name, size_t& begin)
+    {
+        const size_t end = std::min(m_in.find('<', begin), m_in.size());
+        const size_t nameEnd = end + 2 + name.size();
+        const bool plain = startsWith(m_in, end, "</") && m_in.compare(end + 2, name.size(), name) == 0 &&
+                           nameEnd < m_in.size() && (isXmlSpace(m_in[nameEnd]) || m_in[nameEnd] == '>');
+        if (!plain)
+            return badNumber(kind);
+        size_t first = begin;
+        size_t last = end;
+        while (first < last && isXmlSpace(m_in[first]))
+            ++first;
+        while (last > first && isXmlSpace(m_in[last - 1]))
+            --last;
+        if (kind == EN_DOUBLE) {
+            double value = 0.0;
+            if (!readDecimal(m_in.substr(first, last - first), value))
+                return BAD_DOUBLE;
+            m_out.doubles.push_back(value);
+            m_out.text += '0';
+        } else {
+            if (kind == EN_I8 && !isInt64Text(m_in, first, last))
+                return BAD_I8;
+            copy(first, last, true);
+        }
+        begin = end;
+        return nullptr;
+    }
+
+    const std::string& m_in;
+    SScreenedText& m_out;
+    int m_openFaults = 0;
+    size_t m_members = 0;
+};
+
+} // namespace
+
+bool decodeUtf8(const std::string& text, size_t at, uint32_t& codePoint, size_t& length)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    uint32_t lowest = 0;
+    if (lead < 0x80) {
+        codePoint = lead;
+        length = 1;
+        return true;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        codePoint = lead & 0x1F;
+        length = 2;
+        lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        codePoint = lead & 0x0F;
+        length = 3;
+        lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        codePoint = lead & 0x07;
+        length = 4;
+        lowest = 0x10000;
+    } else {
+        return false;
+    }
+    if (text.size() - at < length)
+        return false;
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return false;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    return codePoint >= lowest && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
+}
+
+const char* screenText(const std::string& text, SScreenedText& screened)
+{
+    if (text.size() > MAX_READ_XML_BYTES)
+        return TOO_LONG;
+    if (text.find('\0') != std::string::npos)
+        return NUL_BYTE;
+    if (KSCommon::findElementDeeperThan(text, KSCommon::MAX_XML_NESTING) != std::string::npos)
+        return TOO_DEEP;
+    return CScreen(text, screened).run();
+}
+
+} // namespace XmlRpc
+} // namespace KSStatsClient

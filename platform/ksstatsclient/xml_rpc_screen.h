@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace KSStatsClient
+{
+namespace XmlRpc
+{
+
+// An XML-RPC text as the library may parse it, and the real numbers it held.
+// The library reads neither every decimal spelling nor any of them exactly,
+// so each <double> element reaches it holding 0, and the value read here
+// takes that 0's place in the parsed value (document order is value order).
+struct SScreenedText {
+    std::string text;
+    std::vector<double> doubles;
+};
+
+// The one pass every XML-RPC text takes before the library parses it. Null,
+// with screened filled, or why text must not reach the library:
+// - longer than MAX_READ_XML_BYTES, elements nested deeper than the XML
+//   nesting limit, or a NUL byte (no UTF-8 XML text holds one; the library
+//   also reads UTF-16, whose tags this byte scan would not see);
+// - a DTD or any other markup declaration: XML-RPC needs none, and the
+//   library expands entities without bound;
+// - a struct outside a fault, or more members than a fault needs: the
+//   library reads struct members in quadratic time, and the protocol has
+//   structs only in faults;
+// - a number element whose content is not one number: <double> must hold a
+//   finite decimal (no infinity, NaN or hexadecimal), <i8> a 64-bit integer
+//   (the library crashes formatting the fault of some bad ones).
+// On the way it drops a UTF-8 byte order mark, the white space around the
+// content of <int>, <i4>, <i8> and <double>, and turns each character past
+// the Basic Multilingual Plane (which the library refuses), written raw or
+// as a character reference, into U+FFFD: Python reads all of these.
+const char* screenText(const std::string& text, SScreenedText& screened);
+
+// The code point of the well-formed UTF-8 sequence at text[at], with its
+// length in bytes; false for an ill-formed one (overlong, a surrogate, past
+// U+10FFFF, cut short).
+bool decodeUtf8(const std::string& text, size_t at, uint32_t& codePoint, size_t& length);
+
+} // namespace XmlRpc
+} // namespace KSStatsClient
