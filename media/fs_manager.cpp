@@ -98,9 +98,30 @@ int FsManager::addPath(const char* dir, int append, const char* mountPoint)
     return succeeded(PHYSFS_mount(dir, mountPoint, append));
 }
 
+bool FsManager::removePath(const char* dir)
+{
+    return dir != nullptr && succeeded(PHYSFS_unmount(dir));
+}
+
+std::vector<std::string> FsManager::getSearchPath()
+{
+    std::vector<std::string> dirs;
+    char** list = PHYSFS_getSearchPath();
+    for (char** dir = list; dir != nullptr && *dir != nullptr; ++dir)
+        dirs.push_back(*dir);
+    PHYSFS_freeList(list);
+    return dirs;
+}
+
 bool FsManager::setWritePath(const char* dir)
 {
     return succeeded(PHYSFS_setWriteDir(dir));
+}
+
+std::string FsManager::getWritePath()
+{
+    const char* dir = PHYSFS_getWriteDir();
+    return dir != nullptr ? dir : "";
 }
 
 bool FsManager::mkdir(const char* dir)

@@ -40,7 +40,15 @@ public:
     // Non-zero on success; append 0 puts dir first in the search path. With
     // a mount point, dir's files are found under that name ("point/file").
     int addPath(const char* dir, int append, const char* mountPoint = nullptr);
+    // Takes dir out of the search path; false (error set) when it is not
+    // there or a file read from it is still open.
+    bool removePath(const char* dir);
+    // The search path, first first.
+    std::vector<std::string> getSearchPath();
+    // Null for none.
     bool setWritePath(const char* dir);
+    // "" for none.
+    std::string getWritePath();
     bool mkdir(const char* dir);
     bool exists(const char* name);
     // Text of this thread's last file-system error; never null.
