@@ -65,10 +65,10 @@ std::string realPath(const char* path)
     return real.get();
 }
 
-bool writeAtomic(const std::string& path, const std::string& text)
+bool writeAtomic(const std::string& path, const std::string& text, int mode = -1)
 {
     std::string error;
-    if (KSCommon::writeFileAtomic(path, text.data(), text.size(), &error))
+    if (KSCommon::writeFileAtomic(path, text.data(), text.size(), &error, mode))
         return true;
     setFileSystemError(error);
     return false;
@@ -224,10 +224,10 @@ bool FsManager::writeString(const char* name, const char* text)
     return writeString(name, std::string(text));
 }
 
-bool FsManager::writeString(const char* name, const std::string& text)
+bool FsManager::writeString(const char* name, const std::string& text, int mode)
 {
     const std::string path = writePath(name);
-    return !path.empty() && writeAtomic(path, text);
+    return !path.empty() && writeAtomic(path, text, mode);
 }
 
 bool FsManager::isLink(const char* name)

@@ -62,10 +62,12 @@ public:
     // be opened (see MAX_TEXT_FILE_SIZE) or a read fails.
     bool readString(const char* name, std::string& out);
     // Replaces name under the write directory with text, atomically: on
-    // failure the previous file is kept and false returned.
+    // failure the previous file is kept and false returned. The file keeps
+    // the permissions of the one it replaces.
     bool writeString(const char* name, const char* text);
-    // The same, byte-exact: zero bytes in text are written too.
-    bool writeString(const char* name, const std::string& text);
+    // The same, byte-exact: zero bytes in text are written too. A new file
+    // gets mode when it is not negative, else the usual 0644.
+    bool writeString(const char* name, const std::string& text, int mode = -1);
 
     // Files on disk, outside the search path (which follows no symbolic
     // link). Whether name under the write directory is a symbolic link.
