@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/kscommon/exception.h"
 
@@ -40,4 +41,16 @@ TEST(CException, SurvivesCopyWhenThrownAndCaughtAsStdException)
         EXPECT_STREQ("CStatsScreen::loadResources stats.xml", e.what());
         EXPECT_EQ(-14, dynamic_cast<const CException&>(e).obtenerCodigo());
     }
+}
+
+TEST(CException, TheReasonIsTheMessageWithoutItsLineEnd)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"CScreen::init Invalid bpp 24 \n", "CScreen::init Invalid bpp 24"},
+        {"CException::reason no line end", "CException::reason no line end"},
+        {"two \n lines \n\n", "two \n lines"},
+        {" \n", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.second, CException(-1, "%s", c.first).reason()) << c.first;
 }
