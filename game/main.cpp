@@ -180,10 +180,10 @@ public:
         try {
             throw;
         } catch (const CException& e) {
-            report("Excepcion: ", e.obtenerDescripcion(), "\n");
+            report("Excepcion: ", e.reason().c_str(), "\n");
             return e.obtenerCodigo() != 0 ? e.obtenerCodigo() : -1;
         } catch (const std::string& text) {
-            report("ERROR: ", text.c_str(), "");
+            report("ERROR: ", CException::withoutLineEnd(text).c_str(), "\n");
         } catch (const MiniGameLib::CException& e) {
             report("ERROR: MiniGameLib: ", e.what(), "\n");
         } catch (const KSStatsClient::CException& e) {

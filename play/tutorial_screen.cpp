@@ -66,7 +66,7 @@ CWidget* CTutorialScreen::sibling(const std::string& name) const
 {
     CWidget* w = parent()->getWidget(name);
     if (w == nullptr)
-        throw CException(-13, "CWidget::tryGetWidget Could not find widget %s \n", name.c_str());
+        throw CException(-13, "CTutorialScreen::sibling Could not find widget %s \n", name.c_str());
     return w;
 }
 
@@ -74,7 +74,7 @@ void CTutorialScreen::start()
 {
     const bool on = isOn();
     if (m_panel == nullptr)
-        throw CException(-13, "CTutorialScreen::start  Rootwidget is null, please load a widget first!");
+        throw CException(-13, "CTutorialScreen::start  Rootwidget is null, please load a widget first!\n");
     if (!on)
         return;
     m_panel->tryGetWidget<CButton>("next")->subscribeEvent(

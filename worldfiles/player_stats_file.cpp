@@ -97,7 +97,7 @@ SPlayerStats PlayerStatsFile::fromProfile(const KSStatsClient::CScore& profile)
     try {
         return SPlayerStats(complete);
     } catch (const CException& e) {
-        CLogger::log(0, "PlayerStatsFile::fromProfile %s", e.what());
+        CLogger::log(0, "PlayerStatsFile::fromProfile %s \n", e.reason().c_str());
         return SPlayerStats();
     }
 }
@@ -106,7 +106,7 @@ bool PlayerStatsFile::fromText(const std::string& text, SPlayerStats& stats)
 {
     KSStatsClient::CScore score;
     if (!parseScore(text, score, "read")) {
-        CLogger::log(0, "PlayerStatsFile::read %s is not a statistics file, starting anew \n", FILE_NAME);
+        CLogger::log(0, "PlayerStatsFile::fromText %s is not a statistics file, starting anew \n", FILE_NAME);
         stats = SPlayerStats();
         return false;
     }

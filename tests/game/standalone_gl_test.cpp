@@ -244,7 +244,7 @@ TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
     };
     const std::vector<Case> cases = {
         {"bpp 24", "<section name=\"screen\"><option key=\"bpp\" value=\"24\"/></section>", nullptr, 256 - 13,
-         "Excepcion: CScreen::method Invalid bpp 24 \n\n", "screen::bpp", "24"},
+         "Excepcion: CScreen::init Invalid bpp 24\n", "screen::bpp", "24"},
         {"boolean option that is neither true nor false",
          "<section name=\"screen\"><option key=\"opengl\" value=\"si\"/></section>", nullptr, 255,
          "ERROR: MiniGameLib: CInstalledMinigame::getOption() - Invalid value \"si\" as boolean for key "
@@ -275,6 +275,10 @@ TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
         } else {
             EXPECT_NE(std::string::npos, run.err.find(c.message)) << run.err;
         }
+        // The report is one line, ended by its line end.
+        ASSERT_FALSE(run.err.empty());
+        EXPECT_EQ('\n', run.err.back()) << run.err;
+        EXPECT_EQ(std::string::npos, run.err.find("\n\n")) << run.err;
         // The options are saved as on a normal quit.
         auto saved = readPlayerOptions(*homes[i], "");
         EXPECT_EQ("plain", saved["test::from"]);

@@ -129,14 +129,15 @@ TEST_F(LangManager, SkipsFilesThatDoNotReadOrParse)
     setup();
     EXPECT_EQ((Names{"es"}), manager->getLanguagesByIso());
     EXPECT_EQ("k-es", manager->getText("k"));
-    EXPECT_NE(std::string::npos, log.find("Error cargando lang_a_bad.xml(3,1) : Error reading end tag.\n"));
-    EXPECT_NE(std::string::npos, log.find("Error cargando lang_b_empty.xml("));
+    EXPECT_NE(std::string::npos,
+              log.find("CLangManager::loadLang Error cargando lang_a_bad.xml(3,1) : Error reading end tag. \n"));
+    EXPECT_NE(std::string::npos, log.find("CLangManager::loadLang Error cargando lang_b_empty.xml("));
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(manager->loadLang("lang_missing.xml"));
     log = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, log.find("CLangManager::loadLang error cargando lang_missing.xml : "));
-    EXPECT_NE(std::string::npos, log.find("Error cargando lang_missing.xml(1,1) : \n"));
+    EXPECT_NE(std::string::npos, log.find("CLangManager::loadLang Error cargando lang_missing.xml(1,1) :  \n"));
     EXPECT_TRUE(manager->loadLang("lang_d_none.xml"));
     EXPECT_EQ("es", manager->getLanguageIso());
 }
@@ -152,7 +153,7 @@ TEST_F(LangManager, ThrowsWithoutLanguageFilesAndKeepsWhatWasLoaded)
         FAIL() << "no exception";
     } catch (const CException& e) {
         EXPECT_EQ(-13, e.obtenerCodigo());
-        EXPECT_STREQ("CLangManager::setupLanguage(): Error cargando fichero de lenguaje XML", e.what());
+        EXPECT_STREQ("CLangManager::setupLanguage(): Error cargando fichero de lenguaje XML \n", e.what());
     }
     EXPECT_EQ("k-es", manager->getText("k"));
 }

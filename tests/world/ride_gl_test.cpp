@@ -206,5 +206,7 @@ TEST_F(RideGL, AnEntityWhoseImageDoesNotDecodeHasNoSpriteAndTheRideGoesOn)
     const size_t said = log.find("imagenes/rota.xml");
     ASSERT_NE(std::string::npos, said) << log;
     EXPECT_EQ(std::string::npos, log.find("imagenes/rota.xml", said + 1)) << log;
-    EXPECT_NE(std::string::npos, log.find("COGLImage:: Could not load image imagenes/rota.png")) << log;
+    EXPECT_NE(std::string::npos,
+              log.find("its entities have no sprite: COGLImage::COGLImage Could not load image imagenes/rota.png \n"))
+        << log;
 }

@@ -7,9 +7,9 @@
 
 TEST(CException, FormatsCodeAndMessage)
 {
-    CException e(-13, "CScreen::method Invalid bpp %d \n", 24);
+    CException e(-13, "CScreen::init Invalid bpp %d \n", 24);
     EXPECT_EQ(-13, e.obtenerCodigo());
-    EXPECT_STREQ("CScreen::method Invalid bpp 24 \n", e.obtenerDescripcion());
+    EXPECT_STREQ("CScreen::init Invalid bpp 24 \n", e.obtenerDescripcion());
     EXPECT_STREQ(e.obtenerDescripcion(), e.what());
 }
 
