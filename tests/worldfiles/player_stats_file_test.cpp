@@ -234,7 +234,7 @@ TEST(PlayerStatsFile, ALinkedFileIsReadAndWrittenThroughItsLink)
                                               ", which is not a statistics file: not replacing it \n"))
             << log;
     }
-    EXPECT_EQ(menu, elsewhere.read("kept/stats.xml"));
+    EXPECT_TRUE(menu == elsewhere.read("kept/stats.xml")) << "the file the link leads to was replaced";
     EXPECT_FALSE(home.exists("stats.xml.bad"));
     ASSERT_EQ(0, lstat(home.file("stats.xml").c_str(), &link));
     EXPECT_TRUE(S_ISLNK(link.st_mode));
