@@ -354,7 +354,8 @@ TEST(LogTexts, EveryTextIsOneLineThatNamesItsFunction)
     std::string report;
     for (const std::string& fault : faults)
         report += fault + "\n";
-    EXPECT_EQ("", report);
+    if (!report.empty())
+        ADD_FAILURE() << faults.size() << " texts to mend:\n" << report;
 }
 
 // The check finds what it looks for.
