@@ -7,8 +7,6 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
