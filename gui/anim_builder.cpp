@@ -30,9 +30,7 @@ void CResourceLoader::addAnimNode(CWidget* widget, TiXmlElement* element)
     // Throws when the name holds a value of another type (a "param").
     IAnimation* declared = nullptr;
     if (widget->getDataStore().get<IAnimation*>(name, declared)) {
-        CLogger::log(2,
-                     "CResourceLoader::addAnimNode Se ha intentado añadir la animación '%s' al DataStore del widget "
-                     "'%s' \n",
+        CLogger::log(2, "CResourceLoader::Se ha intentado añadir la animación '%s' al DataStore del widget '%s' \n",
                      name, widget->getName().c_str());
         return;
     }

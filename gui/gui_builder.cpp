@@ -439,36 +439,29 @@ CWidget* CResourceLoader::createScrollNode(std::string dir, TiXmlElement* elemen
 
     TiXmlElement* upElement = queryChildElement(element, "button", "name", "scroll_button_up", true);
     if (upElement == nullptr)
-        throw CException(
-            -13, "CResourceLoader::createScrollNode Scroller(%s) falta un boton con nombre 'scroll_button_up' \n",
-            name);
+        throw CException(-13, "CResourceLoader::Scroller(%s) falta un boton con nombre 'scroll_button_up' \n", name);
     TiXmlElement* downElement = queryChildElement(element, "button", "name", "scroll_button_down", true);
     if (downElement == nullptr)
-        throw CException(
-            -13, "CResourceLoader::createScrollNode Scroller(%s) falta un boton con nombre 'scroll_button_down' \n",
-            name);
+        throw CException(-13, "CResourceLoader::Scroller(%s) falta un boton con nombre 'scroll_button_down' \n", name);
     TiXmlElement* contentElement = queryChildElement(element, "", "name", "widget_cont", true);
     if (contentElement == nullptr)
-        throw CException(
-            -13, "CResourceLoader::createScrollNode Scroller(%s) falta un widget con nombre 'widget_cont' \n", name);
+        throw CException(-13, "CResourceLoader::Scroller(%s) falta un widget con nombre 'widget_cont' \n", name);
     TiXmlElement* backgroundElement = queryChildElement(element, "", "name", "scroll_bg", true);
     if (backgroundElement == nullptr)
-        throw CException(
-            -13, "CResourceLoader::createScrollNode Scroller(%s) falta un widget con nombre 'scroll_bg' \n", name);
+        throw CException(-13, "CResourceLoader::Scroller(%s) falta un widget con nombre 'scroll_bg' \n", name);
     TiXmlElement* sliderElement = queryChildElement(element, "", "name", "scroll_slider", true);
     if (sliderElement == nullptr)
-        throw CException(
-            -13, "CResourceLoader::createScrollNode Scroller(%s) falta un widget con nombre 'scroll_slider' \n", name);
+        throw CException(-13, "CResourceLoader::Scroller(%s) falta un widget con nombre 'scroll_slider' \n", name);
 
     WidgetTreePtr up(lookupWidget(dir, upElement));
     WidgetTreePtr down(lookupWidget(dir, downElement));
     WidgetTreePtr content(lookupWidget(dir, contentElement));
     if (!content)
-        throw CException(-13, "CResourceLoader::createScrollNode Scroller(%s) Error leyendo el widget_con' \n", name);
+        throw CException(-13, "CResourceLoader::Scroller(%s) Error leyendo el widget_con' \n", name);
     WidgetTreePtr background(lookupWidget(dir, backgroundElement));
     WidgetTreePtr slider(lookupWidget(dir, sliderElement));
     if (!slider)
-        throw CException(-13, "CResourceLoader::createScrollNode Scroller(%s) Error leyendo el slider \n", name);
+        throw CException(-13, "CResourceLoader::Scroller(%s) Error leyendo el slider \n", name);
 
     // A background that built to nothing is reported by setupWidgets.
     adopt(scroll, down, "scroll_button_down");

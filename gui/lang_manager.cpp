@@ -44,14 +44,14 @@ bool CLangManager::loadLang(const std::string& file)
     QVX::FsManager* files = QVX::FsManager::getInstance();
     if (!files->readString((LANG_DIR + file).c_str(), text)) {
         CLogger::log(3, "CLangManager::loadLang error cargando %s : %s \n", file.c_str(), files->getError());
-        CLogger::log(0, "CLangManager::loadLang Error cargando %s(%d,%d) : %s \n", file.c_str(), doc.ErrorRow(),
-                     doc.ErrorCol(), doc.ErrorDesc());
+        CLogger::log(0, "Error cargando %s(%d,%d) : %s\n", file.c_str(), doc.ErrorRow(), doc.ErrorCol(),
+                     doc.ErrorDesc());
         return false;
     }
     KSCommon::SXmlFailure failure;
     if (!KSCommon::parseXml(text, doc, TIXML_DEFAULT_ENCODING, &failure)) {
-        CLogger::log(0, "CLangManager::loadLang Error cargando %s(%d,%d) : %s \n", file.c_str(), failure.row,
-                     failure.column, failure.description.c_str());
+        CLogger::log(0, "Error cargando %s(%d,%d) : %s\n", file.c_str(), failure.row, failure.column,
+                     failure.description.c_str());
         return false;
     }
 

@@ -10,7 +10,7 @@ COscilAnim::COscilAnim(CWidget* target, int amplitude, unsigned period, Axis axi
       m_omega(period > 0 ? 2.0 * M_PI / static_cast<float>(period) : 0.0), m_x0(0), m_y0(0)
 {
     if (target == nullptr)
-        throw CException(-13, "COscilAnim::COscilAnim No target widget !\n");
+        throw CException(-13, "COscilAnim:: No target widget !\n");
     const QVX::CRect g = target->getGeom();
     m_x0 = truncate(g.x);
     m_y0 = truncate(g.y);

@@ -8,7 +8,7 @@ CProgressAnim::CProgressAnim(CWidget* target, float from, float to, unsigned dur
       m_bar(dynamic_cast<CProgressBar*>(target))
 {
     if (target == nullptr)
-        throw CException(-1, "CProgressAnim::CProgressAnim Target is null\n");
+        throw CException(-1, "CProgressAni Target is null\n");
 }
 
 bool CProgressAnim::run(unsigned ticks)

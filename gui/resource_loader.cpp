@@ -74,16 +74,16 @@ TiXmlDocument* CResourceLoader::loadDocument(std::string, std::string path, bool
     QVX::FsManager* files = QVX::FsManager::getInstance();
     std::string text;
     if (!files->readString(path.c_str(), text)) {
-        CLogger::log(0, "CResourceLoader::loadDocument Error cargando %s %s \n", path.c_str(), files->getError());
+        CLogger::log(0, "CResourceLoader::Error cargando %s %s \n", path.c_str(), files->getError());
         // Nothing was parsed: the position of an untouched document.
-        CLogger::log(0, "CResourceLoader::loadDocument Error cargando %s(%d,%d) : %s \n", path.c_str(), 1, 1, "");
+        CLogger::log(0, "Error cargando %s(%d,%d) : %s \n", path.c_str(), 1, 1, "");
         return nullptr;
     }
     SParseFailure failure;
     std::unique_ptr<TiXmlDocument> document = parseDocument(text, TIXML_DEFAULT_ENCODING, failure);
     if (!document) {
-        CLogger::log(0, "CResourceLoader::loadDocument Error cargando %s(%d,%d) : %s \n", path.c_str(), failure.row,
-                     failure.column, failure.description.c_str());
+        CLogger::log(0, "Error cargando %s(%d,%d) : %s \n", path.c_str(), failure.row, failure.column,
+                     failure.description.c_str());
         return nullptr;
     }
     if (!useCache)
@@ -99,8 +99,8 @@ TiXmlDocument* CResourceLoader::loadDocumentFromString(const char* text)
     std::unique_ptr<TiXmlDocument> document =
         parseDocument(text != nullptr ? text : "", TIXML_DEFAULT_ENCODING, failure);
     if (!document) {
-        CLogger::log(0, "CResourceLoader::loadDocumentFromString Error cargando XML de cadena (%d,%d) : %s \n",
-                     failure.row, failure.column, failure.description.c_str());
+        CLogger::log(0, "Error cargando XML de cadena (%d,%d) : %s \n", failure.row, failure.column,
+                     failure.description.c_str());
         return nullptr;
     }
     return document.release();
@@ -121,8 +121,8 @@ bool CResourceLoader::readStringAttribute(TiXmlElement* element, const std::stri
     }
     if (optional)
         return false;
-    throw CException(-13, "CResourceLoader::readStringAttribute Atributo %s obligatorio en el elemento %s \n",
-                     name.c_str(), elementName(element));
+    throw CException(-13, "CResourceLoader::queryAttribute Atributo %s obligatorio en el elemento %s \n", name.c_str(),
+                     elementName(element));
 }
 
 bool CResourceLoader::readFloatAttribute(TiXmlElement* element, const std::string& name, bool optional, double& out,
@@ -135,7 +135,7 @@ bool CResourceLoader::readFloatAttribute(TiXmlElement* element, const std::strin
     }
     if (optional)
         return false;
-    throw CException(-13, "CResourceLoader::readFloatAttribute Atributo flotante %s obligatorio en el elemento %s \n",
+    throw CException(-13, "CResourceLoader::queryAttribute Atributo flotante %s obligatorio en el elemento %s \n",
                      name.c_str(), elementName(element));
 }
 
@@ -145,7 +145,7 @@ bool CResourceLoader::readIntAttribute(TiXmlElement* element, const std::string&
         return true;
     if (optional)
         return false;
-    throw CException(-13, "CResourceLoader::readIntAttribute Atributo entero %s obligatorio en el elemento %s \n",
+    throw CException(-13, "CResourceLoader::queryAttribute Atributo entero %s obligatorio en el elemento %s \n",
                      name.c_str(), elementName(element));
 }
 

@@ -17,7 +17,7 @@ CAudio::CAudio(const std::string& name, const std::string& file, float volume, b
         const char* reason = m_stream != nullptr ? SDL_GetError() : files->getError();
         const std::string why = soundErrorReason(reason);
         files->close(m_stream);
-        throw CException(-1, "CAudio::CAudio Could not open file %s %s \n", file.c_str(), why.c_str());
+        throw CException(-1, "Could not open file %s %s \n", file.c_str(), why.c_str());
     }
 }
 

@@ -11,7 +11,7 @@ class CAudio
 {
 public:
     // Keeps the file open while the track lives: the mixer streams it. Throws
-    // CException -1 "CAudio::CAudio Could not open file <file> <reason>" when the file cannot
+    // CException -1 "Could not open file <file> <reason>" when the file cannot
     // be opened or is not music. flag is the caller's own mark.
     CAudio(const std::string& name, const std::string& file, float volume, bool loop, bool flag);
     ~CAudio();

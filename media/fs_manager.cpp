@@ -307,7 +307,7 @@ char* FsManager::getFromEmbedCache(const EmbedEntry& entry)
     uLongf length = entry.size;
     int result = uncompress(reinterpret_cast<Bytef*>(copy.get()), &length, entry.data, entry.compressedSize);
     if (result != Z_OK || length != entry.size) {
-        CLogger::log(0, "FsManager::getFromEmbedCache Error uncompressing embed size %d expected %d \n",
+        CLogger::log(0, "FsManager::readString Error uncompressing embed size %d expected %d \n",
                      static_cast<int>(length), static_cast<int>(entry.size));
         return nullptr;
     }

@@ -110,7 +110,7 @@ SDL_Surface* COGLImage::textureSource(SDL_Surface* source, bool alpha, SurfacePt
         return source;
     copy.reset(alpha ? SDL_DisplayFormatAlpha(source) : SDL_DisplayFormat(source));
     if (!copy)
-        throw CException(-13, "COGLImage::textureSource Could not set to format %s \n", SDL_GetError());
+        throw CException(-13, "COGLImage::createTexture Could not set to format %s \n", SDL_GetError());
     return copy.get();
 }
 

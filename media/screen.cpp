@@ -150,7 +150,7 @@ void CScreen::initSDL(int w, int h, int bpp, bool fullscreen)
 {
     m_screen = SDL_SetVideoMode(w, h, bpp, SDL_DOUBLEBUF | (fullscreen ? SDL_FULLSCREEN : 0));
     if (m_screen == nullptr)
-        throw CException(-13, "CScreen::initSDL Could not create SDL: %s \n", SDL_GetError());
+        throw CException(-13, "CScreen::initGL Could not create SDL: %s \n", SDL_GetError());
 }
 
 void CScreen::setScaleFrom(int logicalW, int logicalH)

@@ -55,7 +55,7 @@ SDL_RWops* CTextRenderer::openFile(const char* file)
     QVX::FsManager* fs = QVX::FsManager::getInstance();
     SDL_RWops* ops = fs->open(file, 0);
     if (ops == nullptr) {
-        CLogger::log(0, "CTextRenderer::openFile Could not open font file %s \n", file);
+        CLogger::log(0, "CTextRenderer::addFont Could not open font file %s \n", file);
         CLogger::log(0, "CTextRenderer::openFile reason: %s \n", fs->getError());
         return nullptr;
     }

@@ -115,7 +115,7 @@ void CGameToolbar::setup(CWidget* root, CNoSilence* sound, std::string editMusic
     m_editMusic = editMusic;
     m_playMusic = playMusic;
     if (root == nullptr)
-        throw CException(-13, "CGameToolbar::setup Could not find widget %s \n", "worldView");
+        throw CException(-13, "CWidget::tryGetWidget Could not find widget %s \n", "worldView");
     m_view = root->tryGetWidget<CWorldView>("worldView");
     if (!isEnabled("tool_pen"))
         m_view->setTool(CWorldView::TOOL_NONE);

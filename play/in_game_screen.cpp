@@ -56,7 +56,7 @@ CWidget* child(CWidget* parent, const std::string& name)
 {
     CWidget* w = parent->getWidget(name);
     if (w == nullptr)
-        throw CException(-13, "CInGameScreen::child Could not find widget %s \n", name.c_str());
+        throw CException(-13, "CWidget::tryGetWidget Could not find widget %s \n", name.c_str());
     return w;
 }
 

@@ -28,7 +28,7 @@ void CInGameScreen::updatePassengers(unsigned ms)
             m_popupTimers[i] = 0;
             CWidget* popup = m_root->getWidget("masuno" + std::to_string(i));
             if (popup == nullptr)
-                throw CException(-13, "CInGameScreen::updatePassengers Could not find widget %s \n",
+                throw CException(-13, "CWidget::tryGetWidget Could not find widget %s \n",
                                  ("masuno" + std::to_string(i)).c_str());
             popup->setVisible(true);
         }

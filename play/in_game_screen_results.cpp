@@ -25,7 +25,7 @@ KSStatsClient::CMGServerIface* serverLink()
 {
     KSStatsClient::CMGServerIface* link = nullptr;
     if (!CGameStateManager::getInstance()->m_dataStore.get<KSStatsClient::CMGServerIface*>("mg_server_iface", link))
-        throw CException(-1, "CInGameScreen::serverLink Could not get server interface\n");
+        throw CException(-1, "CInGameScreen::sendStats Could not get server interface\n");
     return link;
 }
 
@@ -33,7 +33,7 @@ unsigned levelNumber()
 {
     unsigned level = 0;
     if (!CGameStateManager::getInstance()->m_dataStore.get<unsigned>("num_level", level))
-        throw CException(-1, "CInGameScreen::levelNumber Could not get level number! \n");
+        throw CException(-1, "CInGameScreen::sendStats Could not get level number! \n");
     return level;
 }
 
@@ -41,7 +41,7 @@ SPlayerStats playerStats()
 {
     SPlayerStats stats;
     if (!CGameStateManager::getInstance()->m_dataStore.get<SPlayerStats>("player_stats", stats))
-        throw CException(-1, "CInGameScreen::playerStats Could not get player stats! \n");
+        throw CException(-1, "CInGameScreen::sendStats Could not get player stats! \n");
     return stats;
 }
 

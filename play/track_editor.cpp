@@ -129,11 +129,11 @@ void CTrackEditor::undoDelete(const Command& command)
     unsigned id = 0;
     unsigned segment = 0;
     if (!command.data.get<unsigned>("id", id) || !command.data.get<unsigned>("segment", segment))
-        throw CException(-1, "CTrackEditor::undoDelete DELETE Command data invalid\n");
+        throw CException(-1, "CTrackEditor::undo DELETE Command data invalid\n");
     if (CEntity* entity = m_world->getEntity(id)) {
         auto* track = dynamic_cast<CTrack*>(entity);
         if (track == nullptr)
-            throw CException(-1, "CTrackEditor::undoDelete DELETE Entity %d not a track\n", id);
+            throw CException(-1, "CTrackEditor::undo DELETE Entity %d not a track\n", id);
         track->setDeletedSegment(segment, false);
         return;
     }

@@ -66,7 +66,7 @@ CWidget* CTutorialScreen::sibling(const std::string& name) const
 {
     CWidget* w = parent()->getWidget(name);
     if (w == nullptr)
-        throw CException(-13, "CTutorialScreen::sibling Could not find widget %s \n", name.c_str());
+        throw CException(-13, "CWidget::tryGetWidget Could not find widget %s \n", name.c_str());
     return w;
 }
 

@@ -190,13 +190,13 @@ void CPlayerScreen::start()
 
 void CPlayerScreen::getPlayerStats(Zarvoline::SPlayerStats& stats)
 {
-    CLogger::log(1, "CPlayerScreen::getPlayerStats unlocked_levels = %u \n", stats.unlocked_levels);
+    CLogger::log(1, "CPlayerScreen::getPlayerStats unlocked_levels = %d    \n", stats.unlocked_levels);
     CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     KSStatsClient::CMGServerIface* link = nullptr;
     const bool linked = store.get<KSStatsClient::CMGServerIface*>("mg_server_iface", link);
     const bool known = store.get<Zarvoline::SPlayerStats>("player_stats", stats);
     if (!known && !linked)
-        throw CException(-1, "CPlayerScreen::getPlayerStats Could not get server interface\n");
+        throw CException(-1, "CInGameScreen::sendStats Could not get server interface\n");
     // The player of the current link on every visit: one kept from an
     // earlier link may be gone.
     store.set<const KSStatsClient::CPlayerInfo*>("player_info", link != nullptr ? link->getPlayerInfo() : nullptr);

@@ -8,7 +8,7 @@
 #include "worldfiles/player_stats.h"
 
 CStatsScreen::CStatsScreen()
-    : CMenuScreen("/gui/stats.xml", "CStatsScreen::loadResources Could not load main widget !\n", EEK_LEAVE_TO,
+    : CMenuScreen("/gui/stats.xml", "CPlayerScreen::loadResources Could not load main widget !\n", EEK_LEAVE_TO,
                   "PLAYER")
 {
 }
@@ -23,10 +23,10 @@ void CStatsScreen::start()
 {
     CMenuScreen::start();
     Zarvoline::SPlayerStats stats;
-    CLogger::log(1, "CStatsScreen::start unlocked_levels = %u \n", stats.unlocked_levels);
+    CLogger::log(1, "player_Stats.unlocked_levels = %d    \n", stats.unlocked_levels);
     if (!CGameStateManager::getInstance()->m_dataStore.get<Zarvoline::SPlayerStats>("player_stats", stats))
-        throw CException(-1, "CStatsScreen::start Could not get player stats! \n");
-    CLogger::log(1, "CStatsScreen::start unlocked_levels = %u \n", stats.unlocked_levels);
+        throw CException(-1, "CInGameScreen::sendStats Could not get player stats! \n");
+    CLogger::log(1, "player_Stats.unlocked_levels = %d    \n", stats.unlocked_levels);
     if (m_root == nullptr)
         return;
     m_root->tryGetWidget<CLabel>("stat1Value")->setText(std::to_string(stats.num_games));

@@ -19,7 +19,7 @@ CParticle::CParticle(CWorld* world, const SParticleParms* parms)
     if (m_body)
         CPhysWorld::setVelocity(m_body, b2Vec2(parms->velocityX, parms->velocityY), parms->angularVelocity);
     ++st_totalParticles;
-    CLogger::log(3, "CParticle::CParticle totalParticles %d \n", st_totalParticles);
+    CLogger::log(3, "CParticle::totalParticles %d \n", st_totalParticles);
 }
 
 CParticle::~CParticle()

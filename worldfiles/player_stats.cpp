@@ -40,7 +40,7 @@ int getScoreInt(const KSStatsClient::CScore& score, std::string name)
 {
     KSStatsClient::CScore::const_iterator value = score.findByIndicatorName(name);
     if (value == score.end())
-        throw CException(-1, "Zarvoline::getScoreInt integer %s does not exist\n", name.c_str());
+        throw CException(-1, "Stats::getScoreInt integer %s does not exist\n", name.c_str());
     return value->getValueInteger();
 }
 

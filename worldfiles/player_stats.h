@@ -78,7 +78,7 @@ struct SPlayerStats {
 };
 
 // The integer member of the first value under that name; CException -1
-// "Zarvoline::getScoreInt integer %s does not exist\n" when there is none.
+// "Stats::getScoreInt integer %s does not exist\n" when there is none.
 int getScoreInt(const KSStatsClient::CScore& score, std::string name);
 
 } // namespace Zarvoline

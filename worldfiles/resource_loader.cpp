@@ -200,7 +200,7 @@ void ResourceLoader::saveWorld(CWorld* world, std::string unused, std::string pa
 
     QVX::FsManager* files = QVX::FsManager::getInstance();
     if (!files->writeString(path.c_str(), text.str()))
-        throw CException(-13, "ResourceLoader::saveWorld Error saving world to %s (%s) \n", path.c_str(),
+        throw CException(-13, "ResourceLoader::saveEntity Error saving world to %s (%s) \n", path.c_str(),
                          files->getError());
 }
 

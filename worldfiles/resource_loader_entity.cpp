@@ -76,7 +76,7 @@ std::unique_ptr<SEntityParms> ResourceLoader::loadEntityParms(TiXmlElement* elem
         parms->circles.push_back(circle);
         parms->spriteFile = POINT_SPRITE;
     } else {
-        throw CException(-1, "ResourceLoader::loadEntityParms Uknow entity type : %s\n", name.c_str());
+        throw CException(-1, "ResourceLoader::LoadEntity Uknow entity type : %s\n", name.c_str());
     }
 
     TiXmlElement* position = CResourceLoader::queryChildElement(element, "position", "", "", false);

@@ -208,13 +208,13 @@ TEST_F(KSCStartUp, AScreenImageThatDoesNotDecodeFailsTheScreensLoading)
     const std::string whole = st_home->read(panel);
     ASSERT_NE("", whole);
     st_home->write(panel, zvtest::cutPng(whole));
-    EXPECT_EQ("-13 COGLImage::COGLImage Could not load image " + panel + " \n",
+    EXPECT_EQ("-13 COGLImage:: Could not load image " + panel + " \n",
               zvtest::thrownException([manager] { manager->setCurrentState("OPTIONS"); }));
     EXPECT_EQ(manager->getState("SPLASH"), manager->getCurrentState());
     EXPECT_TRUE(st_game->run(16));
     st_game->paint(nullptr);
     std::remove(st_home->file(panel).c_str());
-    const std::string missing = "-13 COGLImage::COGLImage Could not load image " + panel + " reason ";
+    const std::string missing = "-13 COGLImage:: Could not load image " + panel + " reason ";
     EXPECT_EQ(missing,
               zvtest::thrownException([manager] { manager->setCurrentState("OPTIONS"); }).substr(0, missing.size()));
 }

@@ -204,7 +204,7 @@ TEST_F(GuiFile, TheTestScreenBuildsEveryElementWithItsAttributes)
                      "pieza", "pieza_movida", "pieza_oculta", "rejilla", "titulo", "visor"}),
               root->getNames());
     EXPECT_EQ(nullptr, root->getWidgetRecursive("oculto_en_desconocido"));
-    EXPECT_NE(std::string::npos, log.find("CResourceLoader::loadDocument Error cargando gui/no_existe.xml")) << log;
+    EXPECT_NE(std::string::npos, log.find("CResourceLoader::Error cargando gui/no_existe.xml")) << log;
     EXPECT_EQ(1, st_visorCalls);
     CWidget* visor = child<CWidget>(root.get(), "visor");
     EXPECT_EQ("50,600 30x30", geom(visor));
@@ -333,7 +333,7 @@ TEST_F(GuiFile, TheTestScreenBuildsEveryElementWithItsAttributes)
     EXPECT_EQ(0u, pieza->getCurrentFrame());
     // The second "giro" of the included file is logged once per inclusion.
     const std::string duplicate =
-        "CResourceLoader::addAnimNode Se ha intentado añadir la animación 'giro' al DataStore del widget 'pieza' \n";
+        "CResourceLoader::Se ha intentado añadir la animación 'giro' al DataStore del widget 'pieza' \n";
     size_t found = 0;
     for (size_t at = log.find(duplicate); at != std::string::npos; at = log.find(duplicate, at + 1))
         ++found;
@@ -444,9 +444,7 @@ const std::string SLIDER = "<widget name='scroll_slider' w='1' h='1'>" + std::st
 
 TEST_F(GuiFile, BrokenElementsFailTheWholeBuildWithTheirMessages)
 {
-    const std::string attr = "-13 CResourceLoader::readStringAttribute Atributo ";
-    const std::string number = "-13 CResourceLoader::readFloatAttribute Atributo ";
-    const std::string integer = "-13 CResourceLoader::readIntAttribute Atributo ";
+    const std::string attr = "-13 CResourceLoader::queryAttribute Atributo ";
     struct {
         std::string xml;
         std::string expected;
@@ -469,22 +467,20 @@ TEST_F(GuiFile, BrokenElementsFailTheWholeBuildWithTheirMessages)
         {"<scroll w='1' h='1'/>", "-13 XMLWidget: Intento de crear  scroller sin nombre\n"},
         {"<void name='v' h='1'/>", "-13 XMLWidget: Falta el parametro w en el void v\n"},
         // The five parts of a scroll, checked in order before any is built.
-        {scrollWith(""),
-         "-13 CResourceLoader::createScrollNode Scroller(s) falta un boton con nombre 'scroll_button_up' \n"},
+        {scrollWith(""), "-13 CResourceLoader::Scroller(s) falta un boton con nombre 'scroll_button_up' \n"},
         {scrollWith("<widget name='scroll_button_up' w='1' h='1'/>" + DOWN),
-         "-13 CResourceLoader::createScrollNode Scroller(s) falta un boton con nombre 'scroll_button_up' \n"},
-        {scrollWith(UP + CONT),
-         "-13 CResourceLoader::createScrollNode Scroller(s) falta un boton con nombre 'scroll_button_down' \n"},
+         "-13 CResourceLoader::Scroller(s) falta un boton con nombre 'scroll_button_up' \n"},
+        {scrollWith(UP + CONT), "-13 CResourceLoader::Scroller(s) falta un boton con nombre 'scroll_button_down' \n"},
         {scrollWith(UP + DOWN + BG + SLIDER),
-         "-13 CResourceLoader::createScrollNode Scroller(s) falta un widget con nombre 'widget_cont' \n"},
+         "-13 CResourceLoader::Scroller(s) falta un widget con nombre 'widget_cont' \n"},
         {scrollWith(UP + DOWN + CONT + SLIDER),
-         "-13 CResourceLoader::createScrollNode Scroller(s) falta un widget con nombre 'scroll_bg' \n"},
+         "-13 CResourceLoader::Scroller(s) falta un widget con nombre 'scroll_bg' \n"},
         {scrollWith(UP + DOWN + CONT + BG),
-         "-13 CResourceLoader::createScrollNode Scroller(s) falta un widget con nombre 'scroll_slider' \n"},
+         "-13 CResourceLoader::Scroller(s) falta un widget con nombre 'scroll_slider' \n"},
         {scrollWith(UP + DOWN + "<nada name='widget_cont'/>" + BG + SLIDER),
-         "-13 CResourceLoader::createScrollNode Scroller(s) Error leyendo el widget_con' \n"},
+         "-13 CResourceLoader::Scroller(s) Error leyendo el widget_con' \n"},
         {scrollWith(UP + DOWN + CONT + BG + "<nada name='scroll_slider'/>"),
-         "-13 CResourceLoader::createScrollNode Scroller(s) Error leyendo el slider \n"},
+         "-13 CResourceLoader::Scroller(s) Error leyendo el slider \n"},
         // A background of an unknown kind is reported by the scroll widget itself.
         {scrollWith(UP + DOWN + CONT + "<nada name='scroll_bg'/>" + SLIDER),
          "-13 CScrollWidget::setupWidgets Could not find scrollbg \n"},
@@ -492,9 +488,9 @@ TEST_F(GuiFile, BrokenElementsFailTheWholeBuildWithTheirMessages)
         {"<void name='v' w='1' h='1'><param value='1'/></void>", attr + "name obligatorio en el elemento param \n"},
         {"<void name='v' w='1' h='1'><param name='p'/></void>", attr + "value obligatorio en el elemento param \n"},
         {"<void name='v' w='1' h='1'><param name='p' type='float' value='uno'/></void>",
-         number + "flotante value obligatorio en el elemento param \n"},
+         attr + "flotante value obligatorio en el elemento param \n"},
         {"<void name='v' w='1' h='1'><param name='p' type='int'/></void>",
-         integer + "entero value obligatorio en el elemento param \n"},
+         attr + "entero value obligatorio en el elemento param \n"},
         // Animations.
         {"<void name='v' w='1' h='1'><anim type='alpha'/></void>",
          "-13 XMLWidget: Falta el parámetro 'name' de la animacion\n"},
@@ -647,7 +643,7 @@ TEST_F(GuiFile, FilesThatIncludeThemselvesAreRefusedOnceNested)
 TEST_F(GuiFile, FilesAndDocumentsWithoutARootBuildNothing)
 {
     EXPECT_FALSE(buildFile("gui/none.xml"));
-    EXPECT_EQ(0u, log.find("CResourceLoader::loadDocument Error cargando gui/none.xml")) << log;
+    EXPECT_EQ(0u, log.find("CResourceLoader::Error cargando gui/none.xml")) << log;
 
     TiXmlDocument document;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));

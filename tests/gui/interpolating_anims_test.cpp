@@ -166,7 +166,7 @@ TEST_F(InterpolatingAnims, OscillationWithoutATargetThrows)
         ADD_FAILURE();
     } catch (const CException& e) {
         EXPECT_EQ(e.obtenerCodigo(), -13);
-        EXPECT_STREQ(e.what(), "COscilAnim::COscilAnim No target widget !\n");
+        EXPECT_STREQ(e.what(), "COscilAnim:: No target widget !\n");
     }
     EXPECT_EQ(IAnimation::st_currentUid, next + 1) << "the uid is not given back";
 }

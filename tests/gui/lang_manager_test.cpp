@@ -129,15 +129,14 @@ TEST_F(LangManager, SkipsFilesThatDoNotReadOrParse)
     setup();
     EXPECT_EQ((Names{"es"}), manager->getLanguagesByIso());
     EXPECT_EQ("k-es", manager->getText("k"));
-    EXPECT_NE(std::string::npos,
-              log.find("CLangManager::loadLang Error cargando lang_a_bad.xml(3,1) : Error reading end tag. \n"));
-    EXPECT_NE(std::string::npos, log.find("CLangManager::loadLang Error cargando lang_b_empty.xml("));
+    EXPECT_NE(std::string::npos, log.find("Error cargando lang_a_bad.xml(3,1) : Error reading end tag.\n"));
+    EXPECT_NE(std::string::npos, log.find("Error cargando lang_b_empty.xml("));
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(manager->loadLang("lang_missing.xml"));
     log = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, log.find("CLangManager::loadLang error cargando lang_missing.xml : "));
-    EXPECT_NE(std::string::npos, log.find("CLangManager::loadLang Error cargando lang_missing.xml(1,1) :  \n"));
+    EXPECT_NE(std::string::npos, log.find("Error cargando lang_missing.xml(1,1) : \n"));
     EXPECT_TRUE(manager->loadLang("lang_d_none.xml"));
     EXPECT_EQ("es", manager->getLanguageIso());
 }

@@ -128,9 +128,7 @@ TEST(AttributeReaders, RequiredAttributesThatAreMissingOrNotNumbersThrow)
     Document document = parse(ATTRIBUTES);
     TiXmlElement* e = document->RootElement();
     using R = CResourceLoader;
-    const std::string text = "-13 CResourceLoader::readStringAttribute Atributo ";
-    const std::string number = "-13 CResourceLoader::readFloatAttribute Atributo ";
-    const std::string integer = "-13 CResourceLoader::readIntAttribute Atributo ";
+    const std::string text = "-13 CResourceLoader::queryAttribute Atributo ";
 
     struct {
         std::function<void()> read;
@@ -139,27 +137,24 @@ TEST(AttributeReaders, RequiredAttributesThatAreMissingOrNotNumbersThrow)
         {[&] { R::queryStringAttribute<std::string>(e, "none", "", false); },
          text + "none obligatorio en el elemento e \n"},
         {[&] { R::queryFloatAttribute<float>(e, "none", 0, false); },
-         number + "flotante none obligatorio en el elemento e \n"},
+         text + "flotante none obligatorio en el elemento e \n"},
         {[&] { R::queryFloatAttribute<float>(e, "word", 0, false); },
-         number + "flotante word obligatorio en el elemento e \n"},
+         text + "flotante word obligatorio en el elemento e \n"},
         {[&] { R::queryFloatAttribute<int>(e, "huge", 0, false); },
-         number + "flotante huge obligatorio en el elemento e \n"},
+         text + "flotante huge obligatorio en el elemento e \n"},
         {[&] { R::queryFloatAttribute<float>(e, "nan", 0, false); },
-         number + "flotante nan obligatorio en el elemento e \n"},
-        {[&] { R::queryIntAttribute<int>(e, "none", 0, false); },
-         integer + "entero none obligatorio en el elemento e \n"},
-        {[&] { R::queryIntAttribute<int>(e, "word", 0, false); },
-         integer + "entero word obligatorio en el elemento e \n"},
-        {[&] { R::queryIntAttribute<int>(e, "big", 0, false); },
-         integer + "entero big obligatorio en el elemento e \n"},
+         text + "flotante nan obligatorio en el elemento e \n"},
+        {[&] { R::queryIntAttribute<int>(e, "none", 0, false); }, text + "entero none obligatorio en el elemento e \n"},
+        {[&] { R::queryIntAttribute<int>(e, "word", 0, false); }, text + "entero word obligatorio en el elemento e \n"},
+        {[&] { R::queryIntAttribute<int>(e, "big", 0, false); }, text + "entero big obligatorio en el elemento e \n"},
         {[&] { R::queryIntAttribute<unsigned int>(e, "s", 0, false); },
-         integer + "entero s obligatorio en el elemento e \n"},
+         text + "entero s obligatorio en el elemento e \n"},
         // The bool reader fails as the string reader does.
         {[&] { R::queryBoolAttribute(e, "none", true, false); }, text + "none obligatorio en el elemento e \n"},
         {[&] { R::queryStringAttribute<std::string>(nullptr, "s", "", false); },
          text + "s obligatorio en el elemento (null) \n"},
         {[&] { R::queryIntAttribute<int>(nullptr, "i", 0, false); },
-         integer + "entero i obligatorio en el elemento (null) \n"},
+         text + "entero i obligatorio en el elemento (null) \n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, thrownException(c.read));
@@ -252,14 +247,14 @@ TEST_F(ResourceLoader, ACachedFileIsParsedOncePerRunUntilTheCacheIsCleared)
 TEST_F(ResourceLoader, AFileThatCannotBeReadOrParsedIsLoggedAndNotCached)
 {
     EXPECT_EQ(nullptr, load("gui/none.xml", true));
-    EXPECT_EQ(0u, log.find("CResourceLoader::loadDocument Error cargando gui/none.xml ")) << log;
-    const std::string parseLine = " \nCResourceLoader::loadDocument Error cargando gui/none.xml(1,1) :  \n";
+    EXPECT_EQ(0u, log.find("CResourceLoader::Error cargando gui/none.xml ")) << log;
+    const std::string parseLine = " \nError cargando gui/none.xml(1,1) :  \n";
     ASSERT_GT(log.size(), parseLine.size());
     EXPECT_EQ(parseLine, log.substr(log.size() - parseLine.size())) << log;
 
     home.write("gui/bad.xml", "<a></b>");
     EXPECT_EQ(nullptr, load("gui/bad.xml", true));
-    EXPECT_EQ("CResourceLoader::loadDocument Error cargando gui/bad.xml(1,4) : Error reading end tag. \n", log);
+    EXPECT_EQ("Error cargando gui/bad.xml(1,4) : Error reading end tag. \n", log);
 
     home.write("gui/bad.xml", "<a/>");
     home.write("gui/none.xml", "<b/>");
@@ -273,18 +268,13 @@ TEST(DocumentFromString, ErrorsAreLoggedWithTheirPosition)
         const char* text;
         std::string log;
     } cases[] = {
-        {"", "CResourceLoader::loadDocumentFromString Error cargando XML de cadena (0,0) : Error document empty. \n"},
-        {nullptr,
-         "CResourceLoader::loadDocumentFromString Error cargando XML de cadena (0,0) : Error document empty. \n"},
-        {"<a>", "CResourceLoader::loadDocumentFromString Error cargando XML de cadena (0,0) : Error reading Element "
-                "value. \n"},
-        {"<a>\n <b></c></a>",
-         "CResourceLoader::loadDocumentFromString Error cargando XML de cadena (2,5) : Error reading end tag. \n"},
-        {"<a x='1' x='2'/>",
-         "CResourceLoader::loadDocumentFromString Error cargando XML de cadena (1,10) : Error parsing Element. \n"},
+        {"", "Error cargando XML de cadena (0,0) : Error document empty. \n"},
+        {nullptr, "Error cargando XML de cadena (0,0) : Error document empty. \n"},
+        {"<a>", "Error cargando XML de cadena (0,0) : Error reading Element value. \n"},
+        {"<a>\n <b></c></a>", "Error cargando XML de cadena (2,5) : Error reading end tag. \n"},
+        {"<a x='1' x='2'/>", "Error cargando XML de cadena (1,10) : Error parsing Element. \n"},
         // A UTF-8 text that ends inside a character.
-        {"\xEF\xBB\xBF<a>x\xC3", "CResourceLoader::loadDocumentFromString Error cargando XML de cadena (0,0) : Error "
-                                 "reading Element value. \n"},
+        {"\xEF\xBB\xBF<a>x\xC3", "Error cargando XML de cadena (0,0) : Error reading Element value. \n"},
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStderr();
@@ -316,8 +306,8 @@ TEST(DocumentFromString, ElementsNestedTooDeeplyAreRefusedWithoutOverflowingTheS
         Document document(CResourceLoader::loadDocumentFromString(nested(levels).c_str()));
         std::string log = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(document);
-        EXPECT_EQ("CResourceLoader::loadDocumentFromString Error cargando XML de cadena (1," +
-                      std::to_string(3 * limit + 1) + ") : Elements nested deeper than 1000 levels \n",
+        EXPECT_EQ("Error cargando XML de cadena (1," + std::to_string(3 * limit + 1) +
+                      ") : Elements nested deeper than 1000 levels \n",
                   log);
     }
     // Self-closing look-alikes in attribute values do not hide depth.
@@ -453,7 +443,7 @@ TEST_F(ResourceLoader, CommonDataFailuresNameTheKindAndTheWidget)
         {"<w name='n' w='1' h='1'><framesprite/></w>", "widget",
          "-13 CFrameSprite::XMLAttribFrameSprite Could not find 'img' property\n"},
         {"<w name='n' w='1' h='1'><framesprite img='none.png'><frame w='1'/></framesprite></w>", "widget",
-         "-13 COGLImage::COGLImage Could not load image none.png reason "},
+         "-13 COGLImage:: Could not load image none.png reason "},
         {"<w name='n' w='1' h='1'><file-framesprite src='noimg.xml'/></w>", "widget",
          "-13 CFrameSprite::XMLAttribFrameSprite Could not find 'img' property\n"},
         {"<w name='n' w='1' h='1'><file-framesprite src='broken.xml'/></w>", "widget",

@@ -111,7 +111,7 @@ TEST_F(TextAnims, ProgressWithoutATargetThrows)
         ADD_FAILURE();
     } catch (const CException& e) {
         EXPECT_EQ(e.obtenerCodigo(), -1);
-        EXPECT_STREQ(e.what(), "CProgressAnim::CProgressAnim Target is null\n");
+        EXPECT_STREQ(e.what(), "CProgressAni Target is null\n");
     }
 }
 

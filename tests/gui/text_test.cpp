@@ -109,7 +109,7 @@ TEST(Text, AnImageWithoutSourceThrowsAndKeepsWhatWasLaidOut)
         ADD_FAILURE() << "no exception";
     } catch (const CException& e) {
         EXPECT_EQ(-13, e.obtenerCodigo());
-        EXPECT_STREQ("CResourceLoader::readStringAttribute Atributo src obligatorio en el elemento img \n",
+        EXPECT_STREQ("CResourceLoader::queryAttribute Atributo src obligatorio en el elemento img \n",
                      e.obtenerDescripcion());
     }
 

@@ -223,7 +223,7 @@ TEST_F(FrameSprite, BadFilesFailWithTheirMessages)
     EXPECT_EQ("-1 CFrameSprite::cargaXML Error cargando XML(2,3) Error reading end tag. \n",
               loadError("<framesprite img=\"sheet.png\">\n  </frame>"));
     std::string missingImage = loadError("<framesprite img=\"nope.png\"/>");
-    EXPECT_EQ(0u, missingImage.find("-13 COGLImage::COGLImage Could not load image nope.png reason ")) << missingImage;
+    EXPECT_EQ(0u, missingImage.find("-13 COGLImage:: Could not load image nope.png reason ")) << missingImage;
 
     CFrameSprite sprite;
     EXPECT_FALSE(sprite.cargaXML("", "absent.xml"));

@@ -267,8 +267,7 @@ TEST(FsManager, EmbeddedFilesComeFirstAndAreCachedOnce)
     EXPECT_EQ("", out);
     EXPECT_EQ(nullptr, files->open("embedded/wrong.xml", 0));
     std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos,
-              log.find("FsManager::getFromEmbedCache Error uncompressing embed size 12 expected 20 \n"));
+    EXPECT_NE(std::string::npos, log.find("FsManager::readString Error uncompressing embed size 12 expected 20 \n"));
 
     char* first = files->getFromEmbedCache(list[0]);
     EXPECT_EQ(first, files->getFromEmbedCache(list[0]));

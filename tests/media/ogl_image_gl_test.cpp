@@ -346,7 +346,7 @@ TEST_F(Texture, APngIsDecodedWhenFirstUsed)
     std::fill(zeroed.begin() + 40, zeroed.end(), '\0');
     for (const std::string& broken : {zvtest::cutPng(png), zeroed}) {
         home.write("broken.png", broken);
-        EXPECT_EQ("-13 COGLImage::COGLImage Could not load image broken.png \n",
+        EXPECT_EQ("-13 COGLImage:: Could not load image broken.png \n",
                   zvtest::thrownException([] { COGLImage("broken.png", true); }));
     }
 
@@ -363,7 +363,7 @@ TEST_F(Texture, APngIsDecodedWhenFirstUsed)
               }));
     const std::string log = testing::internal::GetCapturedStderr();
     // After libpng's own line, once.
-    const std::string said = "COGLImage::decode Could not load image bad.png, drawn as nothing \n";
+    const std::string said = "COGLImage:: Could not load image bad.png, drawn as nothing \n";
     EXPECT_EQ(log.size() - said.size(), log.find(said)) << log;
     EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(320, 320));
     EXPECT_EQ(-1, bad.getTexture());
@@ -409,7 +409,7 @@ TEST_F(Texture, LoadFailuresSayWhichFileAndWhy)
     } catch (const CException& e) {
         EXPECT_EQ(-13, e.obtenerCodigo());
         std::string text = e.obtenerDescripcion();
-        std::string start = "COGLImage::COGLImage Could not load image missing.png reason ";
+        std::string start = "COGLImage:: Could not load image missing.png reason ";
         EXPECT_EQ(start, text.substr(0, start.size()));
         EXPECT_GT(text.size(), start.size()) << "no reason given";
     }
@@ -418,7 +418,7 @@ TEST_F(Texture, LoadFailuresSayWhichFileAndWhy)
         FAIL();
     } catch (const CException& e) {
         EXPECT_EQ(-13, e.obtenerCodigo());
-        EXPECT_STREQ("COGLImage::decode Could not load image broken.png \n", e.obtenerDescripcion());
+        EXPECT_STREQ("COGLImage:: Could not load image broken.png \n", e.obtenerDescripcion());
     }
     try {
         COGLImage image(static_cast<SDL_Surface*>(nullptr), true);

@@ -168,8 +168,8 @@ TEST_F(SoundTest, UnloadableFilesGiveReadableErrors)
         const char* file;
         const char* prefix;
     } tracks[] = {
-        {"musica/100%s%n.mp3", "CAudio::CAudio Could not open file musica/100%s%n.mp3 "},
-        {"musica/bad.mp3", "CAudio::CAudio Could not open file musica/bad.mp3 "},
+        {"musica/100%s%n.mp3", "Could not open file musica/100%s%n.mp3 "},
+        {"musica/bad.mp3", "Could not open file musica/bad.mp3 "},
     };
     for (const auto& c : tracks) {
         try {

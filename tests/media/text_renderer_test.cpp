@@ -83,7 +83,7 @@ TEST_F(TextRenderer, FontsThatCannotBeLoadedAreLoggedWithTheirReason)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(text->addFont("bad", "fuentes/none.ttf", 16));
     std::string missing = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(0u, missing.find("CTextRenderer::openFile Could not open font file fuentes/none.ttf \n")) << missing;
+    EXPECT_EQ(0u, missing.find("CTextRenderer::addFont Could not open font file fuentes/none.ttf \n")) << missing;
     EXPECT_NE(std::string::npos, missing.find("reason: ")) << missing;
 
     testing::internal::CaptureStderr();

@@ -714,7 +714,7 @@ TEST_F(WorldViewTest, RecordsWithoutTheirKeysThrowAndStayAtTheFront)
         FAIL();
     } catch (const CException& e) {
         EXPECT_EQ(-1, e.obtenerCodigo());
-        EXPECT_EQ("CTrackEditor::undoDelete DELETE Entity " + std::to_string(rock->getUid()) + " not a track\n",
+        EXPECT_EQ("CTrackEditor::undo DELETE Entity " + std::to_string(rock->getUid()) + " not a track\n",
                   std::string(e.what()));
     }
     front.data.erase("segment");
@@ -722,7 +722,7 @@ TEST_F(WorldViewTest, RecordsWithoutTheirKeysThrowAndStayAtTheFront)
         view->undo();
         FAIL();
     } catch (const CException& e) {
-        EXPECT_STREQ("CTrackEditor::undoDelete DELETE Command data invalid\n", e.what());
+        EXPECT_STREQ("CTrackEditor::undo DELETE Command data invalid\n", e.what());
     }
     front.type = CWorldView::CMD_DRAW_ACCEL;
     front.data.erase("id");

@@ -658,7 +658,7 @@ TEST_F(PlayerScreenTest, WithoutTheServerKeyTheStatisticsCannotBeObtained)
         ADD_FAILURE() << "nothing thrown";
     } catch (const CException& e) {
         EXPECT_EQ(-1, e.obtenerCodigo());
-        EXPECT_STREQ("CPlayerScreen::getPlayerStats Could not get server interface\n", e.obtenerDescripcion());
+        EXPECT_STREQ("CInGameScreen::sendStats Could not get server interface\n", e.obtenerDescripcion());
     }
 }
 
@@ -739,7 +739,7 @@ TEST_F(StatsScreenTest, ShowsTheFiveFiguresOfTheRecordAndLeavesForThePlayer)
         ADD_FAILURE() << "nothing thrown";
     } catch (const CException& e) {
         EXPECT_EQ(-1, e.obtenerCodigo());
-        EXPECT_STREQ("CStatsScreen::start Could not get player stats! \n", e.obtenerDescripcion());
+        EXPECT_STREQ("CInGameScreen::sendStats Could not get player stats! \n", e.obtenerDescripcion());
     }
 
     store.set<SPlayerStats>("player_stats", record);

@@ -50,7 +50,7 @@ const std::vector<SScreenCase>& screenCases()
         {"stats",
          [] { return new CStatsScreen(); },
          {"homedir"},
-         "CStatsScreen::loadResources Could not load main widget !\n"},
+         "CPlayerScreen::loadResources Could not load main widget !\n"},
         {"loading",
          [] { return new CLoadingScreen(); },
          {},

@@ -207,6 +207,6 @@ TEST_F(RideGL, AnEntityWhoseImageDoesNotDecodeHasNoSpriteAndTheRideGoesOn)
     ASSERT_NE(std::string::npos, said) << log;
     EXPECT_EQ(std::string::npos, log.find("imagenes/rota.xml", said + 1)) << log;
     EXPECT_NE(std::string::npos,
-              log.find("its entities have no sprite: COGLImage::COGLImage Could not load image imagenes/rota.png \n"))
+              log.find("its entities have no sprite: COGLImage:: Could not load image imagenes/rota.png \n"))
         << log;
 }

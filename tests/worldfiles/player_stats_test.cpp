@@ -275,7 +275,7 @@ TEST(SPlayerStats, ConstructionFromAScore)
             ADD_FAILURE() << key;
         } catch (const CException& e) {
             EXPECT_EQ(-1, e.obtenerCodigo());
-            EXPECT_EQ(std::string("Zarvoline::getScoreInt integer ") + key + " does not exist\n", e.what());
+            EXPECT_EQ(std::string("Stats::getScoreInt integer ") + key + " does not exist\n", e.what());
         }
     }
 }

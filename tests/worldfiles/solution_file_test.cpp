@@ -207,7 +207,7 @@ TEST_F(SolutionFile, MalformedFilesAddNothing)
     addTrack<Zarvoline::STrackParms>(*world, {b2Vec2(1.0f, 1.0f), b2Vec2(50.0f, 1.0f)});
     const std::string good =
         "<track" + point(0, 0) + "><p" + point(10, 10) + " /><p" + point(90, 10) + " /><deleted/></track>";
-    const std::string integer = "-13 CResourceLoader::readIntAttribute Atributo entero ";
+    const std::string integer = "-13 CResourceLoader::queryAttribute Atributo entero ";
     auto notFinite = [](const char* element) {
         return std::string("-13 ResourceLoader::readPoint A coordinate is not a finite number in the element ") +
                element + " of level3.save \n";

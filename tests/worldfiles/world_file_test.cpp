@@ -194,7 +194,7 @@ TEST_F(WorldFile, MalformedWorldsThrowTheirCodeAndText)
         return "-13 " + text.replace(text.find("%s"), 2, name);
     };
     auto floatMissing = [](const std::string& attr, const std::string& element) {
-        return "-13 CResourceLoader::readFloatAttribute Atributo flotante " + attr + " obligatorio en el elemento " +
+        return "-13 CResourceLoader::queryAttribute Atributo flotante " + attr + " obligatorio en el elemento " +
                element + " \n";
     };
     auto refused = [](const std::string& where, const std::string& what, const std::string& element) {
@@ -230,7 +230,7 @@ TEST_F(WorldFile, MalformedWorldsThrowTheirCodeAndText)
         {zvtest::worldText(points, "", "<options><size h=\"1\" /></options>"), floatMissing("w", "size")},
         {withSimulation("<simulation time_factor=\"fast\" />"), floatMissing("time_factor", "simulation")},
         {withPassenger("<passenger limit=\"1\" />"),
-         "-13 CResourceLoader::readStringAttribute Atributo type obligatorio en el elemento passenger \n"},
+         "-13 CResourceLoader::queryAttribute Atributo type obligatorio en el elemento passenger \n"},
         {withPassenger("<passenger type=\"slow\" />"), floatMissing("limit", "passenger")},
         {withPassenger("<passenger type=\"Speedy\" limit=\"1\" />"),
          "-13 ResourceLoader::parseWorldPassengers Unknown passenger type: Speedy \n"},
@@ -255,8 +255,8 @@ TEST_F(WorldFile, MalformedWorldsThrowTheirCodeAndText)
                            "<randompass><passenger type=\"mistery\" limit=\"0\" /></randompass>"),
          refused("parseWorldPassengers", "A mistery passenger needs a limit above 0", "passenger")},
         // Entities.
-        {withEntity("<Start><position /></Start>"), "-1 ResourceLoader::loadEntityParms Uknow entity type : Start\n"},
-        {withEntity("<wall><position /></wall>"), "-1 ResourceLoader::loadEntityParms Uknow entity type : wall\n"},
+        {withEntity("<Start><position /></Start>"), "-1 ResourceLoader::LoadEntity Uknow entity type : Start\n"},
+        {withEntity("<wall><position /></wall>"), "-1 ResourceLoader::LoadEntity Uknow entity type : wall\n"},
         {withEntity("<obstacle><shapes/></obstacle>"), missing("position")},
         {withEntity("<obstacle><position /><shapes><box w=\"1\" /></shapes></obstacle>"), floatMissing("h", "box")},
         {withEntity("<obstacle><position /><shapes><circle x=\"1\" /></shapes></obstacle>"),
@@ -264,9 +264,9 @@ TEST_F(WorldFile, MalformedWorldsThrowTheirCodeAndText)
         {withEntity("<obstacle><position /><waypoints><point x=\"1\" y=\"1\" /></waypoints></obstacle>"),
          floatMissing("time", "point")},
         {withEntity("<obstacle><position /><sprite xscale=\"2\" /></obstacle>"),
-         "-13 CResourceLoader::readStringAttribute Atributo file obligatorio en el elemento sprite \n"},
+         "-13 CResourceLoader::queryAttribute Atributo file obligatorio en el elemento sprite \n"},
         {withEntity("<obstacle><position /><spawn times=\"2\" /></obstacle>"),
-         "-13 CResourceLoader::readStringAttribute Atributo file obligatorio en el elemento spawn \n"},
+         "-13 CResourceLoader::queryAttribute Atributo file obligatorio en el elemento spawn \n"},
         {withEntity("<obstacle><position /><waypoints><point x=\"1\" y=\"1\" time=\"0\" /></waypoints></obstacle>"),
          refused("parseEntityWaypoints", "A waypoint needs a time above 0", "point")},
         {withEntity("<obstacle><position /><waypoints><point x=\"1\" y=\"1\" time=\"-2\" /></waypoints></obstacle>"),
@@ -314,7 +314,7 @@ TEST_F(WorldFile, AFailureAfterTheWorldStandsDestroysItAndItsEntities)
     // Entities before the bad one were built; none of them survives (the
     // sanitizer build reports anything left behind).
     const unsigned before = Zarvoline::CEntity::st_currentUid;
-    EXPECT_EQ("-1 ResourceLoader::loadEntityParms Uknow entity type : bad\n",
+    EXPECT_EQ("-1 ResourceLoader::LoadEntity Uknow entity type : bad\n",
               failure(zvtest::worldText(std::string(zvtest::WORLD_POINTS) +
                                         "<obstacle><position x=\"5\" y=\"5\" /><shapes><circle radius=\"3\" "
                                         "density=\"1\" /></shapes></obstacle><bad/>")));
@@ -533,5 +533,5 @@ TEST_F(WorldFile, SaveFailureNamesThePath)
     CWorld world(params(zvtest::worldText()));
     home.write("taken", "x");
     const std::string thrown = zvtest::thrownException([&] { ResourceLoader::saveWorld(&world, "", "taken/w.xml"); });
-    EXPECT_EQ(0u, thrown.find("-13 ResourceLoader::saveWorld Error saving world to taken/w.xml (")) << thrown;
+    EXPECT_EQ(0u, thrown.find("-13 ResourceLoader::saveEntity Error saving world to taken/w.xml (")) << thrown;
 }
