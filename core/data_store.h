@@ -71,7 +71,7 @@ public:
             return false;
         const CParam<T>* typed = dynamic_cast<const CParam<T>*>(it->second.get());
         if (typed == nullptr)
-            throw CException(-1, "CDataStore::get: Invalid type for key %s: Expected %s, got %s", key.c_str(),
+            throw CException(-1, "CDataStore::get: Invalid type for key %s: Expected %s, got %s\n", key.c_str(),
                              it->second->getType(), typeid(T).name());
         out = typed->getValue();
         return true;

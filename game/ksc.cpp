@@ -1,5 +1,6 @@
 #include "game/ksc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -98,6 +99,9 @@ void CKSC::init(MiniGameLib::CInstalledMinigame* installed, KSStatsClient::CMGSe
     m_installed = installed;
     m_server = server;
     m_storeBefore = CGameStateManager::getInstance()->m_dataStore;
+    QVX::FsManager* files = QVX::FsManager::getInstance();
+    m_searchPathBefore = files->getSearchPath();
+    m_writePathBefore = files->getWritePath();
 
     CScreen* screen = CScreen::getInstance();
     CWidget::st_xScale = screen->getScaleX();
@@ -105,7 +109,6 @@ void CKSC::init(MiniGameLib::CInstalledMinigame* installed, KSStatsClient::CMGSe
     CLogger::log(3, "CKSC::init Screen scale %f %f \n", CWidget::st_xScale, CWidget::st_yScale);
 
     const std::string homeDir = installed->getHomeDir();
-    QVX::FsManager* files = QVX::FsManager::getInstance();
     files->addPath(homeDir.c_str(), 0);
     files->setWritePath(homeDir.c_str());
     if (!files->exists("savefiles") && !files->mkdir("savefiles"))
@@ -143,8 +146,10 @@ void CKSC::init(MiniGameLib::CInstalledMinigame* installed, KSStatsClient::CMGSe
     for (const auto& effect : SOUND_EFFECTS)
         m_sound->cargarSonido(effect[0], effect[1], m_volumeFx, CSonido::ED_ON_FIRST_PLAY);
     CTextRenderer* text = CTextRenderer::getInstance();
-    for (const SFont& font : FONTS)
-        text->addFont(font.name, font.file, font.size);
+    for (const SFont& font : FONTS) {
+        if (text->addFont(font.name, font.file, font.size))
+            m_fonts.push_back(font.name);
+    }
 
     m_stateManager->addState("IN_GAME", new CInGameScreen());
     m_stateManager->addState("MAIN_MENU", new CMainMenuScreen());
@@ -279,6 +284,19 @@ void CKSC::finalize()
     m_storeBefore = CDataStore();
     for (const char* kind : {"worldview", "gametoolbar"})
         CResourceLoader::st_elementHandlers.erase(kind);
+    // The fonts read from this home; then nothing of it is open, and its
+    // mounts (the home, a linked "stats.xml"'s folder) can go.
+    for (const std::string& font : m_fonts)
+        CTextRenderer::getInstance()->deleteFont(font);
+    m_fonts.clear();
+    QVX::FsManager* files = QVX::FsManager::getInstance();
+    for (const std::string& dir : files->getSearchPath()) {
+        const bool before =
+            std::find(m_searchPathBefore.begin(), m_searchPathBefore.end(), dir) != m_searchPathBefore.end();
+        if (!before && !files->removePath(dir.c_str()))
+            CLogger::log(0, "CKSC::finalize Could not unmount %s: %s \n", dir.c_str(), files->getError());
+    }
+    files->setWritePath(m_writePathBefore.empty() ? nullptr : m_writePathBefore.c_str());
     // Until the next init, run, paint and finalize touch nothing, least of
     // all the caller's record and link, which may be gone.
     m_stateManager = nullptr;

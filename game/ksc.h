@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/data_store.h"
 #include "platform/minigamelib/minigame_base.h"
@@ -35,10 +37,13 @@ public:
     // Tries once more to write a record whose save failed (without a host;
     // standard error names the file when that fails too), writes the two
     // volumes back into the options, shows the system cursor, finalises the
-    // states, clears the caches and deletes the sound manager. Then gives
-    // the program-wide data store back as init found it and drops the
-    // element kinds init registered, so that another session may follow;
-    // until then run, paint and finalize do nothing.
+    // states, clears the caches and deletes the sound manager (the sound
+    // library then calls nothing of it). Then undoes what init set up
+    // outside the object, so that another session, in another home, may
+    // follow and find nothing of this one: the program-wide data store and
+    // the file system's search path and write directory are given back as
+    // init found them, and the element kinds and fonts init registered are
+    // dropped. Until the next init, run, paint and finalize do nothing.
     void finalize() override;
     KSCommon::CMinigameID* getMinigameID() override;
 
@@ -60,6 +65,11 @@ private:
     std::unique_ptr<CNoSilence> m_sound;
     float m_volumeFx;
     float m_volumeMusic;
-    // The program-wide data store as init found it; finalize puts it back.
+    // The program-wide data store, search path and write directory as init
+    // found them; finalize puts them back.
     CDataStore m_storeBefore;
+    std::vector<std::string> m_searchPathBefore;
+    std::string m_writePathBefore;
+    // The fonts init registered; finalize deletes them.
+    std::vector<std::string> m_fonts;
 };

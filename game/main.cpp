@@ -62,19 +62,20 @@ void printUsage(std::FILE* to, const char* program)
                  "Plays Zarvoline from the game's home, the current directory.\n"
                  "Without KEY the player's options are read from and saved to %s there;\n"
                  "with KEY, to %s, encrypted with KEY.\n"
-                 "A KEY that begins with \"-\" is given after \"--\". With more than one\n"
-                 "argument there is no key.\n",
+                 "A KEY that begins with \"-\" is given after \"--\". With an empty KEY or\n"
+                 "more than one argument there is no key.\n",
                  program, program, PLAIN_OPTIONS_FILE, ENCRYPTED_OPTIONS_FILE);
     std::fflush(to);
 }
 
 enum ECommandLine { CL_PLAY, CL_HELP, CL_WRONG };
 
-// Exactly one non-empty argument is the options key; none, or more than one
-// (count says how many), gives no key. Before "--", an argument that begins
-// with "-" is an option, of which only -h and --help exist; after it, every
-// argument is one, so that a key may begin with "-".
-ECommandLine readCommandLine(int argc, char** argv, std::string& key, size_t& count)
+// Exactly one non-empty argument is the options key; none, an empty one,
+// or more than one (count says how many), gives no key. Before "--", an
+// argument that begins with "-" is an option, of which only -h and --help
+// exist (any other is CL_WRONG, named in wrong); after it, every argument
+// is one, so that a key may begin with "-".
+ECommandLine readCommandLine(int argc, char** argv, std::string& key, size_t& count, std::string& wrong)
 {
     std::vector<std::string> arguments;
     bool options = true;
@@ -85,6 +86,7 @@ ECommandLine readCommandLine(int argc, char** argv, std::string& key, size_t& co
         } else if (options && (arg == "-h" || arg == "--help")) {
             return CL_HELP;
         } else if (options && !arg.empty() && arg[0] == '-') {
+            wrong = arg;
             return CL_WRONG;
         } else {
             arguments.push_back(arg);
@@ -180,10 +182,10 @@ public:
         try {
             throw;
         } catch (const CException& e) {
-            report("Excepcion: ", e.obtenerDescripcion(), "\n");
+            report("Excepcion: ", e.reason().c_str(), "\n");
             return e.obtenerCodigo() != 0 ? e.obtenerCodigo() : -1;
         } catch (const std::string& text) {
-            report("ERROR: ", text.c_str(), "");
+            report("ERROR: ", CException::withoutLineEnd(text).c_str(), "\n");
         } catch (const MiniGameLib::CException& e) {
             report("ERROR: MiniGameLib: ", e.what(), "\n");
         } catch (const KSStatsClient::CException& e) {
@@ -209,11 +211,13 @@ int main(int argc, char** argv)
 {
     std::string key;
     size_t arguments = 0;
-    switch (readCommandLine(argc, argv, key, arguments)) {
+    std::string wrong;
+    switch (readCommandLine(argc, argv, key, arguments, wrong)) {
     case CL_HELP:
         printUsage(stdout, argv[0]);
         return 0;
     case CL_WRONG:
+        std::fprintf(stderr, "%s: unknown option %s\n", argv[0], wrong.c_str());
         printUsage(stderr, argv[0]);
         return EXIT_USAGE;
     case CL_PLAY:
@@ -224,6 +228,8 @@ int main(int argc, char** argv)
     if (arguments > 1)
         std::fprintf(stderr, "%s: more than one argument: no key, the options are those of %s\n", argv[0],
                      PLAIN_OPTIONS_FILE);
+    else if (arguments == 1 && key.empty())
+        std::fprintf(stderr, "%s: an empty key: no key, the options are those of %s\n", argv[0], PLAIN_OPTIONS_FILE);
 
     int status = 0;
     {

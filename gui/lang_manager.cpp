@@ -24,7 +24,7 @@ void CLangManager::setupLanguage()
 {
     std::vector<std::string> files = QVX::FsManager::getInstance()->findFiles(LANG_DIR, LANG_PATTERN, true);
     if (files.empty())
-        throw CException(-13, "CLangManager::setupLanguage(): Error cargando fichero de lenguaje XML");
+        throw CException(-13, "CLangManager::setupLanguage(): Error cargando fichero de lenguaje XML \n");
 
     for (SLanguage& lang : m_langs)
         lang = SLanguage();

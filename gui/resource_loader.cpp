@@ -76,13 +76,13 @@ TiXmlDocument* CResourceLoader::loadDocument(std::string, std::string path, bool
     if (!files->readString(path.c_str(), text)) {
         CLogger::log(0, "CResourceLoader::Error cargando %s %s \n", path.c_str(), files->getError());
         // Nothing was parsed: the position of an untouched document.
-        CLogger::log(0, "Error cargando %s(%d,%d) : %s ", path.c_str(), 1, 1, "");
+        CLogger::log(0, "Error cargando %s(%d,%d) : %s \n", path.c_str(), 1, 1, "");
         return nullptr;
     }
     SParseFailure failure;
     std::unique_ptr<TiXmlDocument> document = parseDocument(text, TIXML_DEFAULT_ENCODING, failure);
     if (!document) {
-        CLogger::log(0, "Error cargando %s(%d,%d) : %s ", path.c_str(), failure.row, failure.column,
+        CLogger::log(0, "Error cargando %s(%d,%d) : %s \n", path.c_str(), failure.row, failure.column,
                      failure.description.c_str());
         return nullptr;
     }
@@ -99,7 +99,7 @@ TiXmlDocument* CResourceLoader::loadDocumentFromString(const char* text)
     std::unique_ptr<TiXmlDocument> document =
         parseDocument(text != nullptr ? text : "", TIXML_DEFAULT_ENCODING, failure);
     if (!document) {
-        CLogger::log(0, "Error cargando XML de cadena (%d,%d) : %s ", failure.row, failure.column,
+        CLogger::log(0, "Error cargando XML de cadena (%d,%d) : %s \n", failure.row, failure.column,
                      failure.description.c_str());
         return nullptr;
     }
@@ -360,7 +360,7 @@ SOwnedWidgetData CResourceLoader::parseOwnedWidgetData(std::string dir, std::str
                 throw CException(-13, "XMLWidget: Falta el parámetro 'src' del file-framesprite\n");
             sprite.reset(new CFrameSprite());
             if (!sprite->cargaXML(dir, src))
-                CLogger::log(0, "CResourceLoader::parseWidgetCommonData No se pudo leer %s (%s %s) \n", src,
+                CLogger::log(0, "CResourceLoader::parseOwnedWidgetData No se pudo leer %s (%s %s) \n", src,
                              kind.c_str(), data.name.c_str());
         }
     }

@@ -33,21 +33,21 @@ void CScrollWidget::setupWidgets()
 {
     m_upButton = getWidget("scroll_button_up");
     if (m_upButton == nullptr)
-        throw CException(-13, "CScrollWidget::setupWidgets Could not find scroll_up");
+        throw CException(-13, "CScrollWidget::setupWidgets Could not find scroll_up \n");
     m_upButton->subscribeEvent(EV_CLICK, MakeEventWrapper(&CScrollWidget::scrollUp, this, nullptr));
 
     m_downButton = getWidget("scroll_button_down");
     if (m_downButton == nullptr)
-        throw CException(-13, "CScrollWidget::setupWidgets Could not find scroll_down");
+        throw CException(-13, "CScrollWidget::setupWidgets Could not find scroll_down \n");
     m_downButton->subscribeEvent(EV_CLICK, MakeEventWrapper(&CScrollWidget::scrollDown, this, nullptr));
 
     m_barBg = getWidget("scroll_bg");
     if (m_barBg == nullptr)
-        throw CException(-13, "CScrollWidget::setupWidgets Could not find scrollbg");
+        throw CException(-13, "CScrollWidget::setupWidgets Could not find scrollbg \n");
 
     m_slider = getWidget("scroll_slider");
     if (m_slider == nullptr)
-        throw CException(-13, "CScrollWidget::setupWidgets Could not find scroll_slider");
+        throw CException(-13, "CScrollWidget::setupWidgets Could not find scroll_slider \n");
     m_slider->setDraggable(true);
     m_slider->subscribeEvent(EV_MOUSE_DOWN, MakeEventWrapper(&CScrollWidget::scrollMouseDown, this, nullptr));
     m_slider->subscribeEvent(EV_DRAG_START, MakeEventWrapper(&CScrollWidget::scrollDragStart, this, nullptr));
@@ -55,7 +55,7 @@ void CScrollWidget::setupWidgets()
 
     m_content = getWidget("widget_cont");
     if (m_content == nullptr)
-        throw CException(-13, "CScrollWidget::setupWidgets Could not find widget_cont");
+        throw CException(-13, "CScrollWidget::setupWidgets Could not find widget_cont \n");
 
     const QVX::CRect up = m_upButton->getGeom();
     const QVX::CRect box = getGeom();

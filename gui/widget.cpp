@@ -52,7 +52,7 @@ CWidget::~CWidget()
                 continue;
         } catch (const CException& e) {
             // A destructor cannot throw: a value of another type is not ours to delete.
-            CLogger::log(2, "CWidget::~CWidget %s\n", e.what());
+            CLogger::log(2, "CWidget::~CWidget %s \n", e.reason().c_str());
             continue;
         }
         delete prototype;

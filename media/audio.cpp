@@ -15,9 +15,9 @@ CAudio::CAudio(const std::string& name, const std::string& file, float volume, b
     m_music = m_stream != nullptr ? CMixerLibrary::functions().Mix_LoadMUS_RW(m_stream) : nullptr;
     if (m_music == nullptr) {
         const char* reason = m_stream != nullptr ? SDL_GetError() : files->getError();
-        std::string text = "Could not open file " + file + " " + soundErrorReason(reason);
+        const std::string why = soundErrorReason(reason);
         files->close(m_stream);
-        throw CException(-1, "%s", text.c_str());
+        throw CException(-1, "Could not open file %s %s \n", file.c_str(), why.c_str());
     }
 }
 

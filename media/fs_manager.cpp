@@ -65,10 +65,10 @@ std::string realPath(const char* path)
     return real.get();
 }
 
-bool writeAtomic(const std::string& path, const std::string& text)
+bool writeAtomic(const std::string& path, const std::string& text, int mode = -1)
 {
     std::string error;
-    if (KSCommon::writeFileAtomic(path, text.data(), text.size(), &error))
+    if (KSCommon::writeFileAtomic(path, text.data(), text.size(), &error, mode))
         return true;
     setFileSystemError(error);
     return false;
@@ -98,9 +98,30 @@ int FsManager::addPath(const char* dir, int append, const char* mountPoint)
     return succeeded(PHYSFS_mount(dir, mountPoint, append));
 }
 
+bool FsManager::removePath(const char* dir)
+{
+    return dir != nullptr && succeeded(PHYSFS_unmount(dir));
+}
+
+std::vector<std::string> FsManager::getSearchPath()
+{
+    std::vector<std::string> dirs;
+    char** list = PHYSFS_getSearchPath();
+    for (char** dir = list; dir != nullptr && *dir != nullptr; ++dir)
+        dirs.push_back(*dir);
+    PHYSFS_freeList(list);
+    return dirs;
+}
+
 bool FsManager::setWritePath(const char* dir)
 {
     return succeeded(PHYSFS_setWriteDir(dir));
+}
+
+std::string FsManager::getWritePath()
+{
+    const char* dir = PHYSFS_getWriteDir();
+    return dir != nullptr ? dir : "";
 }
 
 bool FsManager::mkdir(const char* dir)
@@ -203,10 +224,10 @@ bool FsManager::writeString(const char* name, const char* text)
     return writeString(name, std::string(text));
 }
 
-bool FsManager::writeString(const char* name, const std::string& text)
+bool FsManager::writeString(const char* name, const std::string& text, int mode)
 {
     const std::string path = writePath(name);
-    return !path.empty() && writeAtomic(path, text);
+    return !path.empty() && writeAtomic(path, text, mode);
 }
 
 bool FsManager::isLink(const char* name)

@@ -40,7 +40,15 @@ public:
     // Non-zero on success; append 0 puts dir first in the search path. With
     // a mount point, dir's files are found under that name ("point/file").
     int addPath(const char* dir, int append, const char* mountPoint = nullptr);
+    // Takes dir out of the search path; false (error set) when it is not
+    // there or a file read from it is still open.
+    bool removePath(const char* dir);
+    // The search path, first first.
+    std::vector<std::string> getSearchPath();
+    // Null for none.
     bool setWritePath(const char* dir);
+    // "" for none.
+    std::string getWritePath();
     bool mkdir(const char* dir);
     bool exists(const char* name);
     // Text of this thread's last file-system error; never null.
@@ -54,10 +62,12 @@ public:
     // be opened (see MAX_TEXT_FILE_SIZE) or a read fails.
     bool readString(const char* name, std::string& out);
     // Replaces name under the write directory with text, atomically: on
-    // failure the previous file is kept and false returned.
+    // failure the previous file is kept and false returned. The file keeps
+    // the permissions of the one it replaces.
     bool writeString(const char* name, const char* text);
-    // The same, byte-exact: zero bytes in text are written too.
-    bool writeString(const char* name, const std::string& text);
+    // The same, byte-exact: zero bytes in text are written too. A new file
+    // gets mode when it is not negative, else the usual 0644.
+    bool writeString(const char* name, const std::string& text, int mode = -1);
 
     // Files on disk, outside the search path (which follows no symbolic
     // link). Whether name under the write directory is a symbolic link.

@@ -17,6 +17,9 @@ CNoSilence::CNoSilence() : m_currentTrack(-1)
 CNoSilence::~CNoSilence()
 {
     acabar();
+    // The library outlives this manager (and a plug-in that a host unloads):
+    // its channel-finished callback must not lead here any more.
+    CMixerLibrary::functions().Mix_ChannelFinished(nullptr);
     CMixerLibrary::functions().Mix_CloseAudio();
 }
 

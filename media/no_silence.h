@@ -17,7 +17,8 @@ public:
     // Opens SDL's audio and the mixer. Throws a std::string: "Could not open
     // SDL audio:<reason>" or "Could not open Mix audio: <reason>".
     CNoSilence();
-    // Frees every track and effect, then closes the mixer.
+    // Frees every track and effect, takes the effects' channel-finished
+    // callback back, then closes the mixer.
     ~CNoSilence();
     CNoSilence(const CNoSilence&) = delete;
     CNoSilence& operator=(const CNoSilence&) = delete;

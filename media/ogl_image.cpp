@@ -131,7 +131,7 @@ GLuint COGLImage::upload(SDL_Surface* copy, int tw, int th)
     if (staged && !tooLarge)
         staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, tw, th, 32, RED_MASK, GREEN_MASK, BLUE_MASK, ALPHA_MASK));
     if (tooLarge || (staged && !staging))
-        throw CException(-13, "COGLImage::createTexture Could not create staging surface %dx%d: %s \n", tw, th,
+        throw CException(-13, "COGLImage::upload Could not create staging surface %dx%d: %s \n", tw, th,
                          tooLarge ? "too large" : SDL_GetError());
     const GLuint texture = newLinearTexture();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -94,7 +94,7 @@ COGLImage::COGLImage(std::string file, bool alpha)
     QVX::FsManager* fs = QVX::FsManager::getInstance();
     SDL_RWops* ops = fs->open(file.c_str(), 0);
     if (ops == nullptr)
-        throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(), fs->getError());
+        throw CException(-13, "COGLImage:: Could not load image %s reason %s \n", file.c_str(), fs->getError());
     int w = 0, h = 0;
     const EPngCheck png = checkPng(ops, MAX_STAGING_WIDTH, w, h);
     SDL_RWclose(ops);
@@ -103,7 +103,7 @@ COGLImage::COGLImage(std::string file, bool alpha)
         return;
     }
     if (png == PNG_BROKEN)
-        throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
+        throw CException(-13, "COGLImage:: Could not load image %s \n", file.c_str());
     // Put off: decoded and uploaded when first used, where in the texture it will be.
     m_pending = true;
     m_file = file;
@@ -120,10 +120,10 @@ COGLImage::SurfacePtr COGLImage::decode(const std::string& file)
     QVX::FsManager* fs = QVX::FsManager::getInstance();
     SDL_RWops* ops = fs->open(file.c_str(), 0);
     if (ops == nullptr)
-        throw CException(-13, "COGLImage:: Could not load image %s reason %s", file.c_str(), fs->getError());
+        throw CException(-13, "COGLImage:: Could not load image %s reason %s \n", file.c_str(), fs->getError());
     SurfacePtr loaded(IMG_Load_RW(ops, 1));
     if (!loaded)
-        throw CException(-13, "COGLImage:: Could not load image %s", file.c_str());
+        throw CException(-13, "COGLImage:: Could not load image %s \n", file.c_str());
     return loaded;
 }
 
@@ -146,7 +146,7 @@ void COGLImage::loadPending(bool maskOnly)
             createTexture(loaded.get(), m_alphaMode);
         }
     } catch (const CException& e) {
-        CLogger::log(0, "%s, drawn as nothing \n", e.obtenerDescripcion());
+        CLogger::log(0, "%s, drawn as nothing \n", e.reason().c_str());
         m_pending = false;
         m_undecodable = true;
     }

@@ -82,7 +82,7 @@ void CScreen::init(int w, int h, int bpp, bool fullscreen, bool useGL)
     // Refuse a depth GL cannot use before the running window is shut down, so
     // a bad request leaves the current window working.
     if (useGL && glMode(bpp) == nullptr)
-        throw CException(-13, "CScreen::method Invalid bpp %d \n", bpp);
+        throw CException(-13, "CScreen::init Invalid bpp %d \n", bpp);
 
     m_width = w;
     m_height = h;
@@ -129,7 +129,7 @@ void CScreen::initGL(int w, int h, int bpp, bool fullscreen)
         throw CException(-13, "CScreen::initGL Could not init GLEW: %s \n",
                          reinterpret_cast<const char*>(glewGetErrorString(code)));
     if (GLEW_ARB_texture_compression)
-        CLogger::log(3, "CScreen::inigGL ARB_texture_compression enabled \n");
+        CLogger::log(3, "CScreen::initGL ARB_texture_compression enabled \n");
 }
 
 void CScreen::initDrawingState(int w, int h)

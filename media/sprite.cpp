@@ -14,7 +14,7 @@ CSprite::~CSprite()
     try {
         releaseImage();
     } catch (const CException& e) {
-        CLogger::log(0, "CSprite::~CSprite %s", e.obtenerDescripcion());
+        CLogger::log(0, "CSprite::~CSprite %s \n", e.reason().c_str());
     }
 }
 

@@ -56,7 +56,7 @@ SDL_RWops* CTextRenderer::openFile(const char* file)
     SDL_RWops* ops = fs->open(file, 0);
     if (ops == nullptr) {
         CLogger::log(0, "CTextRenderer::addFont Could not open font file %s \n", file);
-        CLogger::log(0, "CTextRenderer::addFont reason: %s \n", fs->getError());
+        CLogger::log(0, "CTextRenderer::openFile reason: %s \n", fs->getError());
         return nullptr;
     }
     m_files[file] = ops;
@@ -138,7 +138,7 @@ CFrameSprite* CTextRenderer::createSprite(const char* font, const char* text, SD
     try {
         sprite->creaAPartirDe(surface);
     } catch (const CException& e) {
-        CLogger::log(0, "CTextRenderer::createSprite %s", e.obtenerDescripcion());
+        CLogger::log(0, "CTextRenderer::createSprite %s \n", e.reason().c_str());
         delete sprite;
         sprite = nullptr;
     }

@@ -97,7 +97,8 @@ IAnimation* requiredAnim(CWidget* w, const std::string& name)
 {
     IAnimation* anim = ownAnim(w, name);
     if (anim == nullptr)
-        throw CException(-13, "CInGameScreen Widget %s has no animation %s \n", w->getName().c_str(), name.c_str());
+        throw CException(-13, "CInGameScreen::requiredAnim Widget %s has no animation %s \n", w->getName().c_str(),
+                         name.c_str());
     return anim;
 }
 
@@ -286,7 +287,8 @@ void CInGameScreen::start()
 
 void CInGameScreen::refuseLevel(const char* where, const std::string& reason)
 {
-    CLogger::log(0, "CInGameScreen::%s The level %s is refused: %s", where, m_levelFile.c_str(), reason.c_str());
+    CLogger::log(0, "CInGameScreen::%s The level %s is refused: %s \n", where, m_levelFile.c_str(),
+                 CException::withoutLineEnd(reason).c_str());
     leaveFor("PLAYER");
 }
 
@@ -401,7 +403,7 @@ bool CInGameScreen::run(unsigned int ms)
             stepped = world->run(ms);
         } catch (const CException& e) {
             // The run ends as a failure; the level and the game go on.
-            CLogger::log(0, "CInGameScreen::run The run stopped: %s", e.obtenerDescripcion());
+            CLogger::log(0, "CInGameScreen::run The run stopped: %s \n", e.reason().c_str());
             world->fail();
         }
         // No tracks can win this level: not a loss, a level that is refused.

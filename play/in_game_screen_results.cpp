@@ -45,13 +45,6 @@ SPlayerStats playerStats()
     return stats;
 }
 
-// A game counts and its seconds are added, truncated.
-void countGame(SPlayerStats& stats, const SGameStats& game)
-{
-    ++stats.num_games;
-    stats.total_time = static_cast<unsigned>(static_cast<float>(stats.total_time) + game.time);
-}
-
 } // namespace
 
 const char* CInGameScreen::medalFor(unsigned numSuccess)
@@ -101,7 +94,7 @@ void CInGameScreen::sendWinningStats(CWorld* world)
     m_worldView->setAttempts(0);
     m_elapsed = 0;
     stats.updateFromGame(game, m_firstWin);
-    countGame(stats, game);
+    stats.countGame(game.time);
     if (m_firstWin) {
         const unsigned wins = level < stats.levels.size() ? stats.levels[level].num_success : 0;
         game.medal = medalFor(wins);
@@ -142,7 +135,7 @@ void CInGameScreen::sendAbandonStats(CWorld* world)
     SGameStats game;
     fillGame(game, world, level, false);
     m_elapsed = 0;
-    countGame(stats, game);
+    stats.countGame(game.time);
     if (link != nullptr)
         Zarvoline::StatsRequests::sendGame(*link, game.toScore(), stats.toScoreGlobalOnly());
     else if (Zarvoline::PlayerStatsFile::isUnsaved())

@@ -57,7 +57,7 @@ bool CInGameScreen::saveSolution(const SEvent&)
     try {
         Zarvoline::ResourceLoader::saveWorldTracks(getSaveFileName(), world);
     } catch (const CException& e) {
-        CLogger::log(3, "CInGameScreen::saveSolution No pude guardar %s \n", e.obtenerDescripcion());
+        CLogger::log(3, "CInGameScreen::saveSolution No pude guardar %s \n", e.reason().c_str());
         return false;
     }
     // The attempt flag stays as it was: a first win with the saved tracks
@@ -84,7 +84,7 @@ bool CInGameScreen::loadSolution(const SEvent& e)
             return false;
         }
     } catch (const CException& failure) {
-        CLogger::log(3, "CInGameScreen::loadSolution No pude cargar %s \n", failure.obtenerDescripcion());
+        CLogger::log(3, "CInGameScreen::loadSolution No pude cargar %s \n", failure.reason().c_str());
         return false;
     }
     m_worldView->clearCommands();

@@ -129,11 +129,11 @@ void CTrackEditor::undoDelete(const Command& command)
     unsigned id = 0;
     unsigned segment = 0;
     if (!command.data.get<unsigned>("id", id) || !command.data.get<unsigned>("segment", segment))
-        throw CException(-1, "CWorldView::undo DELETE Command data invalid\n");
+        throw CException(-1, "CTrackEditor::undo DELETE Command data invalid\n");
     if (CEntity* entity = m_world->getEntity(id)) {
         auto* track = dynamic_cast<CTrack*>(entity);
         if (track == nullptr)
-            throw CException(-1, "CWorldView::undo DELETE Entity %d not a track\n", id);
+            throw CException(-1, "CTrackEditor::undo DELETE Entity %d not a track\n", id);
         track->setDeletedSegment(segment, false);
         return;
     }
@@ -168,7 +168,7 @@ bool CTrackEditor::undo()
     case CMD_DRAW_DECEL: {
         unsigned id = 0;
         if (!command.data.get<unsigned>("id", id))
-            throw CException(-1, "CWorldView::undo DRAW Command data invalid \n");
+            throw CException(-1, "CTrackEditor::undo DRAW Command data invalid \n");
         m_world->destroyEntity(id);
         break;
     }

@@ -74,7 +74,7 @@ void CTutorialScreen::start()
 {
     const bool on = isOn();
     if (m_panel == nullptr)
-        throw CException(-13, "CTutorialScreen::start  Rootwidget is null, please load a widget first!");
+        throw CException(-13, "CTutorialScreen::start  Rootwidget is null, please load a widget first!\n");
     if (!on)
         return;
     m_panel->tryGetWidget<CButton>("next")->subscribeEvent(

@@ -7,6 +7,7 @@
 #include "gui/anim_manager.h"
 #include "gui/pos_anim.h"
 #include "media/no_silence.h"
+#include "worldfiles/player_stats_file.h"
 
 namespace
 {
@@ -26,6 +27,8 @@ void CMenuScreen::start()
     CGuiScreen::start();
     if (m_root == nullptr)
         return;
+    if (CWidget* notice = m_root->getWidgetRecursive(UNSAVED_NOTICE))
+        notice->setVisible(Zarvoline::PlayerStatsFile::isUnsaved());
     for (int i = 1; i <= PIXEL_COUNT; ++i) {
         CWidget* w = m_root->getWidgetRecursive("pixel" + std::to_string(i));
         if (w == nullptr)

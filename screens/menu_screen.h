@@ -20,8 +20,13 @@ public:
     static const unsigned PIXEL_FADE_MS = 1000;
     static const unsigned PIXEL_FADE_SPREAD_MS = 500;
     static const int PIXEL_COUNT = 5;
+    // The label of the player and statistics screens that says the
+    // player's progress could not be saved (PlayerStatsFile::isUnsaved).
+    static constexpr const char* UNSAVED_NOTICE = "aviso_no_guardado";
 
-    // Clears m_done, sets the next state "GAME_END" and starts the decor.
+    // Clears m_done, sets the next state "GAME_END", starts the decor and,
+    // where the screen has UNSAVED_NOTICE, shows it while the progress is
+    // not saved.
     void start() override;
 
     // The decor step of a pixel whose fade-out ended: it jumps PIXEL_STEP one

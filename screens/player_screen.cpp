@@ -53,7 +53,8 @@ void loadThumbnail(CWidget* shot, const std::string& path)
     try {
         sprite->cargar(path, true, true);
     } catch (const CException& e) {
-        CLogger::log(0, "CPlayerScreen::createNewMissionBtn Thumbnail %s not loaded: %s \n", path.c_str(), e.what());
+        CLogger::log(0, "CPlayerScreen::createNewMissionBtn Thumbnail %s not loaded: %s \n", path.c_str(),
+                     e.reason().c_str());
         if (!placeholder.empty())
             sprite->cargar(placeholder, true, true);
     }
@@ -107,7 +108,7 @@ void CPlayerScreen::bindHandlers()
                 if (grid->addCellWidget(button.get(), r, c))
                     button.release();
                 else
-                    CLogger::log(0, "CPlayerScreen::loadResources No cell for the level %s \n", file.c_str());
+                    CLogger::log(0, "CPlayerScreen::bindHandlers No cell for the level %s \n", file.c_str());
             }
         }
         grid->updateElements();
@@ -190,7 +191,7 @@ void CPlayerScreen::start()
 
 void CPlayerScreen::getPlayerStats(Zarvoline::SPlayerStats& stats)
 {
-    CLogger::log(1, "CPlayerScreen::getPlayerStats unlocked_levels = %d    ", stats.unlocked_levels);
+    CLogger::log(1, "CPlayerScreen::getPlayerStats unlocked_levels = %d    \n", stats.unlocked_levels);
     CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     KSStatsClient::CMGServerIface* link = nullptr;
     const bool linked = store.get<KSStatsClient::CMGServerIface*>("mg_server_iface", link);

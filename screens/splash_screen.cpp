@@ -44,7 +44,7 @@ void CSplashScreen::loadResources()
 void CSplashScreen::start()
 {
     if (m_root == nullptr)
-        throw CException(-13, "CSplashScreen::start  Rootwidget is null, please load a widget first!");
+        throw CException(-13, "CSplashScreen::start  Rootwidget is null, please load a widget first!\n");
     m_root->tryGetWidget<CLabel>("texto")->setVisible(false);
     m_root->tryGetWidget<CWidget>("boton_ok")->setVisible(false);
     CWidget* first = m_root->tryGetWidget<CWidget>("splash");

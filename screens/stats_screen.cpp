@@ -23,10 +23,10 @@ void CStatsScreen::start()
 {
     CMenuScreen::start();
     Zarvoline::SPlayerStats stats;
-    CLogger::log(1, "player_Stats.unlocked_levels = %d    ", stats.unlocked_levels);
+    CLogger::log(1, "player_Stats.unlocked_levels = %d    \n", stats.unlocked_levels);
     if (!CGameStateManager::getInstance()->m_dataStore.get<Zarvoline::SPlayerStats>("player_stats", stats))
         throw CException(-1, "CInGameScreen::sendStats Could not get player stats! \n");
-    CLogger::log(1, "player_Stats.unlocked_levels = %d    ", stats.unlocked_levels);
+    CLogger::log(1, "player_Stats.unlocked_levels = %d    \n", stats.unlocked_levels);
     if (m_root == nullptr)
         return;
     m_root->tryGetWidget<CLabel>("stat1Value")->setText(std::to_string(stats.num_games));

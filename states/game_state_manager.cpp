@@ -37,9 +37,9 @@ void CGameStateManager::addState(std::string name, IGameState* state)
 {
     std::unique_ptr<IGameState> owned(state);
     if (m_states.count(name) != 0)
-        throw CException(-1, "CGameStateManager:addState the state %s exists", name.c_str());
+        throw CException(-1, "CGameStateManager:addState the state %s exists\n", name.c_str());
     if (owned == nullptr)
-        throw CException(-1, "CGameStateManager::addState attemtp to pass null state to %s", name.c_str());
+        throw CException(-1, "CGameStateManager::addState attemtp to pass null state to %s\n", name.c_str());
     if (!m_onDemandResource)
         owned->loadResources();
     m_states[name] = std::move(owned);

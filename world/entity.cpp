@@ -50,8 +50,8 @@ void CEntity::loadSprite()
         // Said once a file: a spawner may make its entities many times.
         static std::set<std::string> reported;
         if (reported.insert(m_parms.spriteFile).second)
-            CLogger::log(0, "CEntity::loadSprite %s does not load, its entities have no sprite: %s",
-                         m_parms.spriteFile.c_str(), e.obtenerDescripcion());
+            CLogger::log(0, "CEntity::loadSprite %s does not load, its entities have no sprite: %s \n",
+                         m_parms.spriteFile.c_str(), e.reason().c_str());
     }
 }
 

@@ -1,6 +1,9 @@
 #include "worldfiles/game_stats.h"
 
+#include <algorithm>
+
 #include "world/passenger_kind.h"
+#include "worldfiles/player_stats.h"
 
 namespace Zarvoline
 {
@@ -11,6 +14,12 @@ namespace
 void append(KSStatsClient::CScore& score, const std::string& key, const std::string& text, int integer, double real)
 {
     score.push_back(KSStatsClient::CValue(text, integer, real, KSStatsClient::CIndicator(key)));
+}
+
+// A count as the server holds it: at most SPlayerStats::MAX_VALUE.
+int sent(unsigned int count)
+{
+    return static_cast<int>(std::min(count, SPlayerStats::MAX_VALUE));
 }
 
 } // namespace
@@ -24,15 +33,17 @@ const char* SGameStats::passengerTypeName(EPassType type)
 KSStatsClient::CScore SGameStats::toScore() const
 {
     KSStatsClient::CScore result;
-    const int passengers = static_cast<int>(num_passengers);
-    append(result, "num_level", "", static_cast<int>(num_level), 0.0);
-    append(result, "num_attempts", "", static_cast<int>(num_attempts), 0.0);
-    append(result, "time", "", 0, static_cast<double>(time));
+    const int passengers = sent(num_passengers);
+    append(result, "num_level", "", sent(num_level), 0.0);
+    append(result, "num_attempts", "", sent(num_attempts), 0.0);
+    append(result, "time", "", 0, static_cast<double>(std::max(time, 0.0f)));
     append(result, "num_passengers", "", passengers, 0.0);
     append(result, "medal", medal, passengers, 0.0);
     for (unsigned int slot = 0; slot < PASSENGER_SLOTS; ++slot) {
         const bool present = slot < num_passengers;
-        append(result, "passenger_score_" + std::to_string(slot + 1), "", present ? passenger_scores[slot] : 0, 0.0);
+        // A passenger who disliked the ride scores 0: nothing negative is sent.
+        append(result, "passenger_score_" + std::to_string(slot + 1), "",
+               present ? std::max(passenger_scores[slot], 0) : 0, 0.0);
     }
     for (unsigned int slot = 0; slot < PASSENGER_SLOTS; ++slot) {
         const bool present = slot < num_passengers;

@@ -14,7 +14,14 @@ namespace
 
 void append(KSStatsClient::CScore& score, const std::string& key, unsigned int value)
 {
-    score.push_back(KSStatsClient::CValue("", static_cast<int>(value), 0.0, KSStatsClient::CIndicator(key)));
+    const int sent = static_cast<int>(std::min(value, SPlayerStats::MAX_VALUE));
+    score.push_back(KSStatsClient::CValue("", sent, 0.0, KSStatsClient::CIndicator(key)));
+}
+
+// A value read from a score: a negative one is 0.
+unsigned int readValue(const KSStatsClient::CScore& score, const std::string& key)
+{
+    return static_cast<unsigned int>(std::max(getScoreInt(score, key), 0));
 }
 
 std::string bestKey(unsigned int index)
@@ -39,21 +46,26 @@ int getScoreInt(const KSStatsClient::CScore& score, std::string name)
 
 SPlayerStats::SPlayerStats(const KSStatsClient::CScore& score) : levels()
 {
-    current_score = static_cast<unsigned int>(getScoreInt(score, "current_score"));
-    total_time = static_cast<unsigned int>(getScoreInt(score, "total_time"));
-    num_games = static_cast<unsigned int>(getScoreInt(score, "num_games"));
+    current_score = readValue(score, "current_score");
+    total_time = readValue(score, "total_time");
+    num_games = readValue(score, "num_games");
     try {
-        unlocked_levels = static_cast<unsigned int>(getScoreInt(score, "unlocked_levels"));
+        unlocked_levels = readValue(score, "unlocked_levels");
     } catch (const CException&) {
         CLogger::log(3, "SPlayerStats::ctor OOps, unlocked_levels not available. Reverting to 0 \n");
         unlocked_levels = 0;
     }
     levels.resize(NUM_LEVELS);
     for (unsigned int i = 0; i < NUM_LEVELS; ++i) {
-        levels[i].best = static_cast<unsigned int>(getScoreInt(score, bestKey(i)));
-        levels[i].num_success = static_cast<unsigned int>(getScoreInt(score, successKey(i)));
+        levels[i].best = readValue(score, bestKey(i));
+        levels[i].num_success = readValue(score, successKey(i));
     }
     updateScore();
+}
+
+unsigned int SPlayerStats::sum(unsigned int a, unsigned int b)
+{
+    return a > MAX_VALUE || b > MAX_VALUE - a ? MAX_VALUE : a + b;
 }
 
 void SPlayerStats::updateScore()
@@ -66,7 +78,7 @@ void SPlayerStats::updateScore()
         if (levels[i].num_success == 0)
             continue;
         const unsigned int group = std::min(i / LEVELS_PER_GROUP, groups);
-        current_score += levels[i].best;
+        current_score = sum(current_score, levels[i].best);
         ++solved[group];
         top = std::max(top, group);
     }
@@ -80,19 +92,28 @@ void SPlayerStats::updateFromGame(const SGameStats& game, bool success)
     if (game.num_level >= levels.size())
         return;
     SLevelStats& level = levels[game.num_level];
-    level.best = std::max(level.best, game.score);
+    level.best = std::max(level.best, std::min(game.score, MAX_VALUE));
     if (success)
-        ++level.num_success;
+        level.num_success = sum(level.num_success, 1);
     updateScore();
+}
+
+void SPlayerStats::countGame(float seconds)
+{
+    num_games = sum(num_games, 1);
+    // In float, as the play screen has always added them; a float past
+    // MAX_VALUE does not fit an unsigned.
+    const float time = static_cast<float>(total_time) + (seconds > 0.0f ? seconds : 0.0f);
+    total_time = time < static_cast<float>(MAX_VALUE) ? static_cast<unsigned int>(time) : MAX_VALUE;
 }
 
 void SPlayerStats::mergeMeanwhile(const SPlayerStats& meanwhile)
 {
-    num_games += meanwhile.num_games;
-    total_time += meanwhile.total_time;
+    num_games = sum(num_games, meanwhile.num_games);
+    total_time = sum(total_time, meanwhile.total_time);
     for (size_t i = 0; i < levels.size() && i < meanwhile.levels.size(); ++i) {
         levels[i].best = std::max(levels[i].best, meanwhile.levels[i].best);
-        levels[i].num_success += meanwhile.levels[i].num_success;
+        levels[i].num_success = sum(levels[i].num_success, meanwhile.levels[i].num_success);
     }
     updateScore();
 }

@@ -22,7 +22,12 @@ struct SLevelStats {
 // name-only indicators: "current_score", "total_time", "num_games",
 // "unlocked_levels", then "current_score_k" and "num_success_k" for the level
 // numbers k = 1 to 40).
+//
+// Every value lies in 0 to MAX_VALUE, the largest the server's integers
+// hold: a negative value read is 0, and sums stop at MAX_VALUE instead of
+// wrapping, so nothing negative is ever sent.
 struct SPlayerStats {
+    static constexpr unsigned int MAX_VALUE = 2147483647;
     static constexpr unsigned int NUM_LEVELS = 40;
     static constexpr unsigned int LEVELS_PER_GROUP = 4;
     // Groups 0 to 2 are always open; each later group opens when this many
@@ -42,15 +47,21 @@ struct SPlayerStats {
 
     SPlayerStats() = default;
     // Reads every key with getScoreInt: a missing key throws its CException
-    // -1, except "unlocked_levels", which reads as 0 with a log line. The
-    // stored score and unlocked levels are then recomputed.
+    // -1, except "unlocked_levels", which reads as 0 with a log line. A
+    // negative value reads as 0. The stored score and unlocked levels are
+    // then recomputed.
     explicit SPlayerStats(const KSStatsClient::CScore& score);
+
+    // a + b, or MAX_VALUE when that is more.
+    static unsigned int sum(unsigned int a, unsigned int b);
 
     // Recomputes current_score and unlocked_levels from the levels.
     void updateScore();
     // Raises the level's best to the game's score and, on success, counts a
     // win; a level index outside the record changes nothing.
     void updateFromGame(const SGameStats& game, bool success);
+    // Counts one more game, of that many seconds (truncated).
+    void countGame(float seconds);
 
     // Folds in a record of what was played while the host's profile had not
     // arrived (this record being the profile; the host has counted none of

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 #include "core/logger.h"
 #include "media/fs_manager.h"
 #include "platform/kscommon/exception.h"
@@ -37,13 +39,29 @@ bool parseScore(const std::string& text, KSStatsClient::CScore& score, const cha
     return !(score.size() == 1 && score[0].getIndicator().getName() == UNREAD_MARK);
 }
 
-// The first bad file name that no file holds yet.
-std::string freeBadFileName(QVX::FsManager& files)
+// The bad file name that holds bytes already (kept set), else the first
+// that no file holds yet.
+std::string badFileName(QVX::FsManager& files, const std::string& bytes, bool& kept)
 {
     std::string name = PlayerStatsFile::BAD_FILE_NAME;
-    for (unsigned int n = 1; files.exists(name.c_str()); ++n)
+    std::string held;
+    kept = false;
+    for (unsigned int n = 1; files.exists(name.c_str()); ++n) {
+        if (files.readString(name.c_str(), held) && held == bytes) {
+            kept = true;
+            return name;
+        }
         name = std::string(PlayerStatsFile::BAD_FILE_NAME) + "." + std::to_string(n);
+    }
     return name;
+}
+
+// The permissions of the file "stats.xml" is (or leads to); -1 when unknown.
+int permissions(QVX::FsManager& files)
+{
+    const std::string real = files.getRealPath(PlayerStatsFile::FILE_NAME);
+    struct stat info;
+    return !real.empty() && stat(real.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
 }
 
 // Where the folder of the file a linked "stats.xml" leads to is mounted.
@@ -79,7 +97,7 @@ SPlayerStats PlayerStatsFile::fromProfile(const KSStatsClient::CScore& profile)
     try {
         return SPlayerStats(complete);
     } catch (const CException& e) {
-        CLogger::log(0, "PlayerStatsFile::fromProfile %s", e.what());
+        CLogger::log(0, "PlayerStatsFile::fromProfile %s \n", e.reason().c_str());
         return SPlayerStats();
     }
 }
@@ -88,7 +106,7 @@ bool PlayerStatsFile::fromText(const std::string& text, SPlayerStats& stats)
 {
     KSStatsClient::CScore score;
     if (!parseScore(text, score, "read")) {
-        CLogger::log(0, "PlayerStatsFile::read %s is not a statistics file, starting anew \n", FILE_NAME);
+        CLogger::log(0, "PlayerStatsFile::fromText %s is not a statistics file, starting anew \n", FILE_NAME);
         stats = SPlayerStats();
         return false;
     }
@@ -131,13 +149,24 @@ bool PlayerStatsFile::write(const SPlayerStats& stats)
         // Taken now: looking for a free bad name sets the error again.
         const std::string unreadable = readable ? "" : files->getError();
         if (!readable || !parseScore(previous, scratch, "write")) {
-            const std::string bad = freeBadFileName(*files);
-            if (!readable || !files->writeString(bad.c_str(), previous)) {
+            // A link leads to a file of the player's, maybe of another
+            // program or of the game itself: one that is no statistics is
+            // never replaced.
+            if (readable && linked) {
+                CLogger::log(
+                    0, "PlayerStatsFile::write %s leads to %s, which is not a statistics file: not replacing it \n",
+                    FILE_NAME, files->getRealPath(FILE_NAME).c_str());
+                return false;
+            }
+            bool kept = false;
+            const std::string bad = badFileName(*files, previous, kept);
+            if (!readable || (!kept && !files->writeString(bad.c_str(), previous, permissions(*files)))) {
                 CLogger::log(0, "PlayerStatsFile::write Could not keep %s as %s, not replacing it: %s \n", FILE_NAME,
                              bad.c_str(), readable ? files->getError() : unreadable.c_str());
                 return false;
             }
-            CLogger::log(1, "PlayerStatsFile::write Kept the unreadable %s as %s \n", FILE_NAME, bad.c_str());
+            if (!kept)
+                CLogger::log(1, "PlayerStatsFile::write Kept the unreadable %s as %s \n", FILE_NAME, bad.c_str());
         }
     }
     // A link stays: the file it leads to is replaced.

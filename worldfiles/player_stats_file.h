@@ -20,9 +20,10 @@ namespace PlayerStatsFile
 {
 
 extern const char* const FILE_NAME;
-// Where an unreadable "stats.xml" is kept before a new one replaces it:
-// the first of "stats.xml.bad", "stats.xml.bad.1", "stats.xml.bad.2", ...
-// that does not exist yet, so that no kept file is ever replaced.
+// Where an unreadable "stats.xml" is kept, with its permissions, before a
+// new one replaces it: the first of "stats.xml.bad", "stats.xml.bad.1",
+// "stats.xml.bad.2", ... that does not exist yet, so that no kept file is
+// ever replaced; bytes one of them holds already are not kept again.
 extern const char* const BAD_FILE_NAME;
 // The program-wide data-store key (bool) that marks a record whose last
 // save failed.
@@ -39,8 +40,9 @@ bool fromText(const std::string& text, SPlayerStats& stats);
 SPlayerStats read();
 // Replaces "stats.xml" with the complete score of stats (for a link, the
 // file it leads to; the link stays). An existing file that does not read as
-// a score is first kept under a bad file name. False, with a log line and
-// "stats.xml" untouched, when the text cannot be made, the bad file cannot
+// a score is first kept under a bad file name; a link to one is never
+// replaced. False, with a log line and "stats.xml" untouched, when the text
+// cannot be made, the link does not lead to statistics, the bad file cannot
 // be kept (a link that leads nowhere cannot), or the write fails.
 bool write(const SPlayerStats& stats);
 // write, remembering the outcome under UNSAVED_KEY: a failure marks the

@@ -49,17 +49,9 @@ float ResourceLoader::readFloat(TiXmlElement* element, const char* name, float d
     return CResourceLoader::queryFloatAttribute<float>(element, name, def, optional);
 }
 
-std::string ResourceLoader::reason(const CException& failure)
-{
-    std::string what = failure.obtenerDescripcion();
-    while (!what.empty() && (what.back() == '\n' || what.back() == ' '))
-        what.pop_back();
-    return what;
-}
-
 void ResourceLoader::refuse(const char* where, TiXmlElement* element, const CException& failure)
 {
-    refuse(where, element, reason(failure));
+    refuse(where, element, failure.reason());
 }
 
 void ResourceLoader::refuse(const char* where, TiXmlElement* element, const std::string& what)

@@ -146,8 +146,6 @@ private:
     [[noreturn]] static void refuse(const char* where, TiXmlElement* element, const std::string& what);
     // The same with what a failure of the world or of its physics says.
     [[noreturn]] static void refuse(const char* where, TiXmlElement* element, const CException& failure);
-    // What failure says, without its closing blank and newline.
-    static std::string reason(const CException& failure);
 };
 
 } // namespace Zarvoline

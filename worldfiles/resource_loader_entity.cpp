@@ -146,7 +146,7 @@ void ResourceLoader::checkSpawnerFiles(CWorld* world)
             scratch->createEntity(parms.get());
         } catch (const CException& e) {
             throw CException(-13, "ResourceLoader::checkSpawnerFiles Entity file %s: %s \n", file.c_str(),
-                             reason(e).c_str());
+                             e.reason().c_str());
         }
         if (parms->spawnEnabled)
             spawners.push_back(parms.get());
@@ -159,7 +159,8 @@ std::unique_ptr<SEntityParms> ResourceLoader::loadSpawnerFile(const std::string&
     try {
         return loadEntityParms(path);
     } catch (const CException& e) {
-        throw CException(-13, "ResourceLoader::loadSpawnerFile Entity file %s: %s \n", path.c_str(), reason(e).c_str());
+        throw CException(-13, "ResourceLoader::loadSpawnerFile Entity file %s: %s \n", path.c_str(),
+                         e.reason().c_str());
     }
 }
 

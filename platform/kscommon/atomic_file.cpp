@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/kscommon/utils.h"
@@ -46,7 +47,7 @@ void removeStaleTemporaries(const std::string& path)
 
 } // namespace
 
-bool writeFileAtomic(const std::string& path, const void* data, size_t size, std::string* error)
+bool writeFileAtomic(const std::string& path, const void* data, size_t size, std::string* error, int mode)
 {
     if (path.empty())
         return fail(error, "empty file name", EINVAL);
@@ -57,6 +58,15 @@ bool writeFileAtomic(const std::string& path, const void* data, size_t size, std
     if (fd < 0)
         return fail(error, "cannot create " + temp, errno);
 
+    struct stat replaced;
+    if (::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+        mode = static_cast<int>(replaced.st_mode & 07777);
+    if (mode >= 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+        int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(error, "cannot set the mode of " + temp, err);
+    }
     if (!writeAll(fd, data, size)) {
         int err = errno;
         ::close(fd);

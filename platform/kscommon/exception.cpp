@@ -19,3 +19,10 @@ CException::CException(int code, const char* format, ...) : m_code(code)
     std::vsnprintf(m_message, sizeof m_message, format, args);
     va_end(args);
 }
+
+std::string CException::withoutLineEnd(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}

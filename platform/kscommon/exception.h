@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <string>
 
 // The one exception the game's own code throws: an integer code and a
 // printf-formatted message. Codes in use: -1 general failure, -13 missing or
@@ -17,6 +18,11 @@ public:
     int obtenerCodigo() const { return m_code; }
     const char* obtenerDescripcion() const { return m_message; }
     const char* what() const noexcept override { return m_message; }
+    // The message without the blanks and line end it closes with, to say
+    // inside another line.
+    std::string reason() const { return withoutLineEnd(m_message); }
+    // text without the blanks and line ends it closes with.
+    static std::string withoutLineEnd(std::string text);
 
     static constexpr int MESSAGE_SIZE = 1000;
 

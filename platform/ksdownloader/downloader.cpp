@@ -37,8 +37,8 @@ struct CDownloader::SCurlCallbackInfo {
     // The partial file, renamed over the target once the transfer is whole
     // and checked.
     std::string path;
-    // Opened (never through a link) when the first data arrive; closed with
-    // the record.
+    // Opened (see openOwnFile) when the first data arrive; closed with the
+    // record.
     int file = -1;
     IDownloaderCallbackWrapper* wrapper;
     // Resuming from this offset (0 for a whole download): the bytes before
@@ -47,10 +47,15 @@ struct CDownloader::SCurlCallbackInfo {
     // A redirect answer that could not be followed brought a body: the
     // transfer stopped without writing it.
     bool redirectBody = false;
-    // A partial answer that does not start at the offset: the transfer
-    // stopped without writing it. Where it started (-1 when it did not say).
+    // A partial answer that does not start at the offset, or one to a
+    // request without a range: the transfer stopped without writing it.
+    // Where it started (-1 when it did not say).
     bool misplacedRange = false;
+    bool unaskedRange = false;
     long long rangeStart = -1;
+    // The partial file to append to was not the download's own any more
+    // (removed): the transfer stopped, to start again from 0.
+    bool restart = false;
     // The Content-Range header of the latest answer ("" without one), and
     // its status once the transfer has ended.
     std::string contentRange;
@@ -84,6 +89,44 @@ bool isSafeFileName(const std::string& name)
         start = end + 1;
     }
     return true;
+}
+
+// Opens the partial file at path to write (flags: O_CREAT or O_APPEND),
+// never a file that has another name: without following a link or
+// blocking (a FIFO opens at once or not at all), then what was opened is
+// checked. What stands there and is not a regular file of one link (a
+// symbolic or hard link, a FIFO, a folder) is removed once, removed set,
+// and the open tried again; with O_CREAT only a new file is then taken.
+// The descriptor, or -1 with errno.
+int openOwnFile(const std::string& path, int flags, bool& removed)
+{
+    removed = false;
+    for (;;) {
+        const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | flags, 0644);
+        const int openError = errno;
+        struct stat status;
+        if (fd >= 0 ? fstat(fd, &status) != 0 : lstat(path.c_str(), &status) != 0) {
+            const int error = fd >= 0 ? errno : openError;
+            if (fd >= 0)
+                close(fd);
+            errno = error;
+            return -1;
+        }
+        const bool own = S_ISREG(status.st_mode) && status.st_nlink == 1;
+        if (own && fd >= 0)
+            return fd;
+        if (fd >= 0)
+            close(fd);
+        if (own) {
+            errno = openError;
+            return -1;
+        }
+        if (removed || std::remove(path.c_str()) != 0)
+            return -1;
+        removed = true;
+        if ((flags & O_CREAT) != 0)
+            flags |= O_EXCL;
+    }
 }
 
 int progressCallback(void* info, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
@@ -236,29 +279,32 @@ void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrap
     }
     const std::string partial = info.full_filename + PARTIAL_SUFFIX;
     uint32_t offset = info.state == EDS_DOWNLOADING ? info.byte_offset : 0;
-    // Nothing is written through a link: a partial file that is no regular
-    // file goes, and the download starts from 0.
-    struct stat status;
-    if (lstat(partial.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        if (std::remove(partial.c_str()) != 0) {
-            finish(info, EDS_FAILED, std::string(WHERE) + "Can not remove " + partial + ": " + std::strerror(errno));
-            return;
-        }
+    // A partial file that is not the download's own goes, and the download
+    // starts from 0.
+    bool removed = false;
+    const int fd = openOwnFile(partial, 0, removed);
+    const int error = errno;
+    if (removed)
         offset = 0;
+    if (fd < 0 && error != ENOENT) {
+        finish(info, EDS_FAILED, std::string(WHERE) + "Can not use " + partial + ": " + std::strerror(error));
+        return;
     }
     if (offset != 0) {
         // The partial file keeps exactly the bytes before the offset.
-        const int fd = open(partial.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        const bool kept = fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                          status.st_size >= static_cast<off_t>(offset) && ftruncate(fd, offset) == 0;
-        if (fd >= 0)
-            close(fd);
+        struct stat status;
+        const bool kept = fd >= 0 && fstat(fd, &status) == 0 && status.st_size >= static_cast<off_t>(offset) &&
+                          ftruncate(fd, offset) == 0;
         if (!kept) {
+            if (fd >= 0)
+                close(fd);
             finish(info, EDS_FAILED,
                    std::string(WHERE) + "Can not resume: the file does not hold the bytes before the offset");
             return;
         }
     }
+    if (fd >= 0)
+        close(fd);
 
     std::unique_ptr<SCurlCallbackInfo> record(new SCurlCallbackInfo(partial, wrapper, offset));
     CURLcode result = transfer(info.url, *record, m_connectTimeout, m_stallTimeout);
@@ -272,9 +318,12 @@ void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrap
             result = CURLE_OK;
             record->whole = true;
         } else {
-            record.reset(new SCurlCallbackInfo(partial, wrapper, 0));
-            result = transfer(info.url, *record, m_connectTimeout, m_stallTimeout);
+            record->restart = true;
         }
+    }
+    if (record->restart) {
+        record.reset(new SCurlCallbackInfo(partial, wrapper, 0));
+        result = transfer(info.url, *record, m_connectTimeout, m_stallTimeout);
     }
 
     // The target is replaced only below, by a whole and checked file; a
@@ -287,12 +336,27 @@ void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrap
         finish(info, EDS_FAILED,
                std::string(WHERE) + "The server sent bytes from " +
                    (record->rangeStart < 0 ? std::string("an unknown place") : std::to_string(record->rangeStart)) +
-                   ", not from " + std::to_string(offset));
+                   ", not from " + std::to_string(record->offset));
+        return;
+    }
+    if (record->unaskedRange) {
+        finish(info, EDS_FAILED, std::string(WHERE) + "The server sent part of the file, not asked for");
         return;
     }
     if (result != CURLE_OK) {
         finish(info, EDS_FAILED, curl_easy_strerror(result));
         return;
+    }
+    // An empty answer is the empty file when a hash can tell it from a
+    // server that sent nothing.
+    const bool checked = info.hash_function != KSCommon::EHF_NONE || !info.hash.empty();
+    if (record->file < 0 && !record->whole && checked && record->responseCode == 200) {
+        bool replaced = false;
+        record->file = openOwnFile(partial, O_CREAT, replaced);
+        if (record->file < 0 || ftruncate(record->file, 0) != 0) {
+            finish(info, EDS_FAILED, curl_easy_strerror(CURLE_WRITE_ERROR));
+            return;
+        }
     }
     if (record->file < 0 && !record->whole) {
         finish(info, EDS_FAILED, "Could download nothing: unknown error");
@@ -347,7 +411,12 @@ size_t CDownloader::_writeFunctionCurlCallback(char* data, size_t size, size_t c
         }
         // Only a partial answer from the offset continues the file; any
         // other answer (a server that ignores the range) is the whole file.
-        const bool append = record->offset != 0 && code == 206;
+        // A partial answer to a request for the whole file is not it.
+        if (code == 206 && record->offset == 0) {
+            record->unaskedRange = true;
+            return 0;
+        }
+        const bool append = code == 206;
         if (append) {
             long long total = 0;
             if (!parseContentRange(record->contentRange, record->rangeStart, total))
@@ -357,9 +426,13 @@ size_t CDownloader::_writeFunctionCurlCallback(char* data, size_t size, size_t c
                 return 0;
             }
         }
-        record->file = open(record->path.c_str(),
-                            O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
-        if (record->file < 0)
+        bool removed = false;
+        record->file = openOwnFile(record->path, append ? O_APPEND : O_CREAT, removed);
+        // The bytes before the offset went with a file that was not the
+        // download's own: from 0 again.
+        if (record->file < 0 && append && removed)
+            record->restart = true;
+        if (record->file < 0 || (!append && ftruncate(record->file, 0) != 0))
             return 0;
     }
     // Written at once, so that a full disk stops the transfer here.

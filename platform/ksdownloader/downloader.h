@@ -20,17 +20,21 @@ namespace KSStatsClient
 // checked once the transfer is whole; only then is it renamed over the
 // target, so on any failure the target keeps its bytes. A failed transfer
 // leaves the partial file to resume from, a bad hash removes it. Nothing is
-// written through a link: a partial file that is no regular file is removed
-// and the download starts from 0.
+// written into a file that has another name: a partial file that is not a
+// regular file of one link (a symbolic or hard link, a FIFO, a folder),
+// found before the transfer or when its first bytes arrive, is removed and
+// the download starts from 0 with a new file. An empty answer (200) is the
+// empty file when the ticket has a hash to check it by; without one it
+// fails as a transfer that brought nothing.
 //
 // A non-zero byte_offset resumes: the bytes before it must already be in the
 // partial file, later ones are replaced, and the hash is checked over the
 // whole file. Only a partial answer (206) whose Content-Range starts at the
-// offset is appended; one that starts elsewhere fails the download, the
-// partial file kept; a whole answer (200) replaces the partial file. A 416
-// whose Content-Range gives the offset as the file's length finds the
-// partial file whole: it is checked and renamed; another 416 starts the
-// download again from 0.
+// offset is appended; one that starts elsewhere, or one to a request
+// without a range, fails the download, the partial file kept; a whole
+// answer (200) replaces the partial file. A 416 whose Content-Range gives
+// the offset as the file's length finds the partial file whole: it is
+// checked and renamed; another 416 starts the download again from 0.
 //
 // Only http and https addresses are fetched, also as redirects, which are
 // followed up to MAX_REDIRECTS times. HTTP error answers, and redirects that

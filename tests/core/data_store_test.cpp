@@ -57,7 +57,7 @@ TEST(CDataStore, SetReplacesEntryOfAnotherTypeAndGetNamesBothTypes)
     } catch (const CException& e) {
         EXPECT_EQ(-1, e.obtenerCodigo());
         std::string expected = std::string("CDataStore::get: Invalid type for key n: Expected ") +
-                               typeid(float).name() + ", got " + typeid(unsigned int).name();
+                               typeid(float).name() + ", got " + typeid(unsigned int).name() + "\n";
         EXPECT_EQ(expected, e.what());
     }
     EXPECT_EQ(7u, u);

@@ -208,7 +208,7 @@ TEST_F(KSCStartUp, AScreenImageThatDoesNotDecodeFailsTheScreensLoading)
     const std::string whole = st_home->read(panel);
     ASSERT_NE("", whole);
     st_home->write(panel, zvtest::cutPng(whole));
-    EXPECT_EQ("-13 COGLImage:: Could not load image " + panel,
+    EXPECT_EQ("-13 COGLImage:: Could not load image " + panel + " \n",
               zvtest::thrownException([manager] { manager->setCurrentState("OPTIONS"); }));
     EXPECT_EQ(manager->getState("SPLASH"), manager->getCurrentState());
     EXPECT_TRUE(st_game->run(16));

@@ -10,6 +10,7 @@
 
 #include "game/ksc.h"
 #include "gui/label.h"
+#include "media/fs_manager.h"
 #include "media/no_silence.h"
 #include "platform/ksstatsclient/mg_server_iface.h"
 #include "platform/ksstatsclient/player_info.h"
@@ -412,6 +413,61 @@ TEST(KSCSessions, ASessionAfterAHostedOneReadsNothingOfIt)
     EXPECT_EQ(2u, stats.num_games);
     game.finalize();
     EXPECT_EQ(std::vector<std::string>{}, sessionKeysLeft());
+}
+
+// A session in another home, after a hosted one, finds nothing of the
+// first: neither its player's progress (its "stats.xml") nor any of its
+// files, and its wins are saved in its own home alone. Each session gives
+// the file system back as it found it.
+TEST(KSCSessions, ASessionInAnotherHomeFindsNothingOfTheFirst)
+{
+    zvtest::ProgramStoreScope programStore;
+    zvtest::GLWindow::open();
+    zvtest::GLWindow::setLogicalSize(zvtest::GLWindow::WIDTH, zvtest::GLWindow::HEIGHT);
+    QVX::FsManager* files = QVX::FsManager::getInstance();
+    const std::vector<std::string> searchPath = files->getSearchPath();
+    const std::string writePath = files->getWritePath();
+    CGameStateManager* states = CGameStateManager::getInstance();
+    zvtest::GameHome first;
+    Zarvoline::SPlayerStats firstPlayer;
+    firstPlayer.num_games = 9;
+    firstPlayer.levels[0] = {132, 1};
+    const std::string firstStats = firstPlayer.toScore().toXmlString();
+    first.write(Zarvoline::PlayerStatsFile::FILE_NAME, firstStats);
+    {
+        CPlayerInfo ann("ann", "Ann", "ann@x", "", "");
+        CWebMinigame minigame("ZarvoLine", "", "zarvoline", 0, 911, KSCommon::EP_LINUX_I386, "abc", "zarvoline.xml",
+                              "h", 1, "", "", 0);
+        CMGServerIface link(&ann, &minigame);
+        MiniGameLib::CInstalledMinigame installed;
+        installed.setHomeDir(first.path() + "/");
+        CKSC game;
+        game.init(&installed, &link);
+        EXPECT_TRUE(game.run(1));
+        game.finalize();
+    }
+    EXPECT_EQ(searchPath, files->getSearchPath());
+    EXPECT_EQ(writePath, files->getWritePath());
+
+    zvtest::GameHome second;
+    ASSERT_FALSE(second.exists(Zarvoline::PlayerStatsFile::FILE_NAME));
+    MiniGameLib::CInstalledMinigame installed;
+    installed.setHomeDir(second.path() + "/");
+    CKSC game;
+    game.init(&installed, nullptr);
+    states->setCurrentState("PLAYER");
+    EXPECT_EQ("Anonymous", playerLabel("playerValue"));
+    EXPECT_EQ("0", playerLabel("puntuacionValue"));
+    Zarvoline::SPlayerStats stats;
+    ASSERT_TRUE(states->m_dataStore.get<Zarvoline::SPlayerStats>("player_stats", stats));
+    EXPECT_EQ(0u, stats.num_games);
+    stats.levels[3] = {50, 1};
+    ASSERT_TRUE(Zarvoline::PlayerStatsFile::save(stats));
+    EXPECT_EQ(stats.toScore().toXmlString(), second.read(Zarvoline::PlayerStatsFile::FILE_NAME));
+    EXPECT_EQ(firstStats, first.read(Zarvoline::PlayerStatsFile::FILE_NAME));
+    game.finalize();
+    EXPECT_EQ(searchPath, files->getSearchPath());
+    EXPECT_EQ(writePath, files->getWritePath());
 }
 
 } // namespace

@@ -62,7 +62,9 @@ TEST(GamePlugin, ALauncherLoadsRunsAndFinalizesTheGame)
     EXPECT_EQ(0, status) << home.read("stderr.txt");
     EXPECT_EQ("slices 5\n", home.read("stdout.txt")) << home.read("stderr.txt");
     // The game ran its start-up in the plug-in, and saving the options is the
-    // launcher's business, not the plug-in's.
+    // launcher's business, not the plug-in's. Once the plug-in was unloaded
+    // the launcher played a sound of its own: the sound library called
+    // nothing of the plug-in (it would have crashed the launcher).
     EXPECT_NE(std::string::npos, home.read("stderr.txt").find("cargando estado ->SPLASH")) << home.read("stderr.txt");
     EXPECT_TRUE(home.exists("savefiles"));
     EXPECT_EQ(options, home.read("launcher_options.xml"));

@@ -8,13 +8,21 @@
 // the library to read its identity, then initialises it with a host link,
 // runs it for SLICES slices of runForAWhile (fewer when it ends itself),
 // finalises it and checks that only the two volumes of the options changed.
-// Prints "slices N" on success; exit status 0, or 1 with a message.
+// Then, the plug-in unloaded, it plays a sound of its own through the sound
+// library the plug-in used, as a host may. Prints "slices N" on success;
+// exit status 0, or 1 with a message.
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
+#include <type_traits>
+
+#include <dlfcn.h>
+
+// For the types alone: the launcher links no sound library of its own.
+#include <SDL/SDL_mixer.h>
 
 #include "platform/kscommon/exception.h"
 #include "platform/kscommon/hash.h"
@@ -32,6 +40,40 @@ int fail(const std::string& message)
 {
     std::fprintf(stderr, "plugin_launcher: %s\n", message.c_str());
     return 1;
+}
+
+const char* const SOUND_LIBRARY = "libSDL_mixer-1.2.so.0";
+
+// A sound played and stopped through the sound library the plug-in used
+// (mixer, held by the launcher): the channel that finishes calls the
+// library's channel-finished callback, which must lead into nothing that
+// went with the plug-in. "" or what failed.
+std::string playOwnSound(void* mixer)
+{
+    auto function = [mixer](auto& pointer, const char* name) {
+        pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(dlsym(mixer, name));
+        return pointer != nullptr;
+    };
+    decltype(&Mix_OpenAudio) openAudio = nullptr;
+    decltype(&Mix_QuickLoad_RAW) quickLoad = nullptr;
+    decltype(&Mix_PlayChannelTimed) play = nullptr;
+    decltype(&Mix_HaltChannel) halt = nullptr;
+    decltype(&Mix_FreeChunk) freeChunk = nullptr;
+    decltype(&Mix_CloseAudio) closeAudio = nullptr;
+    if (!function(openAudio, "Mix_OpenAudio") || !function(quickLoad, "Mix_QuickLoad_RAW") ||
+        !function(play, "Mix_PlayChannelTimed") || !function(halt, "Mix_HaltChannel") ||
+        !function(freeChunk, "Mix_FreeChunk") || !function(closeAudio, "Mix_CloseAudio"))
+        return "the sound library lacks a function";
+    if (openAudio(44100, AUDIO_S16LSB, 2, 1024) != 0)
+        return "the sound library does not open";
+    static Uint8 silence[4096] = {};
+    Mix_Chunk* chunk = quickLoad(silence, sizeof silence);
+    const int channel = chunk != nullptr ? play(-1, chunk, -1, -1) : -1;
+    if (channel >= 0)
+        halt(channel);
+    freeChunk(chunk);
+    closeAudio();
+    return channel >= 0 ? "" : "no channel to play on";
 }
 
 int launch(const std::string& home, const std::string& library, int slices)
@@ -61,6 +103,10 @@ int launch(const std::string& home, const std::string& library, int slices)
 
     KSStatsClient::CMGServerIface server(nullptr, nullptr);
     record.init(&server);
+    // Held as a host that uses it itself would: it stays when the plug-in goes.
+    void* mixer = dlopen(SOUND_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    if (mixer == nullptr)
+        return fail("the plug-in loaded no sound library");
     int ran = 0;
     while (ran < slices) {
         ++ran;
@@ -78,6 +124,10 @@ int launch(const std::string& home, const std::string& library, int slices)
     }
     if (before != after)
         return fail("the options changed");
+    const std::string sound = playOwnSound(mixer);
+    dlclose(mixer);
+    if (!sound.empty())
+        return fail(sound);
     std::printf("slices %d\n", ran);
     return 0;
 }

@@ -99,6 +99,10 @@ TEST(Standalone, CommandLineChoosesThePlayerOptionFile)
         EXPECT_EQ(c.args.size() - std::count(c.args.begin(), c.args.end(), "--") > 1,
                   run.err.find("more than one argument: no key") != std::string::npos)
             << run.err;
+        // An empty key is no key, and is said too.
+        EXPECT_EQ(c.args == std::vector<std::string>{""},
+                  run.err.find(": an empty key: no key, the options are those of " + PLAIN + "\n") != std::string::npos)
+            << run.err;
 
         // The file that was read is written back with the default file's
         // keys and the volumes merged in; the other one is left alone.
@@ -244,7 +248,7 @@ TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
     };
     const std::vector<Case> cases = {
         {"bpp 24", "<section name=\"screen\"><option key=\"bpp\" value=\"24\"/></section>", nullptr, 256 - 13,
-         "Excepcion: CScreen::method Invalid bpp 24 \n\n", "screen::bpp", "24"},
+         "Excepcion: CScreen::init Invalid bpp 24\n", "screen::bpp", "24"},
         {"boolean option that is neither true nor false",
          "<section name=\"screen\"><option key=\"opengl\" value=\"si\"/></section>", nullptr, 255,
          "ERROR: MiniGameLib: CInstalledMinigame::getOption() - Invalid value \"si\" as boolean for key "
@@ -275,6 +279,11 @@ TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
         } else {
             EXPECT_NE(std::string::npos, run.err.find(c.message)) << run.err;
         }
+        // The report is one line, ended by its line end.
+        const size_t report = run.err.find(c.message.substr(0, c.message.find('\n')));
+        const size_t end = report == std::string::npos ? report : run.err.find('\n', report);
+        ASSERT_NE(std::string::npos, end) << run.err;
+        EXPECT_NE("\n\n", run.err.substr(end, 2)) << run.err;
         // The options are saved as on a normal quit.
         auto saved = readPlayerOptions(*homes[i], "");
         EXPECT_EQ("plain", saved["test::from"]);
@@ -321,10 +330,17 @@ TEST(Standalone, HelpAndOptionsPrintTheUsageAndWriteNoFile)
         std::vector<std::string> args;
         int status;
         bool onStdout;
+        // The option named before the usage.
+        std::string wrong;
     };
     const std::vector<Case> cases = {
-        {{"-h"}, 0, true}, {{"--help"}, 0, true},       {{"-x"}, 2, false},           {{"--fullscreen"}, 2, false},
-        {{"-"}, 2, false}, {{"clave", "-v"}, 2, false}, {{"-clave", "--"}, 2, false},
+        {{"-h"}, 0, true, ""},
+        {{"--help"}, 0, true, ""},
+        {{"-x"}, 2, false, "-x"},
+        {{"--fullscreen"}, 2, false, "--fullscreen"},
+        {{"-"}, 2, false, "-"},
+        {{"clave", "-v"}, 2, false, "-v"},
+        {{"-clave", "--"}, 2, false, "-clave"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -332,7 +348,14 @@ TEST(Standalone, HelpAndOptionsPrintTheUsageAndWriteNoFile)
         CGameProcess game(home, c.args);
         SRun run = game.finish();
         EXPECT_EQ(c.status, run.status) << run.err;
-        const std::string& usage = c.onStdout ? run.out : run.err;
+        std::string usage = c.onStdout ? run.out : run.err;
+        if (!c.wrong.empty()) {
+            const std::string named = ": unknown option " + c.wrong + "\n";
+            const size_t at = usage.find(named);
+            ASSERT_NE(std::string::npos, at) << usage;
+            EXPECT_EQ(std::string::npos, usage.substr(0, at).find('\n')) << usage;
+            usage.erase(0, at + named.size());
+        }
         EXPECT_EQ(0u, usage.find("Usage: ")) << usage;
         for (const std::string& text : {PLAIN, ENCRYPTED, std::string(" -- KEY")})
             EXPECT_NE(std::string::npos, usage.find(text)) << usage;

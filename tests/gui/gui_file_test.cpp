@@ -483,7 +483,7 @@ TEST_F(GuiFile, BrokenElementsFailTheWholeBuildWithTheirMessages)
          "-13 CResourceLoader::Scroller(s) Error leyendo el slider \n"},
         // A background of an unknown kind is reported by the scroll widget itself.
         {scrollWith(UP + DOWN + CONT + "<nada name='scroll_bg'/>" + SLIDER),
-         "-13 CScrollWidget::setupWidgets Could not find scrollbg"},
+         "-13 CScrollWidget::setupWidgets Could not find scrollbg \n"},
         // Parameters.
         {"<void name='v' w='1' h='1'><param value='1'/></void>", attr + "name obligatorio en el elemento param \n"},
         {"<void name='v' w='1' h='1'><param name='p'/></void>", attr + "value obligatorio en el elemento param \n"},

@@ -152,7 +152,7 @@ TEST_F(LangManager, ThrowsWithoutLanguageFilesAndKeepsWhatWasLoaded)
         FAIL() << "no exception";
     } catch (const CException& e) {
         EXPECT_EQ(-13, e.obtenerCodigo());
-        EXPECT_STREQ("CLangManager::setupLanguage(): Error cargando fichero de lenguaje XML", e.what());
+        EXPECT_STREQ("CLangManager::setupLanguage(): Error cargando fichero de lenguaje XML \n", e.what());
     }
     EXPECT_EQ("k-es", manager->getText("k"));
 }

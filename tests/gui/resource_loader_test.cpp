@@ -248,13 +248,13 @@ TEST_F(ResourceLoader, AFileThatCannotBeReadOrParsedIsLoggedAndNotCached)
 {
     EXPECT_EQ(nullptr, load("gui/none.xml", true));
     EXPECT_EQ(0u, log.find("CResourceLoader::Error cargando gui/none.xml ")) << log;
-    const std::string parseLine = " \nError cargando gui/none.xml(1,1) :  ";
+    const std::string parseLine = " \nError cargando gui/none.xml(1,1) :  \n";
     ASSERT_GT(log.size(), parseLine.size());
     EXPECT_EQ(parseLine, log.substr(log.size() - parseLine.size())) << log;
 
     home.write("gui/bad.xml", "<a></b>");
     EXPECT_EQ(nullptr, load("gui/bad.xml", true));
-    EXPECT_EQ("Error cargando gui/bad.xml(1,4) : Error reading end tag. ", log);
+    EXPECT_EQ("Error cargando gui/bad.xml(1,4) : Error reading end tag. \n", log);
 
     home.write("gui/bad.xml", "<a/>");
     home.write("gui/none.xml", "<b/>");
@@ -268,13 +268,13 @@ TEST(DocumentFromString, ErrorsAreLoggedWithTheirPosition)
         const char* text;
         std::string log;
     } cases[] = {
-        {"", "Error cargando XML de cadena (0,0) : Error document empty. "},
-        {nullptr, "Error cargando XML de cadena (0,0) : Error document empty. "},
-        {"<a>", "Error cargando XML de cadena (0,0) : Error reading Element value. "},
-        {"<a>\n <b></c></a>", "Error cargando XML de cadena (2,5) : Error reading end tag. "},
-        {"<a x='1' x='2'/>", "Error cargando XML de cadena (1,10) : Error parsing Element. "},
+        {"", "Error cargando XML de cadena (0,0) : Error document empty. \n"},
+        {nullptr, "Error cargando XML de cadena (0,0) : Error document empty. \n"},
+        {"<a>", "Error cargando XML de cadena (0,0) : Error reading Element value. \n"},
+        {"<a>\n <b></c></a>", "Error cargando XML de cadena (2,5) : Error reading end tag. \n"},
+        {"<a x='1' x='2'/>", "Error cargando XML de cadena (1,10) : Error parsing Element. \n"},
         // A UTF-8 text that ends inside a character.
-        {"\xEF\xBB\xBF<a>x\xC3", "Error cargando XML de cadena (0,0) : Error reading Element value. "},
+        {"\xEF\xBB\xBF<a>x\xC3", "Error cargando XML de cadena (0,0) : Error reading Element value. \n"},
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStderr();
@@ -307,7 +307,7 @@ TEST(DocumentFromString, ElementsNestedTooDeeplyAreRefusedWithoutOverflowingTheS
         std::string log = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(document);
         EXPECT_EQ("Error cargando XML de cadena (1," + std::to_string(3 * limit + 1) +
-                      ") : Elements nested deeper than 1000 levels ",
+                      ") : Elements nested deeper than 1000 levels \n",
                   log);
     }
     // Self-closing look-alikes in attribute values do not hide depth.
@@ -469,7 +469,7 @@ TEST_F(ResourceLoader, AFrameSpriteFileThatCannotBeReadLeavesAnEmptySpriteAndALo
     testing::internal::CaptureStderr();
     SWidgetCommonData d = CResourceLoader::parseWidgetCommonData("", "widget", document->RootElement());
     std::unique_ptr<CFrameSprite> sprite(d.sprite);
-    EXPECT_EQ("CResourceLoader::parseWidgetCommonData No se pudo leer gone.xml (widget n) \n",
+    EXPECT_EQ("CResourceLoader::parseOwnedWidgetData No se pudo leer gone.xml (widget n) \n",
               testing::internal::GetCapturedStderr());
     ASSERT_TRUE(sprite);
     EXPECT_EQ(nullptr, sprite->getImage());

@@ -78,11 +78,11 @@ TEST_F(ScrollTest, SetupLaysOutTheBarOnEitherSide)
 
 TEST_F(ScrollTest, MissingPartsAreNamed)
 {
-    const char* parts[][2] = {{"scroll_button_up", "CScrollWidget::setupWidgets Could not find scroll_up"},
-                              {"scroll_button_down", "CScrollWidget::setupWidgets Could not find scroll_down"},
-                              {"scroll_bg", "CScrollWidget::setupWidgets Could not find scrollbg"},
-                              {"scroll_slider", "CScrollWidget::setupWidgets Could not find scroll_slider"},
-                              {"widget_cont", "CScrollWidget::setupWidgets Could not find widget_cont"}};
+    const char* parts[][2] = {{"scroll_button_up", "CScrollWidget::setupWidgets Could not find scroll_up \n"},
+                              {"scroll_button_down", "CScrollWidget::setupWidgets Could not find scroll_down \n"},
+                              {"scroll_bg", "CScrollWidget::setupWidgets Could not find scrollbg \n"},
+                              {"scroll_slider", "CScrollWidget::setupWidgets Could not find scroll_slider \n"},
+                              {"widget_cont", "CScrollWidget::setupWidgets Could not find widget_cont \n"}};
     for (auto& p : parts) {
         root.destroyAllWidgets();
         build(600, CScrollWidget::YBP_RIGHT, p[0]);

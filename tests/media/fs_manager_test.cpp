@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include <physfs.h>
 #include <zlib.h>
@@ -199,6 +200,31 @@ TEST(FsManager, ADirectoryMountedAtAPointIsFoundOnlyUnderIt)
     EXPECT_EQ("other", text);
     ASSERT_TRUE(files->readString("level.save", text));
     EXPECT_EQ("home", text) << "the mount shadows nothing outside its point";
+}
+
+TEST(FsManager, AFolderTakenOutOfTheSearchPathIsFoundNoMore)
+{
+    zvtest::TempHome home;
+    zvtest::TempDir other;
+    FsManager* files = FsManager::getInstance();
+    other.write("level.save", "other");
+    ASSERT_TRUE(files->addPath(other.path().c_str(), 1));
+    EXPECT_EQ((std::vector<std::string>{home.path(), other.path()}), files->getSearchPath());
+    EXPECT_EQ(home.path(), files->getWritePath());
+
+    // Not while a file read from it is open.
+    SDL_RWops* open = files->open("level.save", 1);
+    ASSERT_NE(nullptr, open);
+    EXPECT_FALSE(files->removePath(other.path().c_str()));
+    EXPECT_STRNE("", files->getError());
+    files->close(open);
+    EXPECT_TRUE(files->removePath(other.path().c_str()));
+    EXPECT_FALSE(files->exists("level.save"));
+    EXPECT_EQ(std::vector<std::string>{home.path()}, files->getSearchPath());
+    EXPECT_FALSE(files->removePath(other.path().c_str()));
+
+    EXPECT_TRUE(files->setWritePath(nullptr));
+    EXPECT_EQ("", files->getWritePath());
 }
 
 TEST(FsManager, EmbeddedFilesComeFirstAndAreCachedOnce)

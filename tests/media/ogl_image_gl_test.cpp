@@ -346,7 +346,7 @@ TEST_F(Texture, APngIsDecodedWhenFirstUsed)
     std::fill(zeroed.begin() + 40, zeroed.end(), '\0');
     for (const std::string& broken : {zvtest::cutPng(png), zeroed}) {
         home.write("broken.png", broken);
-        EXPECT_EQ("-13 COGLImage:: Could not load image broken.png",
+        EXPECT_EQ("-13 COGLImage:: Could not load image broken.png \n",
                   zvtest::thrownException([] { COGLImage("broken.png", true); }));
     }
 
@@ -418,7 +418,7 @@ TEST_F(Texture, LoadFailuresSayWhichFileAndWhy)
         FAIL();
     } catch (const CException& e) {
         EXPECT_EQ(-13, e.obtenerCodigo());
-        EXPECT_STREQ("COGLImage:: Could not load image broken.png", e.obtenerDescripcion());
+        EXPECT_STREQ("COGLImage:: Could not load image broken.png \n", e.obtenerDescripcion());
     }
     try {
         COGLImage image(static_cast<SDL_Surface*>(nullptr), true);
@@ -440,7 +440,7 @@ TEST_F(Texture, AnImageTooLargeToStageIsRefusedNotDrawnAsTextureZero)
         FAIL() << "texture " << image.getTexture();
     } catch (const CException& e) {
         EXPECT_EQ(-13, e.obtenerCodigo());
-        EXPECT_NE(nullptr, strstr(e.obtenerDescripcion(), "COGLImage::createTexture")) << e.obtenerDescripcion();
+        EXPECT_NE(nullptr, strstr(e.obtenerDescripcion(), "COGLImage::upload")) << e.obtenerDescripcion();
     }
     SDL_FreeSurface(wide);
 }

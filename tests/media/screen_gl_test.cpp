@@ -79,7 +79,7 @@ TEST_F(Screen, Bpp24WithGLIsRefusedAndTheWindowKeepsWorking)
         FAIL() << "bpp 24 accepted";
     } catch (const CException& e) {
         EXPECT_EQ(-13, e.obtenerCodigo());
-        EXPECT_STREQ("CScreen::method Invalid bpp 24 \n", e.obtenerDescripcion());
+        EXPECT_STREQ("CScreen::init Invalid bpp 24 \n", e.obtenerDescripcion());
     }
     EXPECT_EQ(GLWindow::WIDTH, screen->getWidth());
     GLWindow::clear();

@@ -267,7 +267,7 @@ TEST_F(TutorialScreen, RebuildingTheSlidesForgetsTheLevelBefore)
 
 TEST_F(TutorialScreen, ANullRootAMistypedKeyOrAMissingWidgetThrows)
 {
-    EXPECT_EQ("-13 CTutorialScreen::start  Rootwidget is null, please load a widget first!",
+    EXPECT_EQ("-13 CTutorialScreen::start  Rootwidget is null, please load a widget first!\n",
               zvtest::thrownException([] { CTutorialScreen(nullptr).start(); }));
     store.set<int>("bTutorialOn", 1);
     EXPECT_EQ(0u, zvtest::thrownException([] {

@@ -714,7 +714,7 @@ TEST_F(WorldViewTest, RecordsWithoutTheirKeysThrowAndStayAtTheFront)
         FAIL();
     } catch (const CException& e) {
         EXPECT_EQ(-1, e.obtenerCodigo());
-        EXPECT_EQ("CWorldView::undo DELETE Entity " + std::to_string(rock->getUid()) + " not a track\n",
+        EXPECT_EQ("CTrackEditor::undo DELETE Entity " + std::to_string(rock->getUid()) + " not a track\n",
                   std::string(e.what()));
     }
     front.data.erase("segment");
@@ -722,7 +722,7 @@ TEST_F(WorldViewTest, RecordsWithoutTheirKeysThrowAndStayAtTheFront)
         view->undo();
         FAIL();
     } catch (const CException& e) {
-        EXPECT_STREQ("CWorldView::undo DELETE Command data invalid\n", e.what());
+        EXPECT_STREQ("CTrackEditor::undo DELETE Command data invalid\n", e.what());
     }
     front.type = CWorldView::CMD_DRAW_ACCEL;
     front.data.erase("id");
@@ -730,7 +730,7 @@ TEST_F(WorldViewTest, RecordsWithoutTheirKeysThrowAndStayAtTheFront)
         view->undo();
         FAIL();
     } catch (const CException& e) {
-        EXPECT_STREQ("CWorldView::undo DRAW Command data invalid \n", e.what());
+        EXPECT_STREQ("CTrackEditor::undo DRAW Command data invalid \n", e.what());
     }
     EXPECT_EQ(1u, view->getCommands().size());
     // A key of another type is the data store's type error.

@@ -803,4 +803,35 @@ TEST_F(StatsScreenTest, CaptionsFitTheirRowsAndSayWhatTheyCount)
     }
 }
 
+// A record that could not be saved is said where the player looks: on the
+// player and statistics screens, in either language, as long as it lasts.
+TEST_F(StatsScreenTest, BothScreensSayWhileTheProgressIsNotSaved)
+{
+    writeLevels(1);
+    const zvtest::TestFont font(home, "dejavusans-16", 16);
+    ASSERT_TRUE(font.ok());
+    store.set<SPlayerStats>("player_stats", SPlayerStats());
+    stats = std::make_unique<CStatsScreen>();
+    screen = std::make_unique<CPlayerScreen>();
+    for (CMenuScreen* shown : {static_cast<CMenuScreen*>(screen.get()), static_cast<CMenuScreen*>(stats.get())}) {
+        for (const char* iso : {"es", "en"}) {
+            CLangManager::getInstance()->setLanguageByIso(iso);
+            shown->loadResources();
+            for (bool unsaved : {true, false}) {
+                SCOPED_TRACE(std::string(iso) + (unsaved ? " unsaved" : " saved"));
+                store.set<bool>(Zarvoline::PlayerStatsFile::UNSAVED_KEY, unsaved);
+                shown->start();
+                const CLabel* notice = shown->getRoot()->tryGetWidget<CLabel>(CMenuScreen::UNSAVED_NOTICE);
+                EXPECT_EQ(unsaved, notice->isVisible());
+                EXPECT_EQ(CLangManager::getInstance()->getText("LBL_STATS_UNSAVED"), notice->getText());
+                EXPECT_NE(std::string::npos, notice->getText().find("stats.xml"));
+                EXPECT_LE(font.width(notice->getText()), notice->getGeom().w) << notice->getText();
+                shown->stop();
+            }
+            shown->unloadResources();
+        }
+    }
+    CLangManager::getInstance()->setLanguageByIso("es");
+}
+
 } // namespace

@@ -111,7 +111,7 @@ TEST(Screens, AMissingGuiFileIsReportedWithTheScreensText)
                 EXPECT_STREQ(c.loadFailure, e.obtenerDescripcion());
             } else {
                 EXPECT_EQ(-13, e.obtenerCodigo());
-                EXPECT_STREQ("CSplashScreen::start  Rootwidget is null, please load a widget first!",
+                EXPECT_STREQ("CSplashScreen::start  Rootwidget is null, please load a widget first!\n",
                              e.obtenerDescripcion());
             }
         }

@@ -137,10 +137,10 @@ TEST_F(GameStateManager, RegistrationLoadsAtOnceUnlessOnDemandAndRefusesDuplicat
     manager->addState("B", new RecordingState("B"));
     EXPECT_EQ((std::vector<std::string>{"A.load", "A.unload"}), g_calls);
 
-    EXPECT_EQ("-1 CGameStateManager:addState the state A exists", zvtest::thrownException([] {
+    EXPECT_EQ("-1 CGameStateManager:addState the state A exists\n", zvtest::thrownException([] {
                   CGameStateManager::getInstance()->addState("A", new RecordingState("A"));
               }));
-    EXPECT_EQ("-1 CGameStateManager::addState attemtp to pass null state to C",
+    EXPECT_EQ("-1 CGameStateManager::addState attemtp to pass null state to C\n",
               zvtest::thrownException([] { CGameStateManager::getInstance()->addState("C", nullptr); }));
     EXPECT_EQ(nullptr, manager->getState("C"));
     EXPECT_EQ("-1 CGameStateManager::setCurrentState unable to set state NOPE\n",
@@ -154,7 +154,7 @@ TEST_F(GameStateManager, StatesItDoesNotKeepAreDeleted)
 {
     manager->addState("A", new RecordingState("A"));
     g_calls.clear();
-    EXPECT_EQ("-1 CGameStateManager:addState the state A exists", zvtest::thrownException([] {
+    EXPECT_EQ("-1 CGameStateManager:addState the state A exists\n", zvtest::thrownException([] {
                   CGameStateManager::getInstance()->addState("A", new RecordingState("B"));
               }));
     EXPECT_EQ((std::vector<std::string>{"B.delete"}), g_calls);

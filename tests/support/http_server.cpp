@@ -36,7 +36,8 @@ std::string head(int status, const std::string& reason, size_t length, const std
 
 } // namespace
 
-HttpServer::HttpServer() : m_listener(-1), m_port(0), m_stop(false), m_ignoreRanges(false), m_rangeShift(0)
+HttpServer::HttpServer()
+    : m_listener(-1), m_port(0), m_stop(false), m_ignoreRanges(false), m_rangeShift(0), m_unaskedRange(-1)
 {
     m_listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = {};
@@ -153,6 +154,8 @@ void HttpServer::answer(int client)
         }
     } else if (path.compare(0, 7, "/files/") == 0) {
         std::string bytes;
+        if (range.empty() && m_unaskedRange >= 0)
+            range = std::to_string(m_unaskedRange) + "-";
         if (!find(m_files, path.substr(7), bytes)) {
             sendAll(client, head(404, "Not Found", 0));
         } else if (range.empty() || m_ignoreRanges) {

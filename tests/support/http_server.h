@@ -37,6 +37,9 @@ public:
     // Answers a range request from N with the bytes from N + shift on (as
     // Content-Range says), as a faulty server or cache may.
     void shiftRanges(long shift) { m_rangeShift = shift; }
+    // Answers a request without a range as one from N on (206), as a faulty
+    // server or cache may; -1 (the default) answers it whole.
+    void rangeUnasked(long from) { m_unaskedRange = from; }
     // Range headers received so far, in order ("" for none).
     std::string ranges();
 
@@ -51,6 +54,7 @@ private:
     std::atomic<bool> m_stop;
     std::atomic<bool> m_ignoreRanges;
     std::atomic<long> m_rangeShift;
+    std::atomic<long> m_unaskedRange;
     std::mutex m_mutex;
     std::map<std::string, std::string> m_files;
     std::map<std::string, std::string> m_redirects;

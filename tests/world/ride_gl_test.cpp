@@ -209,7 +209,9 @@ TEST_F(RideGL, AnEntityWhoseImageDoesNotDecodeHasNoSpriteAndTheRideGoesOn)
     const size_t said = log.find("imagenes/rota.xml");
     ASSERT_NE(std::string::npos, said) << log;
     EXPECT_EQ(std::string::npos, log.find("imagenes/rota.xml", said + 1)) << log;
-    EXPECT_NE(std::string::npos, log.find("COGLImage:: Could not load image imagenes/rota.png")) << log;
+    EXPECT_NE(std::string::npos,
+              log.find("its entities have no sprite: COGLImage:: Could not load image imagenes/rota.png \n"))
+        << log;
 }
 
 // The shipped levels' start is a flag, not a vortex: it has no spark rings,

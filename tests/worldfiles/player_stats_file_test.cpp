@@ -220,13 +220,24 @@ TEST(PlayerStatsFile, ALinkedFileIsReadAndWrittenThroughItsLink)
     EXPECT_EQ(more.toScore().toXmlString(), elsewhere.read("kept/stats.xml"));
     expectSame(more, PlayerStatsFile::read());
 
-    // Pointed at a file that is no statistics: kept as a bad file first.
-    elsewhere.write("kept/stats.xml", "garbage");
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(PlayerStatsFile::write(progress()));
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ("garbage", home.read("stats.xml.bad"));
-    expectSame(progress(), PlayerStatsFile::read());
+    // Pointed at a file that is no statistics, a game file say: it is never
+    // replaced, however often the player wins, and nothing is kept aside.
+    const std::string menu = zvtest::readFile(zvtest::sourcePath("data/gui/main_menu.xml"));
+    ASSERT_NE("", menu);
+    elsewhere.write("kept/stats.xml", menu);
+    for (int win = 0; win < 2; ++win) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(PlayerStatsFile::write(progress()));
+        log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(std::string::npos, log.find("PlayerStatsFile::write stats.xml leads to " +
+                                              std::filesystem::canonical(elsewhere.file("kept/stats.xml")).string() +
+                                              ", which is not a statistics file: not replacing it \n"))
+            << log;
+    }
+    EXPECT_TRUE(menu == elsewhere.read("kept/stats.xml")) << "the file the link leads to was replaced";
+    EXPECT_FALSE(home.exists("stats.xml.bad"));
+    ASSERT_EQ(0, lstat(home.file("stats.xml").c_str(), &link));
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
 
     // Leading nowhere.
     std::filesystem::remove_all(elsewhere.file("kept"));
@@ -257,6 +268,37 @@ TEST(PlayerStatsFile, EveryUnreadableFileIsKeptUnderANameOfItsOwn)
     EXPECT_EQ("second", home.read("stats.xml.bad.1"));
     EXPECT_EQ("in the way", home.read("stats.xml.bad.2/inside"));
     EXPECT_EQ("third", home.read("stats.xml.bad.3"));
+    expectSame(progress(), PlayerStatsFile::read());
+}
+
+// The copy kept aside is as private as the file was, and a save that fails
+// after keeping it does not keep the same bytes again.
+TEST(PlayerStatsFile, AKeptCopyHasTheFilesPermissionsAndIsKeptOnce)
+{
+    zvtest::TempHome home;
+    auto mode = [&](const std::string& name) {
+        struct stat info;
+        return ::stat(home.file(name).c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+    };
+    home.write("stats.xml", "private garbage");
+    ASSERT_EQ(0, chmod(home.file("stats.xml").c_str(), 0600));
+    // A folder where the new "stats.xml"'s temporary would go: it cannot be replaced.
+    const std::string blocker = "stats.xml.tmp" + std::to_string(getpid());
+    home.write(blocker + "/inside", "in the way");
+    testing::internal::CaptureStderr();
+    for (int win = 0; win < 3; ++win)
+        EXPECT_FALSE(PlayerStatsFile::write(progress()));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ("private garbage", home.read("stats.xml.bad"));
+    EXPECT_EQ(0600, mode("stats.xml.bad"));
+    EXPECT_FALSE(home.exists("stats.xml.bad.1"));
+
+    std::filesystem::remove_all(home.file(blocker));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PlayerStatsFile::write(progress()));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(home.exists("stats.xml.bad.1"));
+    EXPECT_EQ(0600, mode("stats.xml"));
     expectSame(progress(), PlayerStatsFile::read());
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+#include <limits>
 #include <string>
 
 #include "core/logger.h"
@@ -126,6 +128,82 @@ TEST(SPlayerStats, MergeMeanwhileAddsWhatTheSessionPlayed)
     EXPECT_EQ(14u, profile.num_games);
     EXPECT_EQ(345u, profile.total_time);
     EXPECT_EQ(40u + 77u + 20u + 90u, profile.current_score);
+}
+
+// Values from the host are held as the game can: a negative one is 0, sums
+// stop at the largest value the server holds, and nothing negative goes back.
+TEST(SPlayerStats, ValuesFromTheHostAreClampedAndSumsSaturate)
+{
+    const int most = std::numeric_limits<int>::max();
+    using Change = std::function<void(SPlayerStats&)>;
+    auto win = [](unsigned int level, unsigned int score) -> Change {
+        return [=](SPlayerStats& stats) {
+            SGameStats game;
+            game.num_level = level;
+            game.score = score;
+            stats.updateFromGame(game, true);
+        };
+    };
+    auto winsMeanwhile = [](unsigned int level, unsigned int wins) -> Change {
+        return [=](SPlayerStats& stats) {
+            SPlayerStats meanwhile;
+            meanwhile.num_games = wins;
+            meanwhile.total_time = 10;
+            meanwhile.levels[level] = {1, wins};
+            stats.mergeMeanwhile(meanwhile);
+        };
+    };
+    auto aGame = [](float seconds) -> Change { return [=](SPlayerStats& stats) { stats.countGame(seconds); }; };
+    struct Case {
+        const char* name;
+        // Set in the profile; "all bests" sets every level's best and one win.
+        const char* key;
+        int value;
+        Change play;
+        const char* sentKey;
+        int sent;
+    };
+    const Case cases[] = {
+        {"a negative best loses to a real score", "current_score_4", -5, win(3, 120), "current_score_4", 120},
+        {"negative wins plus a win meanwhile", "num_success_4", -1, winsMeanwhile(3, 1), "num_success_4", 1},
+        {"the most wins plus one", "num_success_4", most, win(3, 0), "num_success_4", most},
+        {"the most wins plus wins meanwhile", "num_success_4", most, winsMeanwhile(3, 5), "num_success_4", most},
+        {"negative games plus one", "num_games", -3, aGame(1.0f), "num_games", 1},
+        {"the most games plus one", "num_games", most, aGame(1.0f), "num_games", most},
+        {"the most games plus games meanwhile", "num_games", most, winsMeanwhile(3, 5), "num_games", most},
+        {"negative seconds plus a game", "total_time", -60, aGame(2.5f), "total_time", 2},
+        {"the most seconds plus a game", "total_time", most - 1, aGame(500.0f), "total_time", most},
+        {"the most seconds plus seconds meanwhile", "total_time", most - 1, winsMeanwhile(3, 1), "total_time", most},
+        {"the highest bests, summed", "all bests", most, win(3, 0), "current_score", most},
+        {"a game scored past the most", "current_score_4", 0, win(3, 4000000000u), "current_score_4", most},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KSStatsClient::CScore profile = SPlayerStats().toScore();
+        for (KSStatsClient::CValue& value : profile) {
+            const std::string name = value.getIndicator().getName();
+            if (name == c.key || (std::string(c.key) == "all bests" && name.find("current_score_") == 0))
+                value.setValueInteger(c.value);
+            else if (std::string(c.key) == "all bests" && name.find("num_success_") == 0)
+                value.setValueInteger(1);
+        }
+        SPlayerStats stats(profile);
+        c.play(stats);
+        const KSStatsClient::CScore sent = stats.toScore();
+        EXPECT_EQ(c.sent, getScoreInt(sent, c.sentKey));
+        for (const KSStatsClient::CValue& value : sent)
+            EXPECT_LE(0, value.getValueInteger()) << value.getIndicator().getName();
+    }
+
+    // A game record sends nothing negative either.
+    SGameStats game;
+    game.num_passengers = 2;
+    game.passenger_scores[0] = -7;
+    game.passenger_scores[1] = 3;
+    game.num_attempts = 4000000000u;
+    for (const KSStatsClient::CValue& value : game.toScore())
+        EXPECT_LE(0, value.getValueInteger()) << value.getIndicator().getName();
+    EXPECT_EQ(3, getScoreInt(game.toScore(), "passenger_score_2"));
 }
 
 TEST(SPlayerStats, ConversionsToScores)

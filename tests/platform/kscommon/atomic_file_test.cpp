@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,36 @@ TEST(WriteFileAtomic, ReplacesContentByteExactAndLeavesNoTemporary)
     ASSERT_TRUE(KSCommon::writeFileAtomic(dir.file("options.xml"), bytes.data(), bytes.size()));
     EXPECT_EQ(bytes, dir.read("options.xml"));
     EXPECT_EQ(1, countEntries(dir.path()));
+}
+
+// A private file stays private when it is replaced; a new one takes the
+// mode asked for, else the usual one.
+TEST(WriteFileAtomic, TheFileKeepsThePermissionsOfTheOneItReplaces)
+{
+    zvtest::TempDir dir;
+    auto mode = [&](const std::string& name) {
+        struct stat info;
+        return ::stat(dir.file(name).c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+    };
+    const mode_t umaskWas = ::umask(022);
+    dir.write("private.xml", "old");
+    ASSERT_EQ(0, ::chmod(dir.file("private.xml").c_str(), 0600));
+    struct Case {
+        const char* name;
+        int asked;
+        int mode;
+    };
+    const Case cases[] = {
+        {"private.xml", -1, 0600},       {"private.xml", 0644, 0600}, {"new.xml", -1, 0644},
+        {"new_private.xml", 0600, 0600}, {"new_odd.xml", 0640, 0640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.asked));
+        ASSERT_TRUE(KSCommon::writeFileAtomic(dir.file(c.name), "new", 3, nullptr, c.asked));
+        EXPECT_EQ(c.mode, mode(c.name));
+        EXPECT_EQ("new", dir.read(c.name));
+    }
+    ::umask(umaskWas);
 }
 
 TEST(WriteFileAtomic, MissingFolderFailsWithReason)

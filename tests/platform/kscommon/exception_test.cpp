@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/kscommon/exception.h"
 
 TEST(CException, FormatsCodeAndMessage)
 {
-    CException e(-13, "CScreen::method Invalid bpp %d \n", 24);
+    CException e(-13, "CScreen::init Invalid bpp %d \n", 24);
     EXPECT_EQ(-13, e.obtenerCodigo());
-    EXPECT_STREQ("CScreen::method Invalid bpp 24 \n", e.obtenerDescripcion());
+    EXPECT_STREQ("CScreen::init Invalid bpp 24 \n", e.obtenerDescripcion());
     EXPECT_STREQ(e.obtenerDescripcion(), e.what());
 }
 
@@ -40,4 +41,16 @@ TEST(CException, SurvivesCopyWhenThrownAndCaughtAsStdException)
         EXPECT_STREQ("CStatsScreen::loadResources stats.xml", e.what());
         EXPECT_EQ(-14, dynamic_cast<const CException&>(e).obtenerCodigo());
     }
+}
+
+TEST(CException, TheReasonIsTheMessageWithoutItsLineEnd)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"CScreen::init Invalid bpp 24 \n", "CScreen::init Invalid bpp 24"},
+        {"CException::reason no line end", "CException::reason no line end"},
+        {"two \n lines \n\n", "two \n lines"},
+        {" \n", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.second, CException(-1, "%s", c.first).reason()) << c.first;
 }

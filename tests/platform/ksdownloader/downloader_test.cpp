@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <memory>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/kscommon/binary_data.h"
@@ -31,6 +37,8 @@ struct SSeen {
     double lastTotal = 0;
     bool stopWriting = false;
     bool stopProgress = false;
+    // Run once, at the first progress call.
+    std::function<void()> onFirstProgress;
 };
 SSeen st_seen;
 
@@ -42,6 +50,8 @@ bool recordWrite(const KSCommon::CBinaryData& data)
 
 bool recordProgress(double total, double)
 {
+    if (st_seen.onFirstProgress)
+        std::exchange(st_seen.onFirstProgress, nullptr)();
     ++st_seen.progressCalls;
     st_seen.lastTotal = total;
     return !st_seen.stopProgress;
@@ -195,6 +205,17 @@ TEST_F(Downloader, HashChecks)
                   err == "KSStatsClient::CDownloader::_downloadWithCurl() - Warning: no hash function especified\n")
             << err;
     }
+    // An empty file is a file: its hash tells it from an answer that brought
+    // nothing (which fails, see FailuresLeaveTheTargetAlone).
+    for (const std::string& bytes : {std::string(), std::string("x")}) {
+        SCOPED_TRACE("empty file, hash of \"" + bytes + "\"");
+        m_downloads.write("empty.bin", "old");
+        SDownloadInfo empty = ticket(m_server.url("/files/empty.bin"), "empty.bin", sha256(bytes));
+        download(empty);
+        EXPECT_EQ(bytes.empty() ? EDS_DONE : EDS_BAD_HASH, empty.state) << empty.error_message;
+        EXPECT_EQ(bytes.empty() ? "" : "old", m_downloads.read("empty.bin"));
+        EXPECT_FALSE(m_downloads.exists(partial("empty.bin")));
+    }
     // The wire's names for the unknown case.
     SDownloadInfo wire;
     wire.fromXmlRpcValue(zvtest::W{"data.bin", m_server.url("/files/data.bin"), 0, "md5", sha256(PAYLOAD)});
@@ -288,43 +309,114 @@ TEST_F(Downloader, ResumeAppendsToThePartialFileAndHashesTheWholeFile)
     }
 }
 
-// A partial file that is no regular file (a link, a folder) is removed and
-// the download starts from 0: nothing is written through a link.
-TEST_F(Downloader, APartialFileThatIsNoRegularFileIsReplacedNeverWrittenThrough)
+// Reads whatever a writer puts into a FIFO, on a thread of its own, from
+// construction to take(); being there, it lets a writer open the FIFO.
+class CFifoReader
+{
+public:
+    explicit CFifoReader(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_NONBLOCK))
+    {
+        m_thread = std::thread([this] {
+            char buffer[4096];
+            while (!m_stop) {
+                pollfd ready = {m_fd, POLLIN, 0};
+                if (poll(&ready, 1, 20) <= 0)
+                    continue;
+                const ssize_t n = read(m_fd, buffer, sizeof buffer);
+                if (n > 0)
+                    m_bytes.append(buffer, static_cast<size_t>(n));
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~CFifoReader() { take(); }
+    // What was read; the reading stops.
+    std::string take()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+        return m_bytes;
+    }
+
+private:
+    int m_fd;
+    std::atomic<bool> m_stop{false};
+    std::string m_bytes;
+    std::thread m_thread;
+};
+
+// A partial file that is not the download's own (a symbolic or hard link,
+// a FIFO, a folder), found before the transfer or put there once it has
+// started, is removed and the download starts from 0 with a new file:
+// nothing is written into a file that has another name.
+TEST_F(Downloader, APartialFileThatIsNotItsOwnIsReplacedNeverWrittenThrough)
 {
     zvtest::TempDir outside;
     const std::string victim = outside.file("victim");
+    const std::string fifo = outside.file("fifo");
     const std::string part = m_downloads.file(partial("data.bin"));
+    std::unique_ptr<CFifoReader> reader;
     struct Case {
         const char* name;
         uint32_t offset;
         std::function<void()> make;
+        // Made when the transfer has started (its first progress call),
+        // after every check made before it.
+        bool late;
     };
     const std::vector<Case> cases = {
-        {"a link, fresh download", 0, [&] { ASSERT_EQ(0, symlink(victim.c_str(), part.c_str())); }},
+        {"a link, fresh download", 0, [&] { ASSERT_EQ(0, symlink(victim.c_str(), part.c_str())); }, false},
         // The bytes before the offset are there, behind the link.
-        {"a link, resumed", 40000, [&] { ASSERT_EQ(0, symlink(victim.c_str(), part.c_str())); }},
+        {"a link, resumed", 40000, [&] { ASSERT_EQ(0, symlink(victim.c_str(), part.c_str())); }, false},
         {"a link to nowhere, resumed", 40000,
-         [&] { ASSERT_EQ(0, symlink(outside.file("none").c_str(), part.c_str())); }},
-        {"a folder, fresh download", 0, [&] { ASSERT_EQ(0, mkdir(part.c_str(), 0755)); }},
-        {"a folder, resumed", 40000, [&] { ASSERT_EQ(0, mkdir(part.c_str(), 0755)); }},
+         [&] { ASSERT_EQ(0, symlink(outside.file("none").c_str(), part.c_str())); }, false},
+        {"a folder, fresh download", 0, [&] { ASSERT_EQ(0, mkdir(part.c_str(), 0755)); }, false},
+        {"a folder, resumed", 40000, [&] { ASSERT_EQ(0, mkdir(part.c_str(), 0755)); }, false},
+        {"a hard link, fresh download", 0, [&] { ASSERT_EQ(0, link(victim.c_str(), part.c_str())); }, false},
+        {"a hard link, resumed", 40000, [&] { ASSERT_EQ(0, link(victim.c_str(), part.c_str())); }, false},
+        {"a hard link once started", 0, [&] { ASSERT_EQ(0, link(victim.c_str(), part.c_str())); }, true},
+        {"a link once started", 0, [&] { ASSERT_EQ(0, symlink(victim.c_str(), part.c_str())); }, true},
+        // With a reader on the other end: it would take the payload.
+        {"a FIFO once started", 0,
+         [&] {
+             ASSERT_EQ(0, link(fifo.c_str(), part.c_str()));
+             reader.reset(new CFifoReader(fifo));
+         },
+         true},
     };
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         outside.write("victim", PAYLOAD.substr(0, 50000));
-        ASSERT_NO_FATAL_FAILURE(c.make());
+        if (c.late)
+            st_seen.onFirstProgress = c.make;
+        else
+            ASSERT_NO_FATAL_FAILURE(c.make());
         SDownloadInfo info = ticket(m_server.url("/files/data.bin"), "data.bin", sha256(PAYLOAD));
         info.byte_offset = c.offset;
+        const auto start = std::chrono::steady_clock::now();
         download(info);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(EDS_DONE, info.state) << info.error_message;
         EXPECT_TRUE(PAYLOAD.substr(0, 50000) == outside.read("victim"));
+        if (reader) {
+            EXPECT_EQ(0u, reader->take().size());
+            reader.reset();
+        }
         EXPECT_FALSE(outside.exists("none"));
         struct stat target;
         ASSERT_EQ(0, lstat(m_downloads.file("data.bin").c_str(), &target));
         EXPECT_TRUE(S_ISREG(target.st_mode));
+        EXPECT_EQ(1u, target.st_nlink);
         EXPECT_TRUE(PAYLOAD == m_downloads.read("data.bin"));
         EXPECT_FALSE(m_downloads.exists(partial("data.bin")));
         EXPECT_EQ(PAYLOAD.size(), st_seen.bytes.size());
+        EXPECT_FALSE(st_seen.onFirstProgress) << "made before the first progress call";
         st_seen = SSeen();
         std::remove(m_downloads.file("data.bin").c_str());
     }
@@ -348,6 +440,12 @@ TEST_F(Downloader, FailuresLeaveTheTargetAlone)
         SCOPED_TRACE(c.name);
         expectFailsWithoutData(c.url, c.message);
     }
+    // A partial answer to a request for the whole file is not the file.
+    m_server.rangeUnasked(40000);
+    expectFailsWithoutData(m_server.url("/files/data.bin"),
+                           "KSStatsClient::CDownloader::_downloadWithCurl() - The server sent part of the file, not "
+                           "asked for");
+    m_server.rangeUnasked(-1);
 
     // Failures after bytes arrived: they stay in the partial file, to resume from.
     SDownloadInfo info = ticket(m_server.url("/truncated"), "data.bin", "");
