@@ -3,6 +3,10 @@
 # every passenger satisfied; every level after the first loses without
 # tracks; a level with a random passenger pool wins with its solution for
 # several pools drawn; and each solution file is what its polylines make.
+# Apart from those proofs, hand_drawn_<level> draws the level's reference
+# route by hand at its opening zoom (tests/play/hand_drawn_levels_test.cpp).
+zv_test(hand_drawn_levels_tests NO_CTEST SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/play/hand_drawn_levels_test.cpp
+        LIBS play)
 set(ZV_LEVEL_SEEDS 1 2 3 4 5 6 7 8)
 file(GLOB ZV_GAME_LEVELS RELATIVE ${ZV_ROOT}/data/xml/fases CONFIGURE_DEPENDS ${ZV_ROOT}/data/xml/fases/fase*.xml)
 list(SORT ZV_GAME_LEVELS)
@@ -19,6 +23,8 @@ foreach(file ${ZV_GAME_LEVELS})
                          PASS_REGULAR_EXPRESSION "outcome: (failure|timeout)")
   endif()
   set(ZV_FIRST_LEVEL FALSE)
+  zv_add_test(hand_drawn_${level} COMMAND hand_drawn_levels_tests --gtest_brief=1
+              --gtest_filter=ShippedLevels/HandDrawnLevel.*/${level})
   file(READ ${ZV_ROOT}/data/xml/fases/${file} text)
   if(text MATCHES "<randompass")
     foreach(seed ${ZV_LEVEL_SEEDS})

@@ -43,6 +43,7 @@
 #include "platform/kscommon/exception.h"
 #include "states/game_state_manager.h"
 #include "world/passenger.h"
+#include "world/ride.h"
 #include "world/world.h"
 #include "worldfiles/resource_loader.h"
 
@@ -55,8 +56,7 @@ const int EXIT_WON = 0;
 const int EXIT_LOST = 1;
 const int EXIT_NOT_LOADED = 2;
 
-const unsigned STEP_MS = 10;
-const double DEFAULT_SECONDS = 120.0;
+const double DEFAULT_SECONDS = Ride::DEFAULT_LIMIT_MS / 1000.0;
 // About eleven and a half simulated days: beyond that the millisecond count
 // would not fit.
 const double MAX_SECONDS = 1.0e6;
@@ -295,13 +295,7 @@ int play(const SOptions& options)
     if (options.hasPassengersSeed)
         world->randomizePassengers(options.passengersSeed);
 
-    const double limitMs = options.seconds * 1000.0;
-    unsigned elapsedMs = 0;
-    world->play();
-    while (world->getState() == WS_RUNNING && elapsedMs < limitMs) {
-        world->run(STEP_MS);
-        elapsedMs += STEP_MS;
-    }
+    const unsigned elapsedMs = Ride::playToEnd(*world, options.seconds * 1000.0);
     printResult(*world, elapsedMs);
     return world->getState() == WS_SUCCESS ? EXIT_WON : EXIT_LOST;
 }

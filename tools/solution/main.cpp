@@ -9,25 +9,15 @@
 // the loaded world as the editor creates it (its body at its first point), so
 // the world thins its points as a drawn stroke's and refuses what it would.
 //
-// POLYLINES: "#" starts a comment to the end of the line. A track begins with
-// its kind, "track", "acc" (accelerating) or "dec" (braking), followed by its
-// points "x,y"; the points may run over several lines. Within a track,
-// "arc CX,CY R A0 A1 N" adds the N + 1 points of the arc of centre (CX, CY)
-// and radius R from A0 to A1 degrees (0 along +x, 90 along +y, which is down
-// the screen). Erased segments: "erase I" marks segment I of the track.
+// POLYLINES: the text of worldfiles/polylines.h.
 //
 // Exit status: 0 written, 2 when the command line, the world, the polylines
 // or the writing fails, with the reason on standard error. -h or --help
 // prints the usage on standard output and exits with 0.
 
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,9 +26,9 @@
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
 #include "world/accel_track.h"
-#include "world/angles.h"
 #include "world/track.h"
 #include "world/world.h"
+#include "worldfiles/polylines.h"
 #include "worldfiles/resource_loader.h"
 
 using namespace Zarvoline;
@@ -56,86 +46,9 @@ const char* const BRAKE_SPRITE = "imagenes/trackD.xml";
 const float ACCEL_FACTOR = 1000.0f;
 const float BRAKE_FACTOR = 0.999f;
 
-struct SPolyline {
-    std::string kind;
-    std::vector<b2Vec2> points;
-    std::vector<unsigned> erased;
-    int line = 0;
-};
-
 [[noreturn]] void fail(const std::string& where, int line, const std::string& what)
 {
     throw CException(-13, "zarvoline-solution: %s:%d: %s \n", where.c_str(), line, what.c_str());
-}
-
-bool parseFloat(const std::string& text, float& out)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(value) || std::fabs(value) > 1.0e6)
-        return false;
-    out = static_cast<float>(value);
-    return true;
-}
-
-bool parsePoint(const std::string& text, b2Vec2& out)
-{
-    const size_t comma = text.find(',');
-    return comma != std::string::npos && parseFloat(text.substr(0, comma), out.x) &&
-           parseFloat(text.substr(comma + 1), out.y);
-}
-
-std::vector<SPolyline> readPolylines(const std::string& path)
-{
-    std::ifstream in(path);
-    if (!in)
-        fail(path, 0, std::string("cannot read: ") + std::strerror(errno));
-    std::vector<SPolyline> tracks;
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string word;
-        while (words >> word) {
-            if (word == "track" || word == "acc" || word == "dec") {
-                tracks.push_back(SPolyline{word, {}, {}, number});
-                continue;
-            }
-            if (tracks.empty())
-                fail(path, number, "a point before any track kind: " + word);
-            SPolyline& track = tracks.back();
-            b2Vec2 point;
-            if (word == "arc") {
-                std::string centre, radius, from, to, count;
-                b2Vec2 c;
-                float r = 0, a0 = 0, a1 = 0, n = 0;
-                if (!(words >> centre >> radius >> from >> to >> count) || !parsePoint(centre, c) ||
-                    !parseFloat(radius, r) || !parseFloat(from, a0) || !parseFloat(to, a1) || !parseFloat(count, n) ||
-                    n < 1 || n > 1000 || n != std::floor(n))
-                    fail(path, number, "arc needs CX,CY R A0 A1 N");
-                for (int i = 0; i <= static_cast<int>(n); ++i) {
-                    const float a = (a0 + (a1 - a0) * static_cast<float>(i) / n) * Zarvoline::RADIANS_PER_DEGREE;
-                    track.points.push_back(b2Vec2(c.x + r * std::cos(a), c.y + r * std::sin(a)));
-                }
-            } else if (word == "erase") {
-                std::string index;
-                float i = 0;
-                if (!(words >> index) || !parseFloat(index, i) || i < 0 || i != std::floor(i))
-                    fail(path, number, "erase needs a segment index");
-                track.erased.push_back(static_cast<unsigned>(i));
-            } else if (parsePoint(word, point)) {
-                track.points.push_back(point);
-            } else {
-                fail(path, number, "not a point: " + word);
-            }
-        }
-    }
-    return tracks;
 }
 
 bool inside(const b2AABB& box, const b2Vec2& p)
@@ -184,7 +97,7 @@ int run(const std::string& home, const std::string& worldPath, const std::string
     std::unique_ptr<CWorld> world = ResourceLoader::loadWorld(home, worldPath, false);
     if (!world)
         throw CException(-13, "zarvoline-solution: Could not load world %s \n", worldPath.c_str());
-    for (const SPolyline& line : readPolylines(polylines))
+    for (const SPolyline& line : Polylines::read(polylines))
         addTrack(*world, line, polylines);
 
     // The writer writes below the write directory: the output's folder.

@@ -1,0 +1,110 @@
+#include "worldfiles/polylines.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/kscommon/exception.h"
+#include "world/angles.h"
+
+namespace Zarvoline
+{
+
+namespace
+{
+
+// Beyond any world a level may have.
+const double MAX_COORDINATE = 1.0e6;
+const float MAX_ARC_POINTS = 1000.0f;
+
+[[noreturn]] void fail(const std::string& where, int line, const std::string& what)
+{
+    throw CException(-13, "Polylines::parse %s:%d: %s \n", where.c_str(), line, what.c_str());
+}
+
+bool parseFloat(const std::string& text, float& out)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(value) || std::fabs(value) > MAX_COORDINATE)
+        return false;
+    out = static_cast<float>(value);
+    return true;
+}
+
+bool parsePoint(const std::string& text, b2Vec2& out)
+{
+    const size_t comma = text.find(',');
+    return comma != std::string::npos && parseFloat(text.substr(0, comma), out.x) &&
+           parseFloat(text.substr(comma + 1), out.y);
+}
+
+} // namespace
+
+namespace Polylines
+{
+
+std::vector<SPolyline> parse(std::istream& in, const std::string& where)
+{
+    std::vector<SPolyline> tracks;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string word;
+        while (words >> word) {
+            if (word == "track" || word == "acc" || word == "dec") {
+                tracks.push_back(SPolyline{word, {}, {}, number});
+                continue;
+            }
+            if (tracks.empty())
+                fail(where, number, "a point before any track kind: " + word);
+            SPolyline& track = tracks.back();
+            b2Vec2 point;
+            if (word == "arc") {
+                std::string centre, radius, from, to, count;
+                b2Vec2 c;
+                float r = 0, a0 = 0, a1 = 0, n = 0;
+                if (!(words >> centre >> radius >> from >> to >> count) || !parsePoint(centre, c) ||
+                    !parseFloat(radius, r) || !parseFloat(from, a0) || !parseFloat(to, a1) || !parseFloat(count, n) ||
+                    n < 1 || n > MAX_ARC_POINTS || n != std::floor(n))
+                    fail(where, number, "arc needs CX,CY R A0 A1 N");
+                for (int i = 0; i <= static_cast<int>(n); ++i) {
+                    const float a = (a0 + (a1 - a0) * static_cast<float>(i) / n) * RADIANS_PER_DEGREE;
+                    track.points.push_back(b2Vec2(c.x + r * std::cos(a), c.y + r * std::sin(a)));
+                }
+            } else if (word == "erase") {
+                std::string index;
+                float i = 0;
+                if (!(words >> index) || !parseFloat(index, i) || i < 0 || i != std::floor(i))
+                    fail(where, number, "erase needs a segment index");
+                track.erased.push_back(static_cast<unsigned>(i));
+            } else if (parsePoint(word, point)) {
+                track.points.push_back(point);
+            } else {
+                fail(where, number, "not a point: " + word);
+            }
+        }
+    }
+    return tracks;
+}
+
+std::vector<SPolyline> read(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in)
+        fail(path, 0, std::string("cannot read: ") + std::strerror(errno));
+    return parse(in, path);
+}
+
+} // namespace Polylines
+
+} // namespace Zarvoline
