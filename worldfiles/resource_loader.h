@@ -106,9 +106,11 @@ public:
     // Adds the file's tracks to the world in the file's order, which is the
     // order they were drawn in. The whole file is read and checked first: a malformed
     // one throws CException -13 and adds nothing, and a track the world
-    // refuses takes those added before it away again. False, with nothing
-    // added, when the world is null or the file cannot be read or parsed
-    // (logged at level 0); a file of blanks holds no tracks.
+    // refuses, or one left short of boxes at the track proxy limit (the
+    // file does not ride as drawn in this world), takes those added before
+    // it away again. False, with nothing added, when the world is null or
+    // the file cannot be read or parsed (logged at level 0); a file of
+    // blanks holds no tracks.
     static bool loadWorldTracks(std::string path, CWorld* world);
     // The "p" elements of the points.
     static std::string getPointList(const std::vector<b2Vec2>& points);

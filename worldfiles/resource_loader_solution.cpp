@@ -11,6 +11,7 @@
 #include "media/fs_manager.h"
 #include "platform/kscommon/exception.h"
 #include "world/accel_track.h"
+#include "world/physics_settings.h"
 #include "world/track.h"
 #include "world/world.h"
 #include "worldfiles/print_attr.h"
@@ -193,7 +194,13 @@ bool ResourceLoader::loadWorldTracks(std::string path, CWorld* world)
         for (const SReadTrack& read : tracks) {
             CEntity* entity = world->createEntity(read.parms.get());
             created.push_back(entity->getUid());
-            setDeletedList(dynamic_cast<CTrack*>(entity), read.element);
+            auto* track = dynamic_cast<CTrack*>(entity);
+            setDeletedList(track, read.element);
+            if (track != nullptr && !track->hasEveryBox())
+                throw CException(-13,
+                                 "ResourceLoader::loadWorldTracks %s is refused: its tracks need more boxes than "
+                                 "fit under the limit of %d physics shapes (the level's own count too) \n",
+                                 path.c_str(), PHYS_MAX_TRACK_PROXIES);
         }
     } catch (const CException&) {
         for (unsigned uid : created)

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "game/ksc.h"
+#include "gui/lang_manager.h"
 #include "gui/mouse_state.h"
+#include "gui/text.h"
 #include "media/frame_cache.h"
 #include "media/screen.h"
 #include "platform/minigamelib/installed_minigame.h"
@@ -28,6 +30,7 @@
 #include "tests/support/gl_window.h"
 #include "tests/support/program_store.h"
 #include "tests/support/shipped_levels.h"
+#include "tests/support/solution_text.h"
 #include "tests/support/track_points.h"
 #include "world/world.h"
 #include "worldfiles/player_stats.h"
@@ -235,6 +238,33 @@ TEST_F(PlayLevel, FramesDrawnWhereTheyChangedAreTheWholeFrames)
     frames(60);
     compare("level pages", 40);
     cache->reset();
+}
+
+// With the broad phase full, a stroke is not made and the screen says so
+// in the player's language for a while.
+TEST_F(PlayLevel, AStrokeWithoutRoomIsNotMadeAndTheScreenSaysSo)
+{
+    frames(150);
+    click("boton_start_continuar");
+    frames(40);
+    Zarvoline::CWorld* world = screen->getWorld();
+    Zarvoline::STrackParms full;
+    full.points = zvtest::manySegments(2048 - world->getPhysWorld()->proxyCount(), 100.0f);
+    world->createEntity(&full);
+    const size_t entities = world->getEntities().size();
+    CWidget* notice = w("aviso_sin_sitio");
+    ASSERT_NE(nullptr, notice);
+    EXPECT_FALSE(notice->isVisible());
+
+    draw({b2Vec2(300, 300), b2Vec2(400, 350), b2Vec2(500, 300)});
+    EXPECT_EQ(entities, world->getEntities().size());
+    EXPECT_TRUE(notice->isVisible());
+    auto* text = dynamic_cast<CText*>(notice);
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(CLangManager::getInstance()->getText("juego_sin_sitio"), text->getText());
+    screenshot("no_room");
+    frames(300);
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST_F(PlayLevel, DrawPlayWinSaveClearAndLoadTheSameTracks)
