@@ -129,6 +129,12 @@ void ResourceLoader::saveWorldTracks(std::string path, CWorld* world)
              << getPointList(track->getPoints()) << getDeletedList(track) << "</" << name << ">\n";
     }
     QVX::FsManager* files = QVX::FsManager::getInstance();
+    // What the game would refuse to read back is not written.
+    if (text.tellp() > QVX::FsManager::MAX_TEXT_FILE_SIZE)
+        throw CException(-13,
+                         "ResourceLoader::saveWorldTracks %s would be larger than %lld bytes, the largest "
+                         "solution the game reads \n",
+                         path.c_str(), static_cast<long long>(QVX::FsManager::MAX_TEXT_FILE_SIZE));
     if (!files->writeString(path.c_str(), text.str()))
         throw CException(-13, "ResourceLoader::saveWorldTracks Error saving world to %s (%s) \n", path.c_str(),
                          files->getError());

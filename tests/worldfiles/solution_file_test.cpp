@@ -278,3 +278,15 @@ TEST_F(SolutionFile, WriteFailureNamesThePath)
     EXPECT_EQ(0u, thrown.find("-13 ResourceLoader::saveWorldTracks Error saving world to taken/level1.save ("))
         << thrown;
 }
+
+// A solution the game could not read back is not written: the old file stays.
+TEST_F(SolutionFile, ASolutionLargerThanTheGameReadsIsNotWritten)
+{
+    home.write(PATH, "old");
+    // 180000 points: about 20 MB of text.
+    addTrack<Zarvoline::STrackParms>(*world, zvtest::manySegments(180000, 0.0f));
+    EXPECT_EQ("-13 ResourceLoader::saveWorldTracks level3.save would be larger than 16777216 bytes, the largest "
+              "solution the game reads \n",
+              zvtest::thrownException([&] { ResourceLoader::saveWorldTracks(PATH, world.get()); }));
+    EXPECT_TRUE(home.read(PATH) == "old");
+}

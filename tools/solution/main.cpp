@@ -16,16 +16,22 @@
 // and radius R from A0 to A1 degrees (0 along +x, 90 along +y, which is down
 // the screen). Erased segments: "erase I" marks segment I of the track.
 //
+// POLYLINES is read as the game reads its files: a regular file of at most
+// 16 MiB. A solution that the game and the runner would refuse is refused
+// here: tracks that need more boxes than the track proxy limit leaves in
+// the level, or a file larger than the game reads.
+//
 // Exit status: 0 written, 2 when the command line, the world, the polylines
-// or the writing fails, with the reason on standard error. -h or --help
-// prints the usage on standard output and exits with 0.
+// or the writing fails or the solution is refused, with the reason on
+// standard error; OUT is then left as it was (it is replaced at once, only
+// after everything succeeded). -h or --help prints the usage on standard
+// output and exits with 0.
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,9 +40,11 @@
 #include "core/logger.h"
 #include "media/fs_manager.h"
 #include "media/screen.h"
+#include "platform/kscommon/binary_data.h"
 #include "platform/kscommon/exception.h"
 #include "world/accel_track.h"
 #include "world/angles.h"
+#include "world/physics_settings.h"
 #include "world/track.h"
 #include "world/world.h"
 #include "worldfiles/resource_loader.h"
@@ -90,9 +98,13 @@ bool parsePoint(const std::string& text, b2Vec2& out)
 
 std::vector<SPolyline> readPolylines(const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in)
-        fail(path, 0, std::string("cannot read: ") + std::strerror(errno));
+    // As the game reads its files: a regular file (opened without blocking,
+    // which a FIFO would) of at most the size of a text file.
+    KSCommon::CBinaryData bytes;
+    std::string error;
+    if (!bytes.readFile(path, QVX::FsManager::MAX_TEXT_FILE_SIZE, &error))
+        throw CException(-13, "zarvoline-solution: %s \n", error.c_str());
+    std::istringstream in(bytes.toString());
     std::vector<SPolyline> tracks;
     std::string line;
     int number = 0;
@@ -169,11 +181,15 @@ void addTrack(CWorld& world, const SPolyline& line, const std::string& path)
     auto* track = dynamic_cast<CTrack*>(world.createEntity(parms.get()));
     if (track == nullptr)
         fail(path, line.line, "the world made no track of it");
-    for (unsigned index : line.erased) {
+    for (unsigned index : line.erased)
         if (index >= track->getSegments().size())
             fail(path, line.line, "erase: no such segment");
-        track->setDeletedSegment(index, true);
-    }
+    track->setDeletedSegments(line.erased, true);
+    // The game and the runner refuse a drawing that would not ride as drawn.
+    if (!track->hasEveryBox())
+        fail(path, line.line,
+             "the tracks so far need more boxes than fit under the limit of " + std::to_string(PHYS_MAX_TRACK_PROXIES) +
+                 " physics shapes (the level's own count too)");
 }
 
 int run(const std::string& home, const std::string& worldPath, const std::string& polylines, const std::string& out)
