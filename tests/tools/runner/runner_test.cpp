@@ -155,6 +155,10 @@ TEST(Runner, WhatCannotBeLoadedOrIsRefusedExitsWithTwoAndTheExceptionOnStandardE
          {LEVELS, "xml/fases/fase999.xml"},
          "-13 zarvoline-runner: Could not load world xml/fases/fase999.xml (not found) \n"},
         {"no start point", {LEVELS, "xml/bad/no_start.xml"}, "-1 CWorld::play Not a valid world \n"},
+        {"spawns past the world's limits: the level is refused as the game refuses it",
+         {LEVELS, "xml/bad/swarm.xml", solution("valley.save")},
+         "-13 zarvoline-runner: The level xml/bad/swarm.xml is refused: CWorld::queueEntity xml/entities/swarm.xml "
+         "spawns past the limit of 100 spawns in one step: the run fails \n"},
         {"a spawner's file missing in the middle of the run",
          {LEVELS, "xml/bad/spawn.xml", solution("valley.save")},
          "-13 zarvoline-runner: Could not load entity file xml/entities/missing.xml (not found) \n"},
