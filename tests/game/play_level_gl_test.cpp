@@ -24,6 +24,7 @@
 #include "platform/minigamelib/installed_minigame.h"
 #include "play/in_game_screen.h"
 #include "play/world_view.h"
+#include "screens/player_screen.h"
 #include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/game_home.h"
@@ -413,15 +414,18 @@ protected:
         return static_cast<unsigned>(at - files.begin());
     }
     // The log says the level was refused in where ("start", "run"), naming
-    // what; the player screen is up and the game goes on.
+    // what; the player screen is up, tells the player, and the game goes on.
     void expectRefused(const std::string& log, const std::string& where, const std::string& what)
     {
         EXPECT_NE(std::string::npos, log.find("CInGameScreen::" + where + " The level fase303.xml is refused: "))
             << log;
         EXPECT_NE(std::string::npos, log.find(what)) << log;
         EXPECT_EQ(nullptr, screen->getWorld());
-        EXPECT_EQ(CGameStateManager::getInstance()->getState("PLAYER"),
-                  CGameStateManager::getInstance()->getCurrentState());
+        auto* player = dynamic_cast<CPlayerScreen*>(CGameStateManager::getInstance()->getState("PLAYER"));
+        ASSERT_NE(nullptr, player);
+        EXPECT_EQ(player, CGameStateManager::getInstance()->getCurrentState());
+        EXPECT_TRUE(player->getRoot()->getWidgetRecursive("dialogo_info")->isVisible());
+        EXPECT_TRUE(player->getRoot()->getWidgetRecursive("nivel_rechazado")->isVisible());
         frames(30);
         EXPECT_TRUE(CGameStateManager::getInstance()->isRunning());
     }

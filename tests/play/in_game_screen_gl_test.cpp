@@ -489,6 +489,9 @@ TEST_F(InGameScreenTest, ABrokenSpawnerFileRefusesTheLevelOrFailsTheRun)
     EXPECT_EQ(nullptr, screen->getWorld());
     EXPECT_EQ("PLAYER", screen->getNext());
     EXPECT_FALSE(screen->run(16)) << "back to the player screen";
+    std::string refused;
+    EXPECT_TRUE(store.get<std::string>("refused_level", refused)) << "for the player screen to tell";
+    EXPECT_EQ("fase004.xml", refused);
 
     home.write("xml/rock.xml", rock);
     enter(4);
