@@ -289,6 +289,7 @@ void CInGameScreen::refuseLevel(const char* where, const std::string& reason)
 {
     CLogger::log(0, "CInGameScreen::%s The level %s is refused: %s \n", where, m_levelFile.c_str(),
                  CException::withoutLineEnd(reason).c_str());
+    CGameStateManager::getInstance()->m_dataStore.set<std::string>("refused_level", m_levelFile);
     leaveFor("PLAYER");
 }
 

@@ -136,7 +136,8 @@ private:
     void showStartDialog();
     void showLevelTexts(unsigned level, const Zarvoline::SPlayerStats& stats);
     // Logs the refusal of the level with the reason (where: the operation)
-    // and ends the visit for "PLAYER".
+    // and ends the visit for "PLAYER", leaving the level's file under the
+    // data-store key "refused_level" for the player screen to tell.
     void refuseLevel(const char* where, const std::string& reason);
     // The game of the level so far, for the results.
     void fillGame(Zarvoline::SGameStats& game, Zarvoline::CWorld* world, unsigned level, bool won) const;

@@ -76,25 +76,28 @@ bool CInGameScreen::loadSolution(const SEvent& e)
         return true;
     // The file's tracks come in beside the drawing, all or none; only then
     // does the drawing go, so a missing or bad file keeps it and its undo.
+    // Meanwhile the drawing's bodies are out of the physics: the file is
+    // loaded, and refused at the box limit, as it will ride without them.
     const std::set<unsigned> drawn = drawnEntities(*world);
+    for (unsigned uid : drawn)
+        world->getEntity(uid)->destroyPhysBody();
     const std::string file = getSaveFileName();
+    bool loaded = false;
     try {
-        if (!Zarvoline::ResourceLoader::loadWorldTracks(file, world)) {
+        loaded = Zarvoline::ResourceLoader::loadWorldTracks(file, world);
+        if (!loaded)
             CLogger::log(3, "CInGameScreen::loadSolution No pude cargar %s \n", file.c_str());
-            return false;
-        }
     } catch (const CException& failure) {
         CLogger::log(3, "CInGameScreen::loadSolution No pude cargar %s \n", failure.reason().c_str());
+    }
+    if (!loaded) {
+        for (unsigned uid : drawn)
+            world->getEntity(uid)->reset();
         return false;
     }
     m_worldView->clearCommands();
     for (unsigned uid : drawn)
         world->destroyEntity(uid);
-    // Boxes the drawing's shapes crowded out while both stood are built now.
-    for (const auto& entry : world->getEntities())
-        if (drawn.count(entry.first) == 0 &&
-            (entry.second->getType() == Zarvoline::ET_TRACK || entry.second->getType() == Zarvoline::ET_ACCEL_TRACK))
-            entry.second->reset();
     m_worldView->setCountAttempts(true);
     return true;
 }

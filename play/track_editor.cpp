@@ -45,12 +45,12 @@ void CTrackEditor::moveStroke(const b2Vec2& p)
     }
 }
 
-bool CTrackEditor::commitStroke(const b2Vec2& down)
+CTrackEditor::EStrokeResult CTrackEditor::commitStroke(const b2Vec2& down)
 {
     // An empty or one-point stroke (a drag begun outside editing, Escape with
     // no drag) is no track.
     if (!isEditing() || m_points.size() < 2)
-        return false;
+        return STROKE_NONE;
     CEntity* track = nullptr;
     int type = CMD_DRAW_TRACK;
     if (m_tool == TOOL_PEN) {
@@ -71,11 +71,17 @@ bool CTrackEditor::commitStroke(const b2Vec2& down)
         type = m_tool == TOOL_ACCEL ? CMD_DRAW_ACCEL : CMD_DRAW_DECEL;
         track = m_world->createEntity(&parms);
     }
+    // It would not ride as drawn: the broad phase has no room for it.
+    auto* made = dynamic_cast<CTrack*>(track);
+    if (made != nullptr && !made->hasEveryBox()) {
+        m_world->destroyEntity(track->getUid());
+        return STROKE_NO_ROOM;
+    }
     Command command;
     command.type = type;
     command.data.set<unsigned>("id", track->getUid());
     m_commands.push_front(command);
-    return true;
+    return STROKE_MADE;
 }
 
 std::vector<std::pair<b2Vec2, b2Vec2>> CTrackEditor::previewSegments() const

@@ -59,10 +59,17 @@ public:
     // The pen adds p, a straight tool moves its end to p; nothing outside
     // editing or without a stroke.
     void moveStroke(const b2Vec2& p);
+    // What committing a stroke did.
+    enum EStrokeResult {
+        STROKE_NONE,    // nothing made: outside editing, or fewer than two points
+        STROKE_MADE,    // a track made and recorded
+        STROKE_NO_ROOM, // nothing made: the track would lack boxes at the track proxy limit
+    };
+
     // Makes the stroke of the current tool a track whose body is at down and
-    // records it; false (nothing made) outside editing or for a stroke of
-    // fewer than two points. The stroke itself stays.
-    bool commitStroke(const b2Vec2& down);
+    // records it. A track that would not get a box for every segment (it
+    // would not ride as drawn) is not made. The stroke itself stays.
+    EStrokeResult commitStroke(const b2Vec2& down);
     void clearStroke() { m_points.clear(); }
     const std::vector<b2Vec2>& getPoints() const { return m_points; }
     // The stroke's segments as previewed: a straight tool's capped at

@@ -11,6 +11,7 @@
 #include "gui/mouse_state.h"
 #include "gui/pos_anim.h"
 #include "gui/resource_loader.h"
+#include "gui/sequence_anim.h"
 #include "world/entity.h"
 #include "world/world.h"
 
@@ -36,6 +37,9 @@ const unsigned LABEL_MS = 500;
 const unsigned FACE_RISE_MS = 2000;
 const unsigned FACE_HOLD_MS = 1000;
 const unsigned FACE_FADE_MS = 1000;
+// The notice that a stroke got no room: shown, then faded out.
+const unsigned NOTICE_HOLD_MS = 3000;
+const unsigned NOTICE_FADE_MS = 1000;
 
 bool isEditing(const CWorld* world)
 {
@@ -322,8 +326,7 @@ void CWorldView::play()
         return;
     // A stroke still being drawn rides too; its drag's end then finds the
     // world running and adds nothing.
-    if (CTrackEditor::isDrawingTool(getTool()) && m_editor.commitStroke(m_downPos))
-        m_countAttempts = true;
+    commitStroke();
     m_editor.clearStroke();
     deleteLabels();
     m_world->reset();
@@ -451,8 +454,8 @@ bool CWorldView::dragFail(const SEvent&)
     if (m_panning || m_rightErasing) {
         m_panning = false;
         m_rightErasing = false;
-    } else if (CTrackEditor::isDrawingTool(getTool()) && m_editor.commitStroke(m_downPos)) {
-        m_countAttempts = true;
+    } else {
+        commitStroke();
     }
     CWidget::st_dragOrigin = nullptr;
     m_editor.clearStroke();
@@ -460,6 +463,50 @@ bool CWorldView::dragFail(const SEvent&)
 }
 
 // Editing
+
+void CWorldView::commitStroke()
+{
+    if (!CTrackEditor::isDrawingTool(getTool()))
+        return;
+    switch (m_editor.commitStroke(m_downPos)) {
+    case CTrackEditor::STROKE_MADE:
+        m_countAttempts = true;
+        break;
+    case CTrackEditor::STROKE_NO_ROOM:
+        showNoRoomNotice();
+        break;
+    default:
+        break;
+    }
+}
+
+void CWorldView::showNoRoomNotice()
+{
+    CWidget* notice = getWidget(NO_ROOM_NOTICE);
+    if (notice == nullptr)
+        return;
+    // A notice still fading starts again.
+    CAnimManagerNG* anims = CAnimManagerNG::getInstance();
+    anims->clearAllWithTarget(notice);
+    notice->subscribeEvent(EV_ANIM_END, MakeEventWrapper(&CWorldView::hideNotice, this, nullptr));
+    notice->setVisible(true);
+    CSequenceAnim showing(notice, false);
+    CAlphaAnim hold(notice, 255, 255, NOTICE_HOLD_MS);
+    CAlphaAnim fade(notice, 255, 0, NOTICE_FADE_MS);
+    // Only the sequence's end hides it.
+    hold.setEndNotify(nullptr);
+    fade.setEndNotify(nullptr);
+    showing.addAnimation(hold);
+    showing.addAnimation(fade);
+    anims->addAnimation(showing);
+}
+
+bool CWorldView::hideNotice(const SEvent& e)
+{
+    if (e.widget != nullptr)
+        e.widget->setVisible(false);
+    return true;
+}
 
 void CWorldView::eraseAt(float x, float y)
 {

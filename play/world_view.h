@@ -55,6 +55,9 @@ public:
     // Screen units per world unit per second at which the scale eases.
     static constexpr float SCALE_EASING_PER_SECOND = CCamera::SCALE_EASING_PER_SECOND;
     static constexpr float ACCEL_PREVIEW_LENGTH = CTrackEditor::ACCEL_PREVIEW_LENGTH;
+    // The child shown for a while when a stroke is refused for want of room
+    // at the track proxy limit (none: nothing is shown).
+    static constexpr const char* NO_ROOM_NOTICE = "aviso_sin_sitio";
 
     // Draggable and clipping; the world is not owned and may be null. Loads
     // "imagenes/editOverlay.xml".
@@ -115,11 +118,14 @@ public:
     bool mouseHere(const SEvent& e);
     bool dragStart(const SEvent& e);
     bool dragMove(const SEvent& e);
-    // Ends any drag; commits the stroke of a drawing tool. Also called by the
+    // Ends any drag; commits the stroke of a drawing tool (one the world has
+    // no room for is dropped, with the no-room notice). Also called by the
     // play screen on Escape.
     bool dragFail(const SEvent& e);
     // End of an animation of a floating label: deletes it.
     bool cleanLabel(const SEvent& e);
+    // End of the no-room notice's showing: hides it.
+    bool hideNotice(const SEvent& e);
 
     // Editing.
     bool undo();
@@ -167,6 +173,10 @@ public:
 private:
     // The world point of a mouse event.
     b2Vec2 eventWorldPoint(const SEvent& e) const;
+    // Commits the stroke of a drawing tool; one refused for want of room
+    // shows the no-room notice.
+    void commitStroke();
+    void showNoRoomNotice();
     void pan(const SEvent& e);
     // The camera over the widget's current size and the world's box.
     CCamera& camera() const;

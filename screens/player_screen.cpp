@@ -177,6 +177,7 @@ void CPlayerScreen::start()
         return;
     showPlayerStats(stats);
     unlockLevels(stats);
+    tellRefusedLevel();
 
     if (!m_pages.empty()) {
         if (m_currentPage >= m_pages.size() || !pageHasLevels(m_currentPage))
@@ -232,6 +233,8 @@ void CPlayerScreen::unlockLevels(const Zarvoline::SPlayerStats& stats)
     const unsigned reached = LevelProgress::reachedGroup(stats);
     m_root->tryGetWidget<CLabel>("new_world_lbl")->setVisible(false);
     m_root->tryGetWidget<CLabel>("new_level_lbl")->setVisible(false);
+    m_root->tryGetWidget<CWidget>("nivel_rechazado")->setVisible(false);
+    m_root->tryGetWidget<CLabel>("enhorabuena")->setVisible(true);
     bool newWorld = false;
     bool newLevel = false;
     bool improved = false;
@@ -292,6 +295,20 @@ void CPlayerScreen::unlockLevels(const Zarvoline::SPlayerStats& stats)
         playEffect("newlevel");
     else if (improved)
         playEffect("bling");
+}
+
+void CPlayerScreen::tellRefusedLevel()
+{
+    CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
+    std::string level;
+    if (!store.get<std::string>("refused_level", level))
+        return;
+    store.erase("refused_level");
+    for (const char* news : {"enhorabuena", "new_world_lbl", "new_level_lbl"})
+        m_root->tryGetWidget<CLabel>(news)->setVisible(false);
+    m_root->tryGetWidget<CWidget>("nivel_rechazado")->setVisible(true);
+    m_root->tryGetWidget<CWidget>("overlay_info")->setVisible(true);
+    m_root->tryGetWidget<CWidget>("dialogo_info")->setVisible(true);
 }
 
 void CPlayerScreen::setMinigameProfile(const KSStatsClient::CScore& profile)

@@ -48,7 +48,9 @@ public:
     // Also forgets the pages; the level list and the page shown stay.
     void unloadResources() override;
     // Shows the statistics and the page of the last visit (the first page
-    // holding levels when that one holds none any more).
+    // holding levels when that one holds none any more); a level the play
+    // screen refused (the data-store key "refused_level") is told once in
+    // the information dialog.
     void start() override;
 
     // The mission button of a level file: its name label, its thumbnail (the
@@ -72,6 +74,9 @@ public:
     // animated, newly opened levels marked, a new group or world told in the
     // information dialog, and one sound plays for the most important news.
     void unlockLevels(const Zarvoline::SPlayerStats& stats);
+    // Tells in the information dialog that the level under "refused_level"
+    // could not be played, in place of any news, and drops the key.
+    void tellRefusedLevel();
     // The host's answer to the profile request: the record read from it
     // (missing values as 0) replaces "player_stats", and "old_player_stats"
     // is dropped so that nothing counts as news; a loaded screen shows it.

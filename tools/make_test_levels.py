@@ -90,6 +90,12 @@ def spawner(spawn_file):
             '<spawn times="3" cycle="0.5" file="%s" />\n</obstacle>\n' % spawn_file)
 
 
+# A ball that spawns itself every step: twice as many each step, past the
+# world's spawn limits whatever the tracks.
+SWARM = ('<entity>\n<position x="0" y="0" />\n<shapes><circle radius="8" density="1" /></shapes>\n'
+         '<spawn times="-1" cycle="0" file="xml/entities/swarm.xml" />\n</entity>\n')
+
+
 def main():
     satisfied = [("length", 2, 1), ("speedy", 20, 1)]
     write("xml/fases/fase000.xml", world("Valley", satisfied))
@@ -100,12 +106,14 @@ def main():
     write("xml/fases/fase003.xml", world("Valley again", satisfied))
     write("xml/extra/valley.xml", world("Valley outside the level list", satisfied))
     write("xml/entities/ball.xml", BALL)
+    write("xml/entities/swarm.xml", SWARM)
 
     write("xml/bad/polygon.xml",
           world("Two-vertex polygon", satisfied,
                 '<obstacle>\n<position x="500" y="900" />\n<shapes><polygon>'
                 '<vertex x="0" y="0" /><vertex x="10" y="0" /></polygon></shapes>\n</obstacle>\n'))
     write("xml/bad/spawn.xml", world("Spawner of a missing file", satisfied, spawner("xml/entities/missing.xml")))
+    write("xml/bad/swarm.xml", world("Spawner past the spawn limits", satisfied, spawner("xml/entities/swarm.xml")))
     write("xml/bad/unparsable.xml", "<world><options>\n")
     write("xml/bad/no_start.xml", world("No start point", satisfied, start=False))
 

@@ -114,7 +114,6 @@ void CTrack::reset()
         physics->destroyFixture(fixture);
     // Set here too: a body outside the world box is left without it.
     m_body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
-    int boxes = 0;
     m_boxesMissing = false;
     for (SSegmentInfo& segment : m_segments) {
         if (segment.deleted)
@@ -134,9 +133,10 @@ void CTrack::reset()
         }
         // Box2D puts a new fixture at the head of the body's list.
         m_body->GetFixtureList()->GetUserData().pointer = reinterpret_cast<uintptr_t>(&segment);
-        ++boxes;
     }
-    m_alive = boxes > 0;
+    // Only erasing every segment ends a track: one the proxy limit left
+    // without boxes stays in the drawing.
+    m_alive = getTotalSegments() > 0;
 }
 
 void CTrack::preRun(unsigned)
@@ -257,7 +257,7 @@ void CTrack::setDeletedSegment(unsigned index, bool deleted)
     if (deleted && m_body && !m_boxesMissing && m_world->getState() == WS_EDITING) {
         if (b2Fixture* fixture = index < m_segments.size() ? fixtureOf(m_segments[index]) : nullptr)
             m_world->getPhysWorld()->destroyFixture(fixture);
-        m_alive = m_body->GetFixtureList() != nullptr;
+        m_alive = getTotalSegments() > 0;
         return;
     }
     reset();

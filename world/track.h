@@ -65,8 +65,8 @@ public:
     // each segment is drawn under its own matrices, as a reference.
     static bool st_batchedDrawing;
     void debugDraw() override;
-    // Body rebuilt, a box for every segment not deleted; alive while it has
-    // a box.
+    // Body rebuilt, a box for every segment not deleted while the proxy limit
+    // allows; alive while a segment is not deleted.
     void reset() override;
 
     // Whether the cabin collides with this shape: only a started cabin, on a
@@ -88,6 +88,9 @@ public:
     // Segments not deleted that the cabin has not touched in this run.
     unsigned getRemainingSegments() const;
     unsigned getTouchedCount() const { return m_touchedCount; }
+    // Every segment not deleted got its box at the last rebuild: none was
+    // left out at the track proxy limit (PHYS_MAX_TRACK_PROXIES).
+    bool hasEveryBox() const { return !m_boxesMissing; }
     // The thinned polyline, world coordinates.
     const std::vector<b2Vec2>& getPoints() const { return m_points; }
     const STrackParms& getTrackParms() const { return m_trackParms; }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "core/logger.h"
 #include "media/no_silence.h"
 #include "platform/kscommon/exception.h"
 #include "states/game_state_manager.h"
@@ -198,11 +197,12 @@ bool CWorld::queueEntity(const SEntityParms& parms, const std::string& file)
 {
     if (m_state == WS_FAILED)
         return false;
-    if (m_spawned.size() + m_spawnQueue.size() >= WORLD_MAX_ENTITIES ||
-        m_spawnQueue.size() >= WORLD_MAX_SPAWNS_PER_STEP) {
-        m_brokenLevelReason = "CWorld::queueEntity " + file + " spawns past " + std::to_string(WORLD_MAX_ENTITIES) +
-                              " entities or " + std::to_string(WORLD_MAX_SPAWNS_PER_STEP) + " a step: the run fails \n";
-        CLogger::log(0, "%s", m_brokenLevelReason.c_str());
+    const bool tooMany = m_spawned.size() + m_spawnQueue.size() >= WORLD_MAX_ENTITIES;
+    if (tooMany || m_spawnQueue.size() >= WORLD_MAX_SPAWNS_PER_STEP) {
+        const std::string limit = tooMany ? std::to_string(WORLD_MAX_ENTITIES) + " spawned entities"
+                                          : std::to_string(WORLD_MAX_SPAWNS_PER_STEP) + " spawns in one step";
+        m_brokenLevelReason =
+            "CWorld::queueEntity " + file + " spawns past the limit of " + limit + ": the run fails \n";
         m_spawnQueue.clear();
         fail();
         return false;

@@ -153,9 +153,9 @@ public:
     // that would take the spawned entities (standing and queued; tracks,
     // debris and the level's own entities do not count) past
     // WORLD_MAX_ENTITIES, or the step past WORLD_MAX_SPAWNS_PER_STEP, fails
-    // the run instead, with a log line naming file (the entity file it was
-    // read from) kept as getBrokenLevelReason, and is dropped with the rest
-    // of the queue: false.
+    // the run instead, with a reason naming file (the entity file it was
+    // read from) and the limit reached, kept as getBrokenLevelReason for the
+    // caller to tell, and is dropped with the rest of the queue: false.
     bool queueEntity(const SEntityParms& parms, const std::string& file = "");
     // False for an unknown uid; clears the start, finish or cabin uid it held.
     bool destroyEntity(unsigned uid);
@@ -239,8 +239,9 @@ public:
     unsigned getStepAccumulator() const { return m_stepAccumulator; }
     bool isCrashed() const { return m_crashed; }
     const std::list<SEntityParms>& getSpawnQueue() const { return m_spawnQueue; }
-    // Why no tracks can win the level: the log line of a spawn past the
-    // limits that failed this run; "" otherwise. Cleared by reset.
+    // Why no tracks can win the level: the spawn past the limits that failed
+    // this run, a line naming the entity file and the limit; "" otherwise.
+    // Cleared by reset.
     const std::string& getBrokenLevelReason() const { return m_brokenLevelReason; }
 
 private:

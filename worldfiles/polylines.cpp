@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
+#include "media/fs_manager.h"
+#include "platform/kscommon/binary_data.h"
 #include "platform/kscommon/exception.h"
 #include "world/angles.h"
 
@@ -99,9 +100,13 @@ std::vector<SPolyline> parse(std::istream& in, const std::string& where)
 
 std::vector<SPolyline> read(const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in)
-        fail(path, 0, std::string("cannot read: ") + std::strerror(errno));
+    // As the game reads its files: a regular file (opened without blocking,
+    // which a FIFO would) of at most the size of a text file.
+    KSCommon::CBinaryData bytes;
+    std::string error;
+    if (!bytes.readFile(path, QVX::FsManager::MAX_TEXT_FILE_SIZE, &error))
+        fail(path, 0, error);
+    std::istringstream in(bytes.toString());
     return parse(in, path);
 }
 

@@ -32,7 +32,8 @@ namespace Polylines
 // The tracks of the text, in order. CException -13
 // "Polylines::parse WHERE:LINE: WHAT \n" for a word it cannot read.
 std::vector<SPolyline> parse(std::istream& in, const std::string& where);
-// The tracks of the file at path on disk; CException -13 as parse, and for a
+// The tracks of the file at path on disk, read as the game reads its files
+// (a regular file of at most 16 MiB); CException -13 as parse, and for a
 // file it cannot read.
 std::vector<SPolyline> read(const std::string& path);
 

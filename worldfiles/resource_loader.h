@@ -100,15 +100,18 @@ public:
     // their floats, so that they load bit for bit.
     // Whether an element of that name is a track record of a solution file.
     static bool isTrackRecord(const std::string& name) { return name == "track" || name == "acc" || name == "dec"; }
-    // Writes every track of the world, in uid order (CException -13 when the
-    // write fails).
+    // Writes every track of the world, in uid order. CException -13 when the
+    // write fails, or, writing nothing, when the text would be larger than
+    // a solution the game reads (QVX::FsManager::MAX_TEXT_FILE_SIZE).
     static void saveWorldTracks(std::string path, CWorld* world);
     // Adds the file's tracks to the world in the file's order, which is the
     // order they were drawn in. The whole file is read and checked first: a malformed
     // one throws CException -13 and adds nothing, and a track the world
-    // refuses takes those added before it away again. False, with nothing
-    // added, when the world is null or the file cannot be read or parsed
-    // (logged at level 0); a file of blanks holds no tracks.
+    // refuses, or one left short of boxes at the track proxy limit (the
+    // file does not ride as drawn in this world), takes those added before
+    // it away again. False, with nothing added, when the world is null or
+    // the file cannot be read or parsed (logged at level 0); a file of
+    // blanks holds no tracks.
     static bool loadWorldTracks(std::string path, CWorld* world);
     // The "p" elements of the points.
     static std::string getPointList(const std::vector<b2Vec2>& points);

@@ -11,6 +11,7 @@
 #include "media/fs_manager.h"
 #include "platform/kscommon/exception.h"
 #include "world/accel_track.h"
+#include "world/physics_settings.h"
 #include "world/track.h"
 #include "world/world.h"
 #include "worldfiles/print_attr.h"
@@ -128,6 +129,12 @@ void ResourceLoader::saveWorldTracks(std::string path, CWorld* world)
              << getPointList(track->getPoints()) << getDeletedList(track) << "</" << name << ">\n";
     }
     QVX::FsManager* files = QVX::FsManager::getInstance();
+    // What the game would refuse to read back is not written.
+    if (text.tellp() > QVX::FsManager::MAX_TEXT_FILE_SIZE)
+        throw CException(-13,
+                         "ResourceLoader::saveWorldTracks %s would be larger than %lld bytes, the largest "
+                         "solution the game reads \n",
+                         path.c_str(), static_cast<long long>(QVX::FsManager::MAX_TEXT_FILE_SIZE));
     if (!files->writeString(path.c_str(), text.str()))
         throw CException(-13, "ResourceLoader::saveWorldTracks Error saving world to %s (%s) \n", path.c_str(),
                          files->getError());
@@ -193,7 +200,13 @@ bool ResourceLoader::loadWorldTracks(std::string path, CWorld* world)
         for (const SReadTrack& read : tracks) {
             CEntity* entity = world->createEntity(read.parms.get());
             created.push_back(entity->getUid());
-            setDeletedList(dynamic_cast<CTrack*>(entity), read.element);
+            auto* track = dynamic_cast<CTrack*>(entity);
+            setDeletedList(track, read.element);
+            if (track != nullptr && !track->hasEveryBox())
+                throw CException(-13,
+                                 "ResourceLoader::loadWorldTracks %s is refused: its tracks need more boxes than "
+                                 "fit under the limit of %d physics shapes (the level's own count too) \n",
+                                 path.c_str(), PHYS_MAX_TRACK_PROXIES);
         }
     } catch (const CException&) {
         for (unsigned uid : created)

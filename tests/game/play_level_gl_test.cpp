@@ -16,18 +16,22 @@
 #include <vector>
 
 #include "game/ksc.h"
+#include "gui/lang_manager.h"
 #include "gui/mouse_state.h"
+#include "gui/text.h"
 #include "media/frame_cache.h"
 #include "media/screen.h"
 #include "platform/minigamelib/installed_minigame.h"
 #include "play/in_game_screen.h"
 #include "play/world_view.h"
+#include "screens/player_screen.h"
 #include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/game_home.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/program_store.h"
 #include "tests/support/shipped_levels.h"
+#include "tests/support/solution_text.h"
 #include "tests/support/track_points.h"
 #include "world/world.h"
 #include "worldfiles/player_stats.h"
@@ -237,6 +241,33 @@ TEST_F(PlayLevel, FramesDrawnWhereTheyChangedAreTheWholeFrames)
     cache->reset();
 }
 
+// With the broad phase full, a stroke is not made and the screen says so
+// in the player's language for a while.
+TEST_F(PlayLevel, AStrokeWithoutRoomIsNotMadeAndTheScreenSaysSo)
+{
+    frames(150);
+    click("boton_start_continuar");
+    frames(40);
+    Zarvoline::CWorld* world = screen->getWorld();
+    Zarvoline::STrackParms full;
+    full.points = zvtest::manySegments(2048 - world->getPhysWorld()->proxyCount(), 100.0f);
+    world->createEntity(&full);
+    const size_t entities = world->getEntities().size();
+    CWidget* notice = w("aviso_sin_sitio");
+    ASSERT_NE(nullptr, notice);
+    EXPECT_FALSE(notice->isVisible());
+
+    draw({b2Vec2(300, 300), b2Vec2(400, 350), b2Vec2(500, 300)});
+    EXPECT_EQ(entities, world->getEntities().size());
+    EXPECT_TRUE(notice->isVisible());
+    auto* text = dynamic_cast<CText*>(notice);
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(CLangManager::getInstance()->getText("juego_sin_sitio"), text->getText());
+    screenshot("no_room");
+    frames(300);
+    EXPECT_FALSE(notice->isVisible());
+}
+
 TEST_F(PlayLevel, DrawPlayWinSaveClearAndLoadTheSameTracks)
 {
     // The intro curtains go, the start dialog slides in.
@@ -383,15 +414,18 @@ protected:
         return static_cast<unsigned>(at - files.begin());
     }
     // The log says the level was refused in where ("start", "run"), naming
-    // what; the player screen is up and the game goes on.
+    // what; the player screen is up, tells the player, and the game goes on.
     void expectRefused(const std::string& log, const std::string& where, const std::string& what)
     {
         EXPECT_NE(std::string::npos, log.find("CInGameScreen::" + where + " The level fase303.xml is refused: "))
             << log;
         EXPECT_NE(std::string::npos, log.find(what)) << log;
         EXPECT_EQ(nullptr, screen->getWorld());
-        EXPECT_EQ(CGameStateManager::getInstance()->getState("PLAYER"),
-                  CGameStateManager::getInstance()->getCurrentState());
+        auto* player = dynamic_cast<CPlayerScreen*>(CGameStateManager::getInstance()->getState("PLAYER"));
+        ASSERT_NE(nullptr, player);
+        EXPECT_EQ(player, CGameStateManager::getInstance()->getCurrentState());
+        EXPECT_TRUE(player->getRoot()->getWidgetRecursive("dialogo_info")->isVisible());
+        EXPECT_TRUE(player->getRoot()->getWidgetRecursive("nivel_rechazado")->isVisible());
         frames(30);
         EXPECT_TRUE(CGameStateManager::getInstance()->isRunning());
     }

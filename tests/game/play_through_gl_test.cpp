@@ -359,7 +359,8 @@ TEST(PlayThrough, FromTheMainMenuIntoALevelAndBack)
 
 // The first card opens level 3.03, whose rock showers spawn a file that is
 // broken here: the level is refused with the file's name, the player stays
-// on the player screen, and the game goes on and saves its options.
+// on the player screen, told so in its dialog, and the game goes on and
+// saves its options.
 TEST(PlayThrough, ALevelWithABrokenSpawnerFileIsRefusedAndTheGameGoesOn)
 {
     CXDisplay x;
@@ -376,6 +377,9 @@ TEST(PlayThrough, ALevelWithABrokenSpawnerFileIsRefusedAndTheGameGoesOn)
     ASSERT_TRUE(game.waitForMessage("CInGameScreen::start The level fase101.xml is refused: "));
     ASSERT_TRUE(game.waitForMessage(ENTERING + "PLAYER", 2));
     pause(1000);
+    // The dialog (at 272, 234) says so; its button closes it.
+    look(x, "player_refusal_told", {{312, 434, shown("imagenes/player/dialogo.png", 40, 200)}}, 5000);
+    x.click(272 + 236, 234 + 196);
     look(x, "player_after_refusal", {{210, 380, {255, 255, 255, 255}}, {410, 380, {255, 255, 255, 255}}}, 5000);
 
     zvtest::SRun run = leaveFromPlayerScreen(x, game);

@@ -31,6 +31,7 @@
 #include "tests/support/gl_window.h"
 #include "tests/support/play_screen_env.h"
 #include "tests/support/program_store.h"
+#include "tests/support/solution_text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_sounds.h"
 #include "tests/support/track_points.h"
@@ -145,6 +146,15 @@ protected:
         return screen->getWorld()->createEntity(&parms)->getUid();
     }
     std::vector<std::vector<b2Vec2>> trackPoints() { return zvtest::trackPoints(*screen->getWorld()); }
+    // The boxes of every track in the world.
+    size_t boxCount()
+    {
+        size_t boxes = 0;
+        for (const auto& entry : screen->getWorld()->getEntities())
+            if (auto* track = dynamic_cast<Zarvoline::CTrack*>(entry.second.get()))
+                boxes += zvtest::boxOrder(*track).size();
+        return boxes;
+    }
 
     zvtest::ProgramStoreScope programStore;
     CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
@@ -481,6 +491,9 @@ TEST_F(InGameScreenTest, ABrokenSpawnerFileRefusesTheLevelOrFailsTheRun)
     EXPECT_EQ(nullptr, screen->getWorld());
     EXPECT_EQ("PLAYER", screen->getNext());
     EXPECT_FALSE(screen->run(16)) << "back to the player screen";
+    std::string refused;
+    EXPECT_TRUE(store.get<std::string>("refused_level", refused)) << "for the player screen to tell";
+    EXPECT_EQ("fase004.xml", refused);
 
     home.write("xml/rock.xml", rock);
     enter(4);
@@ -585,7 +598,8 @@ TEST_F(InGameScreenTest, LoadingReplacesTheDrawingOnlyFromAGoodFile)
                {"not XML", "<track"},
                {"without deleted", "<track x0=\"0\" x1=\"0\" x2=\"0\" x3=\"0\" "
                                    "y0=\"0\" y1=\"0\" y2=\"0\" y3=\"0\"></track>"},
-               {"a good track then a bad one", good + "<dec x0=\"1\"></dec>"}};
+               {"a good track then a bad one", good + "<dec x0=\"1\"></dec>"},
+               {"past the box limit", zvtest::trackElement(zvtest::manySegments(2100, 100.0f))}};
     for (const auto& b : bad) {
         SCOPED_TRACE(b.what);
         std::remove(home.file("savefiles/level4.save").c_str());
@@ -593,6 +607,7 @@ TEST_F(InGameScreenTest, LoadingReplacesTheDrawingOnlyFromAGoodFile)
             home.write("savefiles/level4.save", b.text);
         EXPECT_FALSE(screen->loadSolution(event(w("boton_confirmar_cargar"))));
         EXPECT_EQ(drawing, trackPoints());
+        EXPECT_EQ(1u, boxCount()) << "the drawing's one segment stands";
         EXPECT_FALSE(screen->getWorldView()->getCountAttempts());
         EXPECT_TRUE(w("void_salir")->isVisible());
     }
@@ -603,6 +618,16 @@ TEST_F(InGameScreenTest, LoadingReplacesTheDrawingOnlyFromAGoodFile)
     EXPECT_TRUE(screen->getWorldView()->getCommands().empty());
     EXPECT_TRUE(screen->getWorldView()->getCountAttempts());
     EXPECT_FALSE(screen->getWorldView()->undo());
+
+    // A drawing and a file that would not fit together: the file rides alone,
+    // with all its boxes.
+    screen->getWorld()->clearTracks();
+    drawTrack(zvtest::manySegments(1500, 100.0f));
+    home.write("savefiles/level4.save", zvtest::trackElement(zvtest::manySegments(1500, 400.0f)));
+    EXPECT_TRUE(screen->loadSolution(event(w("boton_confirmar_cargar"))));
+    ASSERT_EQ(1u, trackPoints().size());
+    EXPECT_EQ(zvtest::manySegments(1500, 400.0f).front().y, trackPoints()[0].front().y);
+    EXPECT_EQ(1500u, boxCount());
 }
 
 TEST_F(InGameScreenTest, TheVolumeFollowsTheKnobAsItIsShownAndStaysWithinItsBar)

@@ -12,6 +12,7 @@
 #include "media/screen.h"
 #include "play/world_view.h"
 #include "tests/support/event_probe.h"
+#include "tests/support/solution_text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/world_fixture.h"
 #include "world/accel_track.h"
@@ -536,6 +537,43 @@ TEST_F(WorldViewTest, PlayWithTheButtonHeldCommitsTheStrokeOnceAndCountsIt)
     send(zvtest::motion(380, 340, 20, 10));
     release(380, 340);
     EXPECT_EQ(1u, view->getCommands().size());
+    view->setWorld(nullptr);
+}
+
+// A stroke that would not get a box for every segment is not made: the
+// player is told by the view's notice, which goes away after a while.
+TEST_F(WorldViewTest, AStrokeWithoutRoomForItsBoxesIsNotMadeAndTheNoticeSaysSo)
+{
+    auto* notice = new CWidget(QVX::CRect(0, 0, 300, 40), nullptr, 0);
+    notice->setVisible(false);
+    ASSERT_TRUE(view->addWidget(notice, CWorldView::NO_ROOM_NOTICE));
+    view->setWorld(world.get());
+    // Room left for three boxes.
+    add(track(zvtest::manySegments(2045, 600.0f)));
+    const size_t entities = world->getEntities().size();
+    view->setCountAttempts(false);
+
+    // Five segments.
+    drag(300, 300, {{400, 300}, {500, 300}, {600, 300}, {700, 300}, {800, 300}});
+    release(800, 300);
+    EXPECT_TRUE(view->getCommands().empty());
+    EXPECT_EQ(entities, world->getEntities().size());
+    EXPECT_FALSE(view->getCountAttempts());
+    EXPECT_TRUE(notice->isVisible());
+
+    // Two segments fit.
+    drag(300, 400, {{400, 400}, {500, 400}});
+    release(500, 400);
+    ASSERT_EQ(1u, view->getCommands().size());
+    auto* made = dynamic_cast<Zarvoline::CTrack*>(world->getEntity(commandId(0)));
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(2u, made->getTotalSegments());
+    EXPECT_TRUE(made->hasEveryBox());
+    EXPECT_TRUE(view->getCountAttempts());
+
+    for (int second = 0; second < 5; ++second)
+        CAnimManagerNG::getInstance()->run(1000);
+    EXPECT_FALSE(notice->isVisible());
     view->setWorld(nullptr);
 }
 

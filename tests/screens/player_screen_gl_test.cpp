@@ -351,12 +351,13 @@ struct SProgressCase {
     const char* what;
     SPlayerStats old;
     SPlayerStats now;
-    const char* dialogLabel;          // shown label of the dialog, or null
-    std::set<std::string> sounds;     // effects played
-    std::vector<int> medals;          // medal frame of levels 0 to 15, -1 hidden
-    std::vector<unsigned> newMarks;   // levels whose "new" marker shows
-    std::vector<unsigned> flashes;    // levels whose medal improved
-    std::vector<unsigned> openLevels; // levels 0 to 15 that are open
+    const char* dialogLabel;            // shown label of the dialog, or null
+    std::set<std::string> sounds;       // effects played
+    std::vector<int> medals;            // medal frame of levels 0 to 15, -1 hidden
+    std::vector<unsigned> newMarks;     // levels whose "new" marker shows
+    std::vector<unsigned> flashes;      // levels whose medal improved
+    std::vector<unsigned> openLevels;   // levels 0 to 15 that are open
+    const char* refusedLevel = nullptr; // what the play screen left under "refused_level"
 };
 
 std::vector<unsigned> range(unsigned first, unsigned last)
@@ -403,6 +404,26 @@ TEST_F(PlayerScreenTest, ProgressShowsMedalsAndAnnouncesWhatIsNew)
          {},
          {14},
          range(0, 15)},
+        {"a level the play screen refused",
+         SPlayerStats(),
+         SPlayerStats(),
+         "nivel_rechazado",
+         {},
+         noMedals({}),
+         {},
+         {},
+         range(0, 11),
+         "fase003.xml"},
+        {"a level refused while its win opened group 3",
+         twoOfGroup2,
+         threeOfGroup2,
+         "nivel_rechazado",
+         {"newlevel"},
+         noMedals({{8, 0}, {9, 0}, {10, 0}}),
+         range(12, 15),
+         {10},
+         range(0, 15),
+         "fase010.xml"},
         {"a second win of level 9",
          record({{9, 1, 20}}),
          record({{9, 2, 25}}),
@@ -449,19 +470,25 @@ TEST_F(PlayerScreenTest, ProgressShowsMedalsAndAnnouncesWhatIsNew)
          {},
          range(0, 11)},
     };
+    std::string refused;
     for (const SProgressCase& c : cases) {
         SCOPED_TRACE(c.what);
         store.set<SPlayerStats>("player_stats", c.now);
         store.set<SPlayerStats>("old_player_stats", c.old);
+        if (c.refusedLevel != nullptr)
+            store.set<std::string>("refused_level", c.refusedLevel);
         played();
         enter();
         EXPECT_EQ(c.sounds, played());
         const bool dialog = c.dialogLabel != nullptr;
         EXPECT_EQ(dialog, root()->getWidget("dialogo_info")->isVisible());
         EXPECT_EQ(dialog, root()->getWidget("overlay_info")->isVisible());
-        for (const char* label : {"new_level_lbl", "new_world_lbl"})
+        for (const char* label : {"new_level_lbl", "new_world_lbl", "nivel_rechazado"})
             EXPECT_EQ(dialog && std::string(label) == c.dialogLabel, root()->getWidgetRecursive(label)->isVisible())
                 << label;
+        EXPECT_EQ(c.refusedLevel == nullptr, root()->getWidgetRecursive("enhorabuena")->isVisible());
+        // Told once.
+        EXPECT_FALSE(store.get<std::string>("refused_level", refused));
         for (unsigned i = 0; i < 16; ++i) {
             SCOPED_TRACE("level " + std::to_string(i));
             const bool open = std::find(c.openLevels.begin(), c.openLevels.end(), i) != c.openLevels.end();

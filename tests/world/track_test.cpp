@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/support/solution_text.h"
 #include "tests/support/track_points.h"
 #include "tests/support/world_fixture.h"
 #include "world/accel_track.h"
@@ -153,12 +154,45 @@ TEST_F(TrackTest, ATrackIsStaticWithItsSegmentsAsItsOnlyShapes)
     EXPECT_EQ(b2_staticBody, t->getBody()->GetType());
 }
 
-TEST_F(TrackTest, ATrackWithoutSegmentsDiesAtItsFirstStep)
+// Only a track with no segment left dies; one the proxy limit left without
+// boxes stays in the drawing through the ride and the reset.
+TEST_F(TrackTest, ATrackDiesAtItsFirstStepOnlyWithoutASegmentLeft)
 {
-    unsigned uid = add(track({b2Vec2(100, 500), b2Vec2(100, 500)}))->getUid();
-    startRunAt(b2Vec2(500, 300), b2Vec2(950, 50));
-    world->run(10);
-    EXPECT_EQ(nullptr, world->getEntity(uid));
+    // The broad phase is full after these.
+    const std::vector<b2Vec2> crowd = zvtest::manySegments(2100, 600.0f);
+    struct Row {
+        const char* what;
+        bool crowded;
+        std::vector<b2Vec2> points;
+        bool eraseAll;
+        bool stays;
+    };
+    const Row rows[] = {
+        {"two equal points", false, {b2Vec2(100, 500), b2Vec2(100, 500)}, false, false},
+        {"every segment erased", false, {b2Vec2(100, 500), b2Vec2(200, 500), b2Vec2(300, 500)}, true, false},
+        {"no box left at the proxy limit", true, {b2Vec2(100, 500), b2Vec2(200, 500), b2Vec2(300, 500)}, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        world = std::make_unique<CWorld>(params(100.0f));
+        addEndPoints(b2Vec2(500, 300), b2Vec2(950, 50));
+        if (row.crowded) {
+            EXPECT_FALSE(addTrack(track(crowd))->hasEveryBox());
+        }
+        CTrack* t = addTrack(track(row.points));
+        if (row.eraseAll)
+            t->setDeletedAllSegments(true);
+        EXPECT_EQ(row.crowded ? 0 : static_cast<int>(t->getTotalSegments()), boxes(t));
+        EXPECT_EQ(!row.crowded, t->hasEveryBox());
+        const unsigned uid = t->getUid();
+        for (int ride = 0; ride < 2; ++ride) {
+            ASSERT_TRUE(world->play());
+            world->run(10);
+            EXPECT_EQ(row.stays, world->getEntity(uid) != nullptr) << "ride " << ride;
+            ASSERT_TRUE(world->reset());
+            EXPECT_EQ(row.stays, world->getEntity(uid) != nullptr) << "ride " << ride;
+        }
+    }
 }
 
 TEST_F(TrackTest, ATouchedSegmentBreaksIntoDebrisAndIsWholeAgainAfterAReset)

@@ -66,19 +66,23 @@ private:
 
 } // namespace
 
-TEST_F(WorldStepTest, SpawnsPastTheEntityLimitsFailTheRunWithTheFilesName)
+TEST_F(WorldStepTest, SpawnsPastTheEntityLimitsFailTheRunWithTheFilesNameAndTheLimit)
 {
     struct Row {
         const char* file;
         unsigned spawners;
+        std::string limit;
     };
+    const std::string standing = "spawns past the limit of " + std::to_string(WORLD_MAX_ENTITIES) + " spawned entities";
+    const std::string inOneStep =
+        "spawns past the limit of " + std::to_string(WORLD_MAX_SPAWNS_PER_STEP) + " spawns in one step";
     const Row rows[] = {
         // One more entity every step, for ever.
-        {"xml/wall.xml", 1},
+        {"xml/wall.xml", 1, standing},
         // Twice as many every step.
-        {"xml/self.xml", 1},
+        {"xml/self.xml", 1, inOneStep},
         // More spawns in one step than the world takes.
-        {"xml/wall.xml", WORLD_MAX_SPAWNS_PER_STEP + 1},
+        {"xml/wall.xml", WORLD_MAX_SPAWNS_PER_STEP + 1, inOneStep},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.file) + " x" + std::to_string(row.spawners));
@@ -94,21 +98,19 @@ TEST_F(WorldStepTest, SpawnsPastTheEntityLimitsFailTheRunWithTheFilesName)
             add(spawner);
         }
         startRun();
-        testing::internal::CaptureStderr();
         unsigned steps = 0;
         while (world->getState() == WS_RUNNING && steps < 2 * WORLD_MAX_ENTITIES) {
             world->run(10);
             ++steps;
         }
-        const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(WS_FAILED, world->getState());
         // The spawned ones at most, besides the spawners, the end points and the cabin.
         EXPECT_LE(world->getEntities().size(), WORLD_MAX_ENTITIES + row.spawners + 3);
         EXPECT_TRUE(world->getSpawnQueue().empty());
-        EXPECT_NE(std::string::npos, log.find(std::string(row.file) + " spawns past")) << log;
-        EXPECT_NE(std::string::npos, log.find("the run fails")) << log;
-        // No tracks can win such a level: the world says so, naming the file.
-        EXPECT_NE(std::string::npos, world->getBrokenLevelReason().find(std::string(row.file) + " spawns past"));
+        // No tracks can win such a level: the world says so, naming the file
+        // and the limit.
+        EXPECT_EQ("CWorld::queueEntity " + std::string(row.file) + " " + row.limit + ": the run fails \n",
+                  world->getBrokenLevelReason());
         ASSERT_TRUE(world->reset());
         EXPECT_EQ("", world->getBrokenLevelReason());
     }

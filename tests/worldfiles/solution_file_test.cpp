@@ -7,6 +7,7 @@
 
 #include "core/logger.h"
 #include "platform/kscommon/exception.h"
+#include "tests/support/solution_text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/thrown_text.h"
 #include "tests/support/track_points.h"
@@ -24,21 +25,8 @@ namespace
 
 const char* const PATH = "level3.save";
 
-// Bytes of a float as the file writes them.
-std::string bytes(const std::string& axis, float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    std::string text;
-    for (int i = 0; i < 4; ++i)
-        text += " " + axis + std::to_string(i) + "=\"" + std::to_string((bits >> (8 * i)) & 0xFF) + "\"";
-    return text;
-}
-
-std::string point(float x, float y)
-{
-    return bytes("x", x) + bytes("y", y);
-}
+using zvtest::bytes;
+using zvtest::point;
 
 bool sameBits(const std::vector<b2Vec2>& a, const std::vector<b2Vec2>& b)
 {
@@ -243,6 +231,45 @@ TEST_F(SolutionFile, MalformedFilesAddNothing)
     EXPECT_EQ(1u, world->getEntities().size());
 }
 
+// The fixture's world holds a track of one segment: 2047 boxes are left for
+// a file's tracks, which ride as drawn or are not loaded at all.
+TEST_F(SolutionFile, AFileRidesAsDrawnOrIsRefusedAtTheBoxLimit)
+{
+    std::vector<unsigned> first53;
+    for (unsigned i = 0; i < 53; ++i)
+        first53.push_back(i);
+    struct Row {
+        const char* what;
+        std::string text;
+        bool loads;
+    };
+    const Row rows[] = {
+        {"2047 segments", zvtest::trackElement(zvtest::manySegments(2047, 100.0f)), true},
+        {"2048 segments", zvtest::trackElement(zvtest::manySegments(2048, 100.0f)), false},
+        {"2100 segments, 53 of them erased", zvtest::trackElement(zvtest::manySegments(2100, 100.0f), first53), true},
+        {"two tracks of 1024 segments",
+         zvtest::trackElement(zvtest::manySegments(1024, 100.0f)) +
+             zvtest::trackElement(zvtest::manySegments(1024, 800.0f)),
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        world = newWorld();
+        addTrack<Zarvoline::STrackParms>(*world, {b2Vec2(1.0f, 1.0f), b2Vec2(50.0f, 1.0f)});
+        if (row.loads) {
+            ASSERT_TRUE(load(row.text));
+            for (CTrack* track : tracks<CTrack>(*world, Zarvoline::ET_TRACK))
+                EXPECT_TRUE(track->hasEveryBox());
+            EXPECT_EQ(2u, world->getEntities().size());
+        } else {
+            EXPECT_EQ("-13 ResourceLoader::loadWorldTracks level3.save is refused: its tracks need more boxes than "
+                      "fit under the limit of 2048 physics shapes (the level's own count too) \n",
+                      zvtest::thrownException([&] { load(row.text); }));
+            EXPECT_EQ(1u, world->getEntities().size());
+        }
+    }
+}
+
 TEST_F(SolutionFile, WriteFailureNamesThePath)
 {
     home.write("taken", "x");
@@ -250,4 +277,16 @@ TEST_F(SolutionFile, WriteFailureNamesThePath)
         zvtest::thrownException([&] { ResourceLoader::saveWorldTracks("taken/level1.save", world.get()); });
     EXPECT_EQ(0u, thrown.find("-13 ResourceLoader::saveWorldTracks Error saving world to taken/level1.save ("))
         << thrown;
+}
+
+// A solution the game could not read back is not written: the old file stays.
+TEST_F(SolutionFile, ASolutionLargerThanTheGameReadsIsNotWritten)
+{
+    home.write(PATH, "old");
+    // 180000 points: about 20 MB of text.
+    addTrack<Zarvoline::STrackParms>(*world, zvtest::manySegments(180000, 0.0f));
+    EXPECT_EQ("-13 ResourceLoader::saveWorldTracks level3.save would be larger than 16777216 bytes, the largest "
+              "solution the game reads \n",
+              zvtest::thrownException([&] { ResourceLoader::saveWorldTracks(PATH, world.get()); }));
+    EXPECT_TRUE(home.read(PATH) == "old");
 }

@@ -17,11 +17,12 @@
 // out of world" or "reason: shocked"), the simulated time, one line per
 // passenger (index, kind, score) and the world score.
 // Exit status: 0 success, 1 failure or timeout, 2 when the command line is
-// wrong or the world, an entity file (also one a spawner reads during the
-// run) or the solution cannot be loaded, with the exception's code and text
-// on standard error (once, with the reason). -h or --help prints the usage
-// on standard output and exits with 0. No window, OpenGL, sound or image is
-// used.
+// wrong, the world, an entity file (also one a spawner reads during the run)
+// or the solution cannot be loaded, or the level is refused as the game
+// refuses it (its spawners spawn past the world's limits), with the
+// exception's code and text on standard error (once, with the reason) and
+// nothing on standard output. -h or --help prints the usage on standard
+// output and exits with 0. No window, OpenGL, sound or image is used.
 
 #include <cerrno>
 #include <climits>
@@ -296,6 +297,10 @@ int play(const SOptions& options)
         world->randomizePassengers(options.passengersSeed);
 
     const unsigned elapsedMs = Ride::playToEnd(*world, options.seconds * 1000.0);
+    // No tracks can win it: the game refuses the level, and so does this.
+    if (!world->getBrokenLevelReason().empty())
+        throw CException(-13, "zarvoline-runner: The level %s is refused: %s", options.world.c_str(),
+                         world->getBrokenLevelReason().c_str());
     printResult(*world, elapsedMs);
     return world->getState() == WS_SUCCESS ? EXIT_WON : EXIT_LOST;
 }

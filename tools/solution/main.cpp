@@ -11,9 +11,16 @@
 //
 // POLYLINES: the text of worldfiles/polylines.h.
 //
+// POLYLINES is read as the game reads its files: a regular file of at most
+// 16 MiB. A solution that the game and the runner would refuse is refused
+// here: tracks that need more boxes than the track proxy limit leaves in
+// the level, or a file larger than the game reads.
+//
 // Exit status: 0 written, 2 when the command line, the world, the polylines
-// or the writing fails, with the reason on standard error. -h or --help
-// prints the usage on standard output and exits with 0.
+// or the writing fails or the solution is refused, with the reason on
+// standard error; OUT is then left as it was (it is replaced at once, only
+// after everything succeeded). -h or --help prints the usage on standard
+// output and exits with 0.
 
 #include <cstdio>
 #include <cstring>
@@ -26,6 +33,7 @@
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
 #include "world/accel_track.h"
+#include "world/physics_settings.h"
 #include "world/track.h"
 #include "world/world.h"
 #include "worldfiles/polylines.h"
@@ -82,11 +90,15 @@ void addTrack(CWorld& world, const SPolyline& line, const std::string& path)
     auto* track = dynamic_cast<CTrack*>(world.createEntity(parms.get()));
     if (track == nullptr)
         fail(path, line.line, "the world made no track of it");
-    for (unsigned index : line.erased) {
+    for (unsigned index : line.erased)
         if (index >= track->getSegments().size())
             fail(path, line.line, "erase: no such segment");
-        track->setDeletedSegment(index, true);
-    }
+    track->setDeletedSegments(line.erased, true);
+    // The game and the runner refuse a drawing that would not ride as drawn.
+    if (!track->hasEveryBox())
+        fail(path, line.line,
+             "the tracks so far need more boxes than fit under the limit of " + std::to_string(PHYS_MAX_TRACK_PROXIES) +
+                 " physics shapes (the level's own count too)");
 }
 
 int run(const std::string& home, const std::string& worldPath, const std::string& polylines, const std::string& out)

@@ -13,6 +13,7 @@
 
 #include "tests/support/game_home.h"
 #include "tests/support/process.h"
+#include "tests/support/solution_text.h"
 #include "tests/support/temp_dir.h"
 
 using zvtest::SProcessResult;
@@ -134,10 +135,11 @@ TEST(Runner, ARunEndsInSuccessFailureOrTimeoutWithItsExitStatus)
     EXPECT_EQ(lines(win.out)[1], lines(unpleased.out)[2]) << "the same time to the finish, after the reason";
 }
 
-TEST(Runner, WhatCannotBeLoadedExitsWithTwoAndTheExceptionOnStandardError)
+TEST(Runner, WhatCannotBeLoadedOrIsRefusedExitsWithTwoAndTheExceptionOnStandardError)
 {
-    // Solutions that are no solution, or no regular file.
+    // Solutions that are no solution, or no regular file, or do not fit.
     zvtest::TempDir odd;
+    odd.write("crowded.save", zvtest::trackElement(zvtest::manySegments(2100, 300.0f)));
     odd.write("nested.save", "<world><track/></world>");
     odd.write("tracks_then_world.save", "<track/><world/>");
     ASSERT_EQ(0, ::mkfifo(odd.file("fifo.save").c_str(), 0644));
@@ -157,6 +159,10 @@ TEST(Runner, WhatCannotBeLoadedExitsWithTwoAndTheExceptionOnStandardError)
          {LEVELS, "xml/fases/fase999.xml"},
          "-13 zarvoline-runner: Could not load world xml/fases/fase999.xml (not found) \n"},
         {"no start point", {LEVELS, "xml/bad/no_start.xml"}, "-1 CWorld::play Not a valid world \n"},
+        {"spawns past the world's limits: the level is refused as the game refuses it",
+         {LEVELS, "xml/bad/swarm.xml", solution("valley.save")},
+         "-13 zarvoline-runner: The level xml/bad/swarm.xml is refused: CWorld::queueEntity xml/entities/swarm.xml "
+         "spawns past the limit of 100 spawns in one step: the run fails \n"},
         {"a spawner's file missing in the middle of the run",
          {LEVELS, "xml/bad/spawn.xml", solution("valley.save")},
          "-13 zarvoline-runner: Could not load entity file xml/entities/missing.xml (not found) \n"},
@@ -165,6 +171,9 @@ TEST(Runner, WhatCannotBeLoadedExitsWithTwoAndTheExceptionOnStandardError)
          "-13 CResourceLoader::queryChildElement name:deleted attr: val: falló \n"},
         {"no such solution", {LEVELS, WIN, solution("none.save")}, "-13 zarvoline-runner: Could not load solution"},
         {"a solution that is a folder", {LEVELS, WIN, LEVELS + "/solutions"}, "Could not load solution"},
+        {"a solution past the box limit",
+         {LEVELS, WIN, odd.file("crowded.save")},
+         "crowded.save is refused: its tracks need more boxes than fit under the limit of 2048 physics shapes"},
         {"a world file as the solution",
          {LEVELS, WIN, LEVELS + "/" + WIN},
          "-13 zarvoline-runner: " + LEVELS + "/" + WIN + " is not a solution: its element world is not a track \n"},
