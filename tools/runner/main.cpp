@@ -299,8 +299,8 @@ int play(const SOptions& options)
     const unsigned elapsedMs = Ride::playToEnd(*world, options.seconds * 1000.0);
     // No tracks can win it: the game refuses the level, and so does this.
     if (!world->getBrokenLevelReason().empty())
-        throw CException(-13, "zarvoline-runner: The level %s is refused: %s", options.world.c_str(),
-                         world->getBrokenLevelReason().c_str());
+        throw CException(-13, "zarvoline-runner: The level %s is refused: %s \n", options.world.c_str(),
+                         CException::withoutLineEnd(world->getBrokenLevelReason()).c_str());
     printResult(*world, elapsedMs);
     return world->getState() == WS_SUCCESS ? EXIT_WON : EXIT_LOST;
 }
