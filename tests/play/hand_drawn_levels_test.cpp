@@ -26,6 +26,7 @@
 #include "core/logger.h"
 #include "gui/mouse_state.h"
 #include "gui/resource_loader.h"
+#include "gui/widget_tree.h"
 #include "media/fs_manager.h"
 #include "media/screen.h"
 #include "play/world_view.h"
@@ -216,7 +217,7 @@ protected:
     // The level opened in a play screen's world view, the camera settled.
     struct SOpenedLevel {
         std::unique_ptr<CWorld> world;
-        std::unique_ptr<CWidget> root;
+        WidgetTreePtr root;
         CWorldView* view = nullptr;
     };
     SOpenedLevel open() const
