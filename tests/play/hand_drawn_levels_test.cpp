@@ -35,9 +35,7 @@
 #include "tests/support/shipped_levels.h"
 #include "tests/support/temp_dir.h"
 #include "world/passenger.h"
-#include "world/phys_world.h"
 #include "world/ride.h"
-#include "world/triskelion.h"
 #include "world/world.h"
 #include "worldfiles/polylines.h"
 #include "worldfiles/resource_loader.h"
@@ -152,30 +150,32 @@ std::string describePassengers(const CWorld& world)
     return out;
 }
 
-// How a ride ended, and the passengers' scores.
-std::string describeEnd(CWorld& world)
+// How a ride ended, as the world tells it, and the passengers' scores.
+std::string describeEnd(const CWorld& world)
 {
-    auto* cabin = dynamic_cast<Zarvoline::CTriskelion*>(
-        world.getTriskelionUid() >= 0 ? world.getEntity(static_cast<unsigned>(world.getTriskelionUid())) : nullptr);
     const b2Vec2 at = world.getTriskelionPos();
     char where[64];
     std::snprintf(where, sizeof where, " at (%.0f, %.0f)", static_cast<double>(at.x), static_cast<double>(at.y));
     std::string why;
-    switch (world.getState()) {
-    case Zarvoline::WS_SUCCESS:
+    if (world.getState() == Zarvoline::WS_SUCCESS) {
         why = "won";
-        break;
-    case Zarvoline::WS_FAILED:
-        if (cabin != nullptr && cabin->getBody() != nullptr && Zarvoline::CPhysWorld::isFrozen(cabin->getBody()))
-            why = std::string("lost: the cabin left the world") + where;
-        else if (cabin != nullptr && cabin->isDying())
-            why = std::string("lost: the cabin was shocked") + where;
-        else
-            why = "lost: at the finish, not every passenger satisfied";
-        break;
-    default:
+    } else if (world.getState() != Zarvoline::WS_FAILED) {
         why = std::string("lost: out of time") + where;
-        break;
+    } else {
+        switch (world.getLossReason()) {
+        case Zarvoline::LR_UNSATISFIED:
+            why = "lost: at the finish, not every passenger satisfied";
+            break;
+        case Zarvoline::LR_OUT_OF_WORLD:
+            why = std::string("lost: the cabin left the world") + where;
+            break;
+        case Zarvoline::LR_SHOCKED:
+            why = std::string("lost: the cabin was shocked") + where;
+            break;
+        default:
+            why = std::string("lost") + where;
+            break;
+        }
     }
     return why + ";" + describePassengers(world);
 }
