@@ -62,10 +62,12 @@ driver=/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so
 suppressions=$PWD/tests/lsan_suppressions.txt
 (cd "$B-asan" && "${XVFB[@]}" env LD_PRELOAD="$driver" ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0" \
   LSAN_OPTIONS="suppressions=$suppressions" ctest -L gl --output-on-failure -j "$JOBS")
-unset ASAN_OPTIONS UBSAN_OPTIONS
+unset ASAN_OPTIONS
 
 echo "== fuzz targets (${FUZZ_SECONDS}s each)"
 fresh_caches fuzz
+# Undefined behaviour fails a target (the build does not recover from it either).
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 CC=clang CXX=clang++ ./setup.sh --tests "$B-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON -DZV_BUILD_GL=OFF
 # Every target is built and run: a missing one is an error, not a skip.
 shopt -s nullglob
@@ -88,7 +90,7 @@ for source in "${sources[@]}"; do
   echo "-- $name"
   log="$B-fuzz/$name.log"
   if ! "$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 -artifact_prefix="$B-fuzz/" "$corpus" $seeds >"$log" 2>&1; then
-    grep -A 40 -E '^==[0-9]+==ERROR|^SUMMARY|deadly signal' "$log" | head -n 80
+    grep -A 40 -E '^==[0-9]+==ERROR|runtime error|^SUMMARY|deadly signal' "$log" | head -n 80
     echo "fuzz target $name failed (whole output: $log; input: $B-fuzz/crash-*)"
     exit 1
   fi

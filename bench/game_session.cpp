@@ -38,8 +38,10 @@ namespace
 const int WIDTH = 1024;
 const int HEIGHT = 768;
 // The level ridden (its index among the level files), whose reference
-// solution the benchmark puts in the home's "savefiles".
+// solution the benchmark puts in the home's "savefiles"; the first level,
+// which every player opens first.
 const unsigned RIDE_LEVEL_INDEX = 6;
+const unsigned FIRST_LEVEL_INDEX = 0;
 
 // The standalone program's frame loop for the given seconds; the frames
 // shown (passes that swapped or showed part of the window).
@@ -65,7 +67,9 @@ unsigned long runLoop(CKSC& game, double seconds)
 // Goes to the phase as a player does; false for an unknown one. The still
 // phase is the loading screen over the level pages, as on a first visit
 // with a host: the game waits for the player's profile and its screen's
-// animations stand still.
+// animations stand still. Before play, a level is opened from the level
+// pages and its start dialog closed: the first level with the tutorial on,
+// as the game starts, the ridden one without.
 bool enter(const std::string& phase)
 {
     CGameStateManager* states = CGameStateManager::getInstance();
@@ -79,9 +83,13 @@ bool enter(const std::string& phase)
         states->setWaiting(true);
     } else if (phase == "level_pages") {
         states->setWaiting(false);
-    } else if (phase == "before_play" && play != nullptr) {
-        store.set<bool>("bTutorialOn", false);
-        store.set<unsigned>("num_level", RIDE_LEVEL_INDEX);
+    } else if ((phase == "before_play_101" || phase == "before_play_107") && play != nullptr) {
+        const bool first = phase == "before_play_101";
+        if (!first)
+            store.set<bool>("bTutorialOn", false);
+        store.set<unsigned>("num_level", first ? FIRST_LEVEL_INDEX : RIDE_LEVEL_INDEX);
+        if (states->getCurrentState() != states->getState("PLAYER"))
+            states->setCurrentState("PLAYER");
         states->setCurrentState("IN_GAME");
         play->dismissStart(e);
     } else if (phase == "ride" && play != nullptr) {

@@ -1,8 +1,9 @@
 // What the real game costs through its screens, in one session: the splash,
 // the main menu, the loading screen over the level pages (a still screen:
 // the game waits for the player's profile, as on a first visit with a
-// host), the level pages, the play screen of fase107 before play, and a ride
-// of it with its reference solution (bench/game_session.cpp). Next to it
+// host), the level pages, the play screen before play of fase101 (the level
+// every player opens first, with the tutorial) and of fase107, and a ride
+// of fase107 with its reference solution (bench/game_session.cpp). Next to it
 // runs the one-quad reference (bench/quad_reference.c), the game's window
 // drawing one opaque full-screen textured quad per frame at the game's pace.
 //
@@ -48,8 +49,13 @@ struct SPhase {
 };
 
 const SPhase PHASES[] = {
-    {"splash", 0.1, 3.0, 0, 0},           {"main_menu", 2.0, 5.0, 0.7, 1.25},   {"still", 1.0, 10.0, 0.1, 0},
-    {"level_pages", 2.0, 5.0, 0.4, 1.25}, {"before_play", 2.0, 5.0, 0.5, 1.35}, {"ride", 1.0, 5.0, 1.5, 1.35},
+    {"splash", 0.1, 3.0, 0, 0},
+    {"main_menu", 2.0, 5.0, 0.7, 1.25},
+    {"still", 1.0, 10.0, 0.1, 0},
+    {"level_pages", 2.0, 5.0, 0.4, 1.25},
+    {"before_play_101", 2.0, 5.0, 0.5, 1.35},
+    {"before_play_107", 2.0, 5.0, 0.5, 1.35},
+    {"ride", 1.0, 5.0, 1.5, 1.35},
 };
 
 struct SCost {

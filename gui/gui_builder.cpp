@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <list>
 #include <memory>
+#include <utility>
 
 #include <tinyxml.h>
 
@@ -29,6 +30,7 @@
 
 std::map<std::string, CResourceLoader::ElementHandler> CResourceLoader::st_elementHandlers;
 std::set<std::string> CResourceLoader::st_filesBeingBuilt;
+std::vector<std::string>* CResourceLoader::st_brokenImages = nullptr;
 
 namespace
 {
@@ -157,6 +159,19 @@ CWidget* CResourceLoader::createGUIFromXML(std::string dir, std::string path)
         return nullptr;
     CBuildingFile building(st_filesBeingBuilt, key);
     return createGUIFromXML(dir, document);
+}
+
+CWidget* CResourceLoader::createGUIFromXML(std::string dir, std::string path, std::vector<std::string>& brokenImages)
+{
+    std::vector<std::string>* outer = std::exchange(st_brokenImages, &brokenImages);
+    try {
+        CWidget* tree = createGUIFromXML(dir, path);
+        st_brokenImages = outer;
+        return tree;
+    } catch (...) {
+        st_brokenImages = outer;
+        throw;
+    }
 }
 
 CWidget* CResourceLoader::createGUIFromXML(std::string dir, TiXmlDocument* document)

@@ -351,17 +351,23 @@ SOwnedWidgetData CResourceLoader::parseOwnedWidgetData(std::string dir, std::str
         // Both sprite elements begin with 'f'; most children do not.
         if (childName[0] != 'f')
             continue;
-        if (std::strcmp(childName, "framesprite") == 0) {
-            sprite.reset(new CFrameSprite());
-            sprite->XML2FrameSprite(dir, child);
-        } else if (std::strcmp(childName, "file-framesprite") == 0) {
-            const char* src = child->Attribute("src");
-            if (src == nullptr)
-                throw CException(-13, "XMLWidget: Falta el parámetro 'src' del file-framesprite\n");
-            sprite.reset(new CFrameSprite());
-            if (!sprite->cargaXML(dir, src))
+        const bool inFile = std::strcmp(childName, "file-framesprite") == 0;
+        if (!inFile && std::strcmp(childName, "framesprite") != 0)
+            continue;
+        const char* src = child->Attribute("src");
+        if (inFile && src == nullptr)
+            throw CException(-13, "XMLWidget: Falta el parámetro 'src' del file-framesprite\n");
+        sprite.reset(new CFrameSprite());
+        try {
+            if (!inFile)
+                sprite->XML2FrameSprite(dir, child);
+            else if (!sprite->cargaXML(dir, src))
                 CLogger::log(0, "CResourceLoader::parseOwnedWidgetData No se pudo leer %s (%s %s) \n", src,
                              kind.c_str(), data.name.c_str());
+        } catch (const CException& e) {
+            if (st_brokenImages == nullptr)
+                throw;
+            st_brokenImages->push_back(e.obtenerDescripcion());
         }
     }
     if (sprite) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "media/frame_sprite.h"
 #include "platform/kscommon/xml_text.h"
@@ -145,6 +146,10 @@ public:
     // file that includes itself). dir is handed to the frame-sprite reader.
     static CWidget* createGUIFromXML(std::string dir, std::string path);
     static CWidget* createGUIFromXML(std::string dir, TiXmlDocument* document);
+    // The same, but a widget whose image (its "framesprite" or
+    // "file-framesprite") does not load is built without one, the rest of
+    // the tree drawing as ever; why each did not load is added to brokenImages.
+    static CWidget* createGUIFromXML(std::string dir, std::string path, std::vector<std::string>& brokenImages);
     // Adds an element kind; throws CException -13 when the name is taken.
     // Built-in kinds win over a handler of the same name.
     static void registerElementHandler(std::string element, ElementHandler handler);
@@ -210,4 +215,7 @@ private:
 
     // File keys of the files whose trees are being built.
     static std::set<std::string> st_filesBeingBuilt;
+    // While a tree is built without the images that do not load: where their
+    // failures go; else null.
+    static std::vector<std::string>* st_brokenImages;
 };

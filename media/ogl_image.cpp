@@ -95,6 +95,9 @@ void COGLImage::createTexture(SDL_Surface* source, bool alpha)
     SDL_Surface* pixels = textureSource(source, alpha, copy);
     const int w = pixels->w, h = pixels->h;
     const int tw = textureSize(w), th = textureSize(h);
+    if (textureTooLarge(tw, th))
+        throw CException(-13, "COGLImage::createTexture Could not make a texture of %dx%d from %s: too large \n", w, h,
+                         m_file.empty() ? "a surface" : m_file.c_str());
     m_texture = static_cast<int>(upload(pixels, tw, th));
     m_serial = CFrameCache::newSerial();
     keepTransparency(pixels);
@@ -121,18 +124,24 @@ bool COGLImage::inTextureOrder(const SDL_Surface* s)
            f->Amask == ALPHA_MASK && s->pitch % 4 == 0 && !st_enableTexCompression;
 }
 
-GLuint COGLImage::upload(SDL_Surface* copy, int tw, int th)
+bool COGLImage::textureTooLarge(int tw, int th)
 {
     GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    const bool tooLarge = tw > MAX_STAGING_WIDTH || (maxSize > 0 && (tw > maxSize || th > maxSize));
-    const bool staged = !inTextureOrder(copy);
+    const SDL_Surface* video = SDL_GetVideoSurface();
+    if (video != nullptr && (video->flags & SDL_OPENGL) != 0)
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    return tw > MAX_STAGING_WIDTH || (maxSize > 0 && (tw > maxSize || th > maxSize));
+}
+
+GLuint COGLImage::upload(SDL_Surface* copy, int tw, int th)
+{
     SurfacePtr staging;
-    if (staged && !tooLarge)
+    if (!inTextureOrder(copy)) {
         staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, tw, th, 32, RED_MASK, GREEN_MASK, BLUE_MASK, ALPHA_MASK));
-    if (tooLarge || (staged && !staging))
-        throw CException(-13, "COGLImage::upload Could not create staging surface %dx%d: %s \n", tw, th,
-                         tooLarge ? "too large" : SDL_GetError());
+        if (!staging)
+            throw CException(-13, "COGLImage::upload Could not create staging surface %dx%d: %s \n", tw, th,
+                             SDL_GetError());
+    }
     const GLuint texture = newLinearTexture();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL/SDL_rwops.h>
 #include <SDL/SDL_video.h>
 
 #include "media/frame_cache.h"
@@ -17,10 +18,11 @@
 class COGLImage
 {
 public:
-    // Throws CException -13 when the file cannot be opened, decoded or made
-    // a texture. A PNG is checked whole here (chunks, checksums) and decoded
-    // when first used; should that fail, it is logged once and the image
-    // draws nothing (no draw throws mid-frame).
+    // The file must be a PNG: checked whole here (chunks, checksums, and its
+    // size against MAX_FILE_PIXELS and the largest texture) and decoded when
+    // first used; should that fail, it is logged once and the image draws
+    // nothing (no draw throws mid-frame). Throws CException -13, naming the
+    // file, when it cannot be opened or is no PNG, a broken or too large one.
     COGLImage(std::string file, bool alpha);
     // The caller keeps s. Throws CException -1 for a null surface, -13 when
     // it cannot be made a texture.
@@ -114,6 +116,9 @@ private:
     static const Uint32 ALPHA_MASK = 0xFF000000;
     // SDL 1.2 keeps a surface's pitch in 16 bits.
     static const int MAX_STAGING_WIDTH = 65535 / 4;
+    // The most pixels of an image file: eight times the largest the game
+    // ships (960 x 540), a decode of 16 MiB at most.
+    static const long long MAX_FILE_PIXELS = 2048 * 2048;
 
     struct STexCoords {
         float s0, t0, s1, t1;
@@ -134,7 +139,13 @@ private:
     void keepTransparency(SDL_Surface* copy);
     // The texture's width or height for an image's.
     static int textureSize(int n);
-    // Opens and decodes file; CException -13 when it cannot.
+    // Whether a texture of tw x th is more than SDL can stage or, where there
+    // is a GL context, than GL_MAX_TEXTURE_SIZE.
+    static bool textureTooLarge(int tw, int th);
+    // Opens file, checked a whole PNG whose size (w x h) makes a texture, at
+    // its start; CException -13 naming the file when it cannot.
+    static SDL_RWops* openChecked(const std::string& file, int& w, int& h);
+    // Opens, checks and decodes file; CException -13 when it cannot.
     static SurfacePtr decode(const std::string& file);
     // Source itself in alpha mode when it is in the texture's byte order,
     // else source converted to the screen's format, held by copy.

@@ -26,9 +26,8 @@ enum EPngCheck { PNG_OTHER, PNG_BROKEN, PNG_WHOLE };
 
 // Reads ops from its start to the PNG's end. PNG_WHOLE (size in w, h): all
 // chunks from IHDR to IEND, checksums right, image data among them;
-// PNG_BROKEN: a PNG that is not; PNG_OTHER: no PNG, or one wider or higher
-// than largest (decoded at once, to be refused there).
-EPngCheck checkPng(SDL_RWops* ops, int largest, int& w, int& h)
+// PNG_BROKEN: a PNG that is not; PNG_OTHER: no PNG.
+EPngCheck checkPng(SDL_RWops* ops, int& w, int& h)
 {
     static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     unsigned char data[4096];
@@ -53,10 +52,8 @@ EPngCheck checkPng(SDL_RWops* ops, int largest, int& w, int& h)
         }
         if (header) {
             const Uint32 width = bigEndian(data), height = bigEndian(data + 4);
-            if (width == 0 || height == 0)
+            if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
                 return PNG_BROKEN;
-            if (width > static_cast<Uint32>(largest) || height > static_cast<Uint32>(largest))
-                return PNG_OTHER;
             w = static_cast<int>(width);
             h = static_cast<int>(height);
         }
@@ -91,19 +88,9 @@ Uint32 rawPixel(const SDL_Surface* s, int x, int y)
 
 COGLImage::COGLImage(std::string file, bool alpha)
 {
-    QVX::FsManager* fs = QVX::FsManager::getInstance();
-    SDL_RWops* ops = fs->open(file.c_str(), 0);
-    if (ops == nullptr)
-        throw CException(-13, "COGLImage:: Could not load image %s reason %s \n", file.c_str(), fs->getError());
     int w = 0, h = 0;
-    const EPngCheck png = checkPng(ops, MAX_STAGING_WIDTH, w, h);
+    SDL_RWops* ops = openChecked(file, w, h);
     SDL_RWclose(ops);
-    if (png == PNG_OTHER) {
-        createTexture(decode(file).get(), alpha);
-        return;
-    }
-    if (png == PNG_BROKEN)
-        throw CException(-13, "COGLImage:: Could not load image %s \n", file.c_str());
     // Put off: decoded and uploaded when first used, where in the texture it will be.
     m_pending = true;
     m_file = file;
@@ -115,13 +102,32 @@ COGLImage::COGLImage(std::string file, bool alpha)
     m_t1 = static_cast<float>(h) / static_cast<float>(textureSize(h));
 }
 
-COGLImage::SurfacePtr COGLImage::decode(const std::string& file)
+SDL_RWops* COGLImage::openChecked(const std::string& file, int& w, int& h)
 {
     QVX::FsManager* fs = QVX::FsManager::getInstance();
     SDL_RWops* ops = fs->open(file.c_str(), 0);
     if (ops == nullptr)
         throw CException(-13, "COGLImage:: Could not load image %s reason %s \n", file.c_str(), fs->getError());
-    SurfacePtr loaded(IMG_Load_RW(ops, 1));
+    const EPngCheck png = checkPng(ops, w, h);
+    const bool tooLarge = png == PNG_WHOLE && (static_cast<long long>(w) * h > MAX_FILE_PIXELS ||
+                                               textureTooLarge(textureSize(w), textureSize(h)));
+    if (png == PNG_WHOLE && !tooLarge && SDL_RWseek(ops, 0, RW_SEEK_SET) == 0)
+        return ops;
+    SDL_RWclose(ops);
+    if (png == PNG_OTHER)
+        throw CException(-13, "COGLImage:: Could not load image %s: not a PNG \n", file.c_str());
+    if (tooLarge)
+        throw CException(-13, "COGLImage:: Could not load image %s: %dx%d is too large \n", file.c_str(), w, h);
+    throw CException(-13, "COGLImage:: Could not load image %s \n", file.c_str());
+}
+
+// Checked again: the file may have changed since the image was made.
+COGLImage::SurfacePtr COGLImage::decode(const std::string& file)
+{
+    int w = 0, h = 0;
+    SDL_RWops* ops = openChecked(file, w, h);
+    SurfacePtr loaded(IMG_LoadPNG_RW(ops));
+    SDL_RWclose(ops);
     if (!loaded)
         throw CException(-13, "COGLImage:: Could not load image %s \n", file.c_str());
     return loaded;

@@ -19,8 +19,10 @@ foreach(file ${ZV_GAME_LEVELS})
            COMMAND zarvoline-runner ${ZV_ROOT}/data ${world} ${solution})
   if(NOT ZV_FIRST_LEVEL)
     add_test(NAME level_${level}_loses_without_tracks COMMAND zarvoline-runner ${ZV_ROOT}/data ${world})
+    # The pass expression overrides the exit status: a sanitizer's report fails it.
     set_tests_properties(level_${level}_loses_without_tracks PROPERTIES
-                         PASS_REGULAR_EXPRESSION "outcome: (failure|timeout)")
+                         PASS_REGULAR_EXPRESSION "outcome: (failure|timeout)"
+                         FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error")
   endif()
   set(ZV_FIRST_LEVEL FALSE)
   zv_add_test(hand_drawn_${level} COMMAND hand_drawn_levels_tests --gtest_brief=1

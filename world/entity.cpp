@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/logger.h"
 #include "gui/anim_manager.h"
@@ -44,15 +45,22 @@ CEntity::CEntity(CWorld* world, const SEntityParms* parms) : m_world(world), m_p
 
 void CEntity::loadSprite()
 {
+    // Said once a file: a spawner may make its entities many times.
+    static std::set<std::string> reported;
+    std::vector<std::string> brokenImages;
     try {
-        m_sprite.reset(CResourceLoader::createGUIFromXML(m_parms.spritePath, m_parms.spriteFile));
+        m_sprite.reset(CResourceLoader::createGUIFromXML(m_parms.spritePath, m_parms.spriteFile, brokenImages));
     } catch (const CException& e) {
-        // Said once a file: a spawner may make its entities many times.
-        static std::set<std::string> reported;
         if (reported.insert(m_parms.spriteFile).second)
             CLogger::log(0, "CEntity::loadSprite %s does not load, its entities have no sprite: %s \n",
                          m_parms.spriteFile.c_str(), e.reason().c_str());
+        return;
     }
+    if (brokenImages.empty() || !reported.insert(m_parms.spriteFile).second)
+        return;
+    for (const std::string& why : brokenImages)
+        CLogger::log(0, "CEntity::loadSprite %s is drawn without an image that does not load: %s\n",
+                     m_parms.spriteFile.c_str(), CException::withoutLineEnd(why).c_str());
 }
 
 CEntity::~CEntity()

@@ -139,8 +139,9 @@ public:
     static std::vector<SShapePiece> buildShapes(const SEntityParms& parms);
 
 private:
-    // A sprite file that does not load (missing, malformed, or an image that
-    // does not decode) leaves no sprite; the file is logged once.
+    // A sprite file that does not load (missing, malformed) leaves no sprite;
+    // a widget whose image does not load (broken, too large) is drawn
+    // without it, the rest of the sprite as ever. Logged once a file.
     void loadSprite();
 
 protected:

@@ -199,20 +199,28 @@ TEST_F(KSCStartUp, ImagesOfAScreenLeftAreFreedUnlessTheNextHoldsThem)
 }
 
 // An image of a screen that does not decode (a sound header, the body cut in
-// half) fails the screen's loading where it is entered, as a missing one
-// does, and never a frame.
+// half) or is too large fails the screen's loading where it is entered, as
+// a missing one does, and never a frame.
 TEST_F(KSCStartUp, AScreenImageThatDoesNotDecodeFailsTheScreensLoading)
 {
     CGameStateManager* manager = CGameStateManager::getInstance();
     const std::string panel = "imagenes/menu/panel.png";
     const std::string whole = st_home->read(panel);
     ASSERT_NE("", whole);
-    st_home->write(panel, zvtest::cutPng(whole));
-    EXPECT_EQ("-13 COGLImage:: Could not load image " + panel + " \n",
-              zvtest::thrownException([manager] { manager->setCurrentState("OPTIONS"); }));
-    EXPECT_EQ(manager->getState("SPLASH"), manager->getCurrentState());
-    EXPECT_TRUE(st_game->run(16));
-    st_game->paint(nullptr);
+    const struct {
+        std::string bytes, thrown;
+    } cases[] = {
+        {zvtest::cutPng(whole), " \n"},
+        {zvtest::resizedPng(whole, 16383, 32770), ": 16383x32770 is too large \n"},
+    };
+    for (const auto& c : cases) {
+        st_home->write(panel, c.bytes);
+        EXPECT_EQ("-13 COGLImage:: Could not load image " + panel + c.thrown,
+                  zvtest::thrownException([manager] { manager->setCurrentState("OPTIONS"); }));
+        EXPECT_EQ(manager->getState("SPLASH"), manager->getCurrentState());
+        EXPECT_TRUE(st_game->run(16));
+        st_game->paint(nullptr);
+    }
     std::remove(st_home->file(panel).c_str());
     const std::string missing = "-13 COGLImage:: Could not load image " + panel + " reason ";
     EXPECT_EQ(missing,

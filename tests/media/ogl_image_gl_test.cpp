@@ -8,8 +8,10 @@
 #include <GL/glew.h>
 #include <SDL/SDL_image.h>
 
+#include "bench/phase_meter.h"
 #include "media/frame_cache.h"
 #include "media/ogl_image.h"
+#include "media/png_writer.h"
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
 #include "tests/support/gl_window.h"
@@ -325,9 +327,9 @@ TEST_F(Texture, DeletedTextureRefusesToBind)
 }
 
 // A PNG is read for its size and checked whole when made, and decoded when
-// first used: its display size may change before. A body cut or zeroed is
-// refused where the image is made; one whose checksums hold but whose data
-// does not decode draws nothing and says so once, never throwing mid-frame.
+// first used: its display size may change before. One whose checksums hold
+// but whose data does not decode draws nothing and says so once, never
+// throwing mid-frame.
 TEST_F(Texture, APngIsDecodedWhenFirstUsed)
 {
     home.write("wide.png", zvtest::pngBytes(100, 60, zvtest::BLUE));
@@ -341,16 +343,7 @@ TEST_F(Texture, APngIsDecodedWhenFirstUsed)
     EXPECT_EQ(zvtest::BLUE, GLWindow::readPixel(198, 118));
     EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(202, 60));
 
-    const std::string png = zvtest::pngBytes(8, 8, zvtest::RED);
-    std::string zeroed = png;
-    std::fill(zeroed.begin() + 40, zeroed.end(), '\0');
-    for (const std::string& broken : {zvtest::cutPng(png), zeroed}) {
-        home.write("broken.png", broken);
-        EXPECT_EQ("-13 COGLImage:: Could not load image broken.png \n",
-                  zvtest::thrownException([] { COGLImage("broken.png", true); }));
-    }
-
-    home.write("bad.png", zvtest::undecodablePng(png));
+    home.write("bad.png", zvtest::undecodablePng(zvtest::pngBytes(8, 8, zvtest::RED)));
     COGLImage bad("bad.png", true);
     EXPECT_EQ(8, bad.getPixelWidth());
     bad.setDimensions(50, 50);
@@ -368,6 +361,73 @@ TEST_F(Texture, APngIsDecodedWhenFirstUsed)
     EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(320, 320));
     EXPECT_EQ(-1, bad.getTexture());
     EXPECT_FLOAT_EQ(50, bad.getWidth());
+}
+
+// What is not a whole PNG, or is one larger than a texture or the pixel
+// budget (from the size in its header), is refused where the image is made,
+// with the file's name, before anything is decoded; a PNG at the budget
+// loads. Should the file change before its first use, what it became is
+// checked again: too large, it draws nothing.
+TEST_F(Texture, AFileThatIsNoWholePngOrTooLargeIsRefusedWhereTheImageIsMade)
+{
+    const std::string png = zvtest::pngBytes(8, 8, zvtest::RED);
+    std::string zeroed = png;
+    std::fill(zeroed.begin() + 40, zeroed.end(), '\0');
+    SDL_Surface* pixels = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+    ASSERT_NE(nullptr, pixels);
+    ASSERT_EQ(0, SDL_SaveBMP(pixels, home.file("bmp").c_str()));
+    SDL_FreeSurface(pixels);
+    const std::string bmp = home.read("bmp");
+    const std::string broken = "-13 COGLImage:: Could not load image x.png";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string thrown;
+    } cases[] = {
+        {"cut in half", zvtest::cutPng(png), broken + " \n"},
+        {"image data zeroed", zeroed, broken + " \n"},
+        {"2^31 wide", zvtest::resizedPng(png, 0x80000000u, 8), broken + " \n"},
+        {"no picture", "this is no picture", broken + ": not a PNG \n"},
+        {"a BMP", bmp, broken + ": not a PNG \n"},
+        {"16383 x 16383", zvtest::resizedPng(png, 16383, 16383), broken + ": 16383x16383 is too large \n"},
+        {"16383 x 32770", zvtest::resizedPng(png, 16383, 32770), broken + ": 16383x32770 is too large \n"},
+        {"wider than SDL can stage", zvtest::resizedPng(png, 16384, 1), broken + ": 16384x1 is too large \n"},
+        {"over the pixel budget", zvtest::resizedPng(png, 2049, 2048), broken + ": 2049x2048 is too large \n"},
+        {"at the pixel budget", QVX::pngBytes(2048, 2048, std::string(2048 * 2048 * 4, '\0')), "no exception"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        home.write("x.png", c.bytes);
+        EXPECT_EQ(c.thrown, zvtest::thrownException([] {
+                      COGLImage image("x.png", true);
+                      if (image.getTexture() < 0)
+                          throw CException(-1, "no texture");
+                  }));
+    }
+
+    home.write("later.png", png);
+    COGLImage later("later.png", true);
+    home.write("later.png", zvtest::resizedPng(png, 2049, 2048));
+    testing::internal::CaptureStderr();
+    later.draw(0, 0, false, false);
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(
+                                     "COGLImage:: Could not load image later.png: 2049x2048 is too large"));
+    EXPECT_EQ(-1, later.getTexture());
+}
+
+// A PNG too large is refused before its pixels take memory: the process's
+// resident high-water mark barely moves.
+TEST_F(Texture, ATooLargePngTakesNoMemory)
+{
+    home.write("huge.png", QVX::pngBytes(4096, 4096, std::string(4096 * 4096 * 4, '\0')));
+    phaseResetPeak();
+    const long before = phasePeakKb();
+    ASSERT_GT(before, 0);
+    EXPECT_EQ("-13 COGLImage:: Could not load image huge.png: 4096x4096 is too large \n", zvtest::thrownException([] {
+                  COGLImage image("huge.png", true);
+                  image.draw(0, 0, false, false);
+              }));
+    EXPECT_LT(phasePeakKb() - before, 8 * 1024) << "kB more at the peak";
 }
 
 // A hit test before the first draw decodes the PNG for its clear pixels
@@ -402,7 +462,6 @@ TEST_F(Texture, AHitTestBeforeTheFirstDrawAnswersAsAfterIt)
 
 TEST_F(Texture, LoadFailuresSayWhichFileAndWhy)
 {
-    home.write("broken.png", "this is no picture");
     try {
         COGLImage image("missing.png", true);
         FAIL();
@@ -412,13 +471,6 @@ TEST_F(Texture, LoadFailuresSayWhichFileAndWhy)
         std::string start = "COGLImage:: Could not load image missing.png reason ";
         EXPECT_EQ(start, text.substr(0, start.size()));
         EXPECT_GT(text.size(), start.size()) << "no reason given";
-    }
-    try {
-        COGLImage image("broken.png", true);
-        FAIL();
-    } catch (const CException& e) {
-        EXPECT_EQ(-13, e.obtenerCodigo());
-        EXPECT_STREQ("COGLImage:: Could not load image broken.png \n", e.obtenerDescripcion());
     }
     try {
         COGLImage image(static_cast<SDL_Surface*>(nullptr), true);
@@ -440,7 +492,7 @@ TEST_F(Texture, AnImageTooLargeToStageIsRefusedNotDrawnAsTextureZero)
         FAIL() << "texture " << image.getTexture();
     } catch (const CException& e) {
         EXPECT_EQ(-13, e.obtenerCodigo());
-        EXPECT_NE(nullptr, strstr(e.obtenerDescripcion(), "COGLImage::upload")) << e.obtenerDescripcion();
+        EXPECT_NE(nullptr, strstr(e.obtenerDescripcion(), "COGLImage::createTexture")) << e.obtenerDescripcion();
     }
     SDL_FreeSurface(wide);
 }

@@ -77,6 +77,21 @@ std::string undecodablePng(const std::string& png)
     return out;
 }
 
+std::string resizedPng(const std::string& png, Uint32 w, Uint32 h)
+{
+    std::string out = png;
+    // IHDR comes first: its length and type at 8, width at 16, height at
+    // 20, the checksum of type and data at 29.
+    const auto put = [&out](size_t at, uLong v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+    };
+    put(16, w);
+    put(20, h);
+    put(29, crc32(0, reinterpret_cast<const Bytef*>(out.data() + 12), 17));
+    return out;
+}
+
 Rgba dataPngPixel(const std::string& file, int x, int y)
 {
     SDL_Surface* loaded = IMG_Load(sourcePath("data/" + file).c_str());

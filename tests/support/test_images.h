@@ -36,6 +36,9 @@ std::string pngBytes(int w, int h, Rgba colour);
 // (only decoding finds that one out).
 std::string cutPng(const std::string& png);
 std::string undecodablePng(const std::string& png);
+// The PNG with the size in its header made w x h, its checksum right: a
+// small file that claims to be a large image.
+std::string resizedPng(const std::string& png, Uint32 w, Uint32 h);
 // The pixel (x, y) of a PNG of the game's data (a path under data/);
 // CLEAR when it does not load.
 Rgba dataPngPixel(const std::string& file, int x, int y);

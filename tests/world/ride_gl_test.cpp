@@ -172,13 +172,17 @@ std::unique_ptr<SEntityParms> brokenRock(const std::string&)
 } // namespace
 
 // An image that does not decode (a sound header, the body cut in half)
-// leaves the entity without a sprite, static or spawned mid-ride, said once
-// for the file; the ride goes on and every frame draws.
-TEST_F(RideGL, AnEntityWhoseImageDoesNotDecodeHasNoSpriteAndTheRideGoesOn)
+// leaves its widget without it, the rest of the sprite drawn: a rock whose
+// one image it is draws nothing, static or spawned mid-ride, and the cabin
+// with broken sparks draws its wheel and cabin. Said once for each sprite
+// file; the ride goes on and every frame draws.
+TEST_F(RideGL, AWidgetWhoseImageDoesNotDecodeIsDrawnWithoutItAndTheRideGoesOn)
 {
     home.write("imagenes/rota.png", zvtest::cutPng(zvtest::pngBytes(16, 16, zvtest::RED)));
     home.write("imagenes/rota.xml",
                "<widget name='rota' w='16' h='16'><framesprite img='imagenes/rota.png'/></widget>");
+    const std::string sparks = "imagenes/tren/chispas.png";
+    home.write(sparks, zvtest::cutPng(zvtest::readFile(zvtest::sourcePath("data/" + sparks))));
     world->setEntityParmsReader(brokenRock);
     point(ET_START_POINT, b2Vec2(200, 250));
     point(ET_FINISH_POINT, b2Vec2(1100, 650));
@@ -189,29 +193,42 @@ TEST_F(RideGL, AnEntityWhoseImageDoesNotDecodeHasNoSpriteAndTheRideGoesOn)
     spawner.spawnEnabled = true;
     spawner.spawnCycle = 0.1f;
     spawner.spawnFile = "xml/rock.xml";
-    CEntity* obstacle = world->createEntity(&spawner);
-    EXPECT_EQ(nullptr, obstacle->getSprite());
+    world->createEntity(&spawner);
     ASSERT_TRUE(world->play());
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 90; ++i) {
         world->run(10);
         drawAll();
     }
     const std::string log = testing::internal::GetCapturedStderr();
-    unsigned spawned = 0;
+    unsigned rocks = 0;
     for (const auto& entry : world->getEntities()) {
-        if (entry.second->getParms().transient) {
-            ++spawned;
-            EXPECT_EQ(nullptr, entry.second->getSprite());
+        if (entry.second->getParms().spriteFile == "imagenes/rota.xml") {
+            ++rocks;
+            const CWidget* sprite = entry.second->getSprite();
+            EXPECT_TRUE(sprite != nullptr && sprite->getSprite()->getImage() == nullptr);
         }
     }
-    EXPECT_GE(spawned, 4u);
+    EXPECT_GE(rocks, 5u);
     EXPECT_EQ(WS_RUNNING, world->getState());
-    const size_t said = log.find("imagenes/rota.xml");
-    ASSERT_NE(std::string::npos, said) << log;
-    EXPECT_EQ(std::string::npos, log.find("imagenes/rota.xml", said + 1)) << log;
-    EXPECT_NE(std::string::npos,
-              log.find("its entities have no sprite: COGLImage:: Could not load image imagenes/rota.png \n"))
-        << log;
+    for (const char* file : {"imagenes/rota.xml", "imagenes/tren.xml"}) {
+        const size_t said = log.find(file);
+        ASSERT_NE(std::string::npos, said) << file << "\n" << log;
+        EXPECT_EQ(std::string::npos, log.find(file, said + 1)) << log;
+    }
+    for (const std::string& image : {std::string("imagenes/rota.png"), sparks})
+        EXPECT_NE(std::string::npos, log.find("COGLImage:: Could not load image " + image)) << log;
+
+    // Near the end of its hold: the cabin at almost its full size.
+    CEntity* cabin = world->getEntity(world->getTriskelionUid());
+    ASSERT_NE(nullptr, cabin);
+    GLWindow::clear();
+    cabin->draw(0.0f);
+    const b2Vec2 at = cabin->getBody()->GetPosition();
+    int drawn = 0;
+    for (int y = -30; y < 30; ++y)
+        for (int x = -30; x < 30; ++x)
+            drawn += GLWindow::readPixel(static_cast<int>(at.x) + x, static_cast<int>(at.y) + y) != zvtest::WHITE;
+    EXPECT_GT(drawn, 1000) << "pixels of the wheel and the cabin";
 }
 
 // The shipped levels' start is a flag, not a vortex: it has no spark rings,
