@@ -64,6 +64,19 @@ private:
     std::vector<CProtocol::ERemoteMethod> m_seen;
 };
 
+// The answer text of a save the server kept.
+std::string savedText(CProtocol::ERemoteMethod method)
+{
+    CServerResponse response(method);
+    response.setResult(W{});
+    return response.toXmlString();
+}
+
+const char* const BUSY = "<?xml version=\"1.0\"?><methodResponse><fault><value><struct>"
+                         "<member><name>faultCode</name><value><int>1</int></value></member>"
+                         "<member><name>faultString</name><value><string>Busy</string></value></member>"
+                         "</struct></value></fault></methodResponse>";
+
 // A profile response text of the record.
 std::string profileText(const Zarvoline::SPlayerStats& stats)
 {
@@ -142,6 +155,20 @@ protected:
     }
     void TearDown() override { m_game.finalize(); }
 
+    // A win as the play screen records it.
+    void win(unsigned level, unsigned score)
+    {
+        Zarvoline::SPlayerStats stats;
+        store.get<Zarvoline::SPlayerStats>("player_stats", stats);
+        Zarvoline::SGameStats game;
+        game.num_level = level;
+        game.score = score;
+        stats.updateFromGame(game, true);
+        ++stats.num_games;
+        store.set<Zarvoline::SPlayerStats>("player_stats", stats);
+        ASSERT_TRUE(Zarvoline::StatsRequests::sendGame(*m_link, game.toScore(), stats.toScore(level)));
+    }
+
     zvtest::ProgramStoreScope m_programStore;
     CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     zvtest::GameHome m_home;
@@ -214,12 +241,7 @@ TEST_F(KSCHosted, AProfileThatArrivesLateTakesInWhatWasPlayedMeanwhile)
 {
     CPlayerScreen* player = dynamic_cast<CPlayerScreen*>(CGameStateManager::getInstance()->getState("PLAYER"));
     ASSERT_NE(nullptr, player);
-    const std::string failed = "<?xml version=\"1.0\"?><methodResponse><fault><value><struct>"
-                               "<member><name>faultCode</name><value><int>1</int></value></member>"
-                               "<member><name>faultString</name><value><string>Busy</string></value></member>"
-                               "</struct></value></fault></methodResponse>";
-    const std::string done = "<?xml version=\"1.0\"?><methodResponse><params><param><value><int>1</int></value>"
-                             "</param></params></methodResponse>";
+    const std::string failed = BUSY;
     Zarvoline::SPlayerStats onServer;
     onServer.num_games = 10;
     onServer.levels[2] = {40, 3};
@@ -231,7 +253,9 @@ TEST_F(KSCHosted, AProfileThatArrivesLateTakesInWhatWasPlayedMeanwhile)
         auto answer = [&](const CServerRequest& request) {
             if (request.getRemoteMethod() == CProtocol::ERM_SET_MINIGAME_PROFILE)
                 sentProfiles.push_back(zvtest::requestScore(request));
-            return request.getRemoteMethod() == CProtocol::ERM_GET_MINIGAME_PROFILE ? profileAnswer : done;
+            return request.getRemoteMethod() == CProtocol::ERM_GET_MINIGAME_PROFILE
+                       ? profileAnswer
+                       : savedText(request.getRemoteMethod());
         };
         m_host.serve(answer);
         testing::internal::CaptureStderr();
@@ -239,19 +263,6 @@ TEST_F(KSCHosted, AProfileThatArrivesLateTakesInWhatWasPlayedMeanwhile)
         testing::internal::GetCapturedStderr();
         m_host.serve(answer);
     };
-    // A win as the play screen records it.
-    auto win = [&](unsigned level, unsigned score) {
-        Zarvoline::SPlayerStats stats;
-        store.get<Zarvoline::SPlayerStats>("player_stats", stats);
-        Zarvoline::SGameStats game;
-        game.num_level = level;
-        game.score = score;
-        stats.updateFromGame(game, true);
-        ++stats.num_games;
-        store.set<Zarvoline::SPlayerStats>("player_stats", stats);
-        ASSERT_TRUE(Zarvoline::StatsRequests::sendGame(*m_link, game.toScore(), stats.toScore(level)));
-    };
-
     Zarvoline::SPlayerStats shown;
     player->getPlayerStats(shown);
     host(failed);
@@ -319,8 +330,11 @@ TEST_F(KSCHosted, RankingAndOtherAnswers)
     };
     const Case cases[] = {
         {CProtocol::ERM_GET_PLAYER_INFO, "CKSC::processResponse ERM_GET_PLAYER_INFO \n"},
-        {CProtocol::ERM_ADD_MINIGAME_SCORE, "CKSC::processResponse ERM_ADD_MINIGAME_SCORE \n"},
-        {CProtocol::ERM_SET_MINIGAME_PROFILE, "CKSC::processResponse ERM_SET_MINIGAME_PROFILE \n"},
+        // Answers to saves the session did not make settle nothing.
+        {CProtocol::ERM_ADD_MINIGAME_SCORE, "CKSC::processResponse ERM_ADD_MINIGAME_SCORE \n"
+                                            "StatsRequests::saveAnswered An answer to no save of this session \n"},
+        {CProtocol::ERM_SET_MINIGAME_PROFILE, "CKSC::processResponse ERM_SET_MINIGAME_PROFILE \n"
+                                              "StatsRequests::saveAnswered An answer to no save of this session \n"},
         {CProtocol::ERM_GET_SERVER_HELLO, "CKSC::processResponse Unknow response type !\n"},
         {CProtocol::ERM_REQUEST_DOWNLOAD_TICKET, "CKSC::processResponse Unknow response type !\n"},
         {CProtocol::ERM_UNKNOWN, "CKSC::processResponse Unknow response type !\n"},
