@@ -34,6 +34,7 @@
 #include "worldfiles/player_stats.h"
 #include "worldfiles/player_stats_file.h"
 #include "worldfiles/resource_loader.h"
+#include "worldfiles/stats_requests.h"
 
 namespace
 {
@@ -218,9 +219,11 @@ void CKSC::processResponse(KSStatsClient::CServerResponse& response)
         break;
     case KSStatsClient::CProtocol::ERM_ADD_MINIGAME_SCORE:
         CLogger::log(3, "CKSC::processResponse ERM_ADD_MINIGAME_SCORE \n");
+        Zarvoline::StatsRequests::saveAnswered(response);
         break;
     case KSStatsClient::CProtocol::ERM_SET_MINIGAME_PROFILE:
         CLogger::log(3, "CKSC::processResponse ERM_SET_MINIGAME_PROFILE \n");
+        Zarvoline::StatsRequests::saveAnswered(response);
         break;
     case KSStatsClient::CProtocol::ERM_GET_MINIGAME_PROFILE:
         CLogger::log(3, "CKSC::processResponse ERM_GET_MINIGAME_PROFILE \n");

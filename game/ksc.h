@@ -48,8 +48,10 @@ public:
     KSCommon::CMinigameID* getMinigameID() override;
 
     // Hands a profile to the player screen and a ranking to the statistics
-    // screen, then turns waiting off; other answers are only logged. A failed
-    // call or a malformed answer is logged and also turns waiting off.
+    // screen, then turns waiting off; a failed call or a malformed answer is
+    // logged and also turns waiting off. The answers to saves go to
+    // StatsRequests, which keeps what failed for the next save; other
+    // answers are only logged.
     void processResponse(KSStatsClient::CServerResponse& response);
 
 private:

@@ -5,8 +5,12 @@
 
 #include "gui/alpha_anim.h"
 #include "gui/anim_manager.h"
+#include "gui/label.h"
+#include "gui/lang_manager.h"
 #include "gui/pos_anim.h"
 #include "media/no_silence.h"
+#include "platform/ksstatsclient/mg_server_iface.h"
+#include "states/game_state_manager.h"
 #include "worldfiles/player_stats_file.h"
 
 namespace
@@ -27,8 +31,7 @@ void CMenuScreen::start()
     CGuiScreen::start();
     if (m_root == nullptr)
         return;
-    if (CWidget* notice = m_root->getWidgetRecursive(UNSAVED_NOTICE))
-        notice->setVisible(Zarvoline::PlayerStatsFile::isUnsaved());
+    showUnsavedNotice();
     for (int i = 1; i <= PIXEL_COUNT; ++i) {
         CWidget* w = m_root->getWidgetRecursive("pixel" + std::to_string(i));
         if (w == nullptr)
@@ -52,6 +55,27 @@ void CMenuScreen::start()
         if (fadeOut != nullptr)
             m_animManager->addAnimation(*fadeOut);
     }
+}
+
+bool CMenuScreen::run(unsigned int ms)
+{
+    if (m_root != nullptr && Zarvoline::PlayerStatsFile::isUnsaved() != m_unsavedShown)
+        showUnsavedNotice();
+    return CGuiScreen::run(ms);
+}
+
+void CMenuScreen::showUnsavedNotice()
+{
+    m_unsavedShown = Zarvoline::PlayerStatsFile::isUnsaved();
+    CWidget* notice = m_root->getWidgetRecursive(UNSAVED_NOTICE);
+    if (notice == nullptr)
+        return;
+    KSStatsClient::CMGServerIface* link = nullptr;
+    CGameStateManager::getInstance()->m_dataStore.get<KSStatsClient::CMGServerIface*>("mg_server_iface", link);
+    CLabel* label = dynamic_cast<CLabel*>(notice);
+    if (link != nullptr && label != nullptr)
+        label->setText(CLangManager::getInstance()->getText(UNSENT_TEXT));
+    notice->setVisible(m_unsavedShown);
 }
 
 void CMenuScreen::bindHandlers()

@@ -23,11 +23,16 @@ public:
     // The label of the player and statistics screens that says the
     // player's progress could not be saved (PlayerStatsFile::isUnsaved).
     static constexpr const char* UNSAVED_NOTICE = "aviso_no_guardado";
+    // Its text with a host, in place of the one about "stats.xml": what did
+    // not reach the server goes with the next game.
+    static constexpr const char* UNSENT_TEXT = "LBL_STATS_UNSENT";
 
     // Clears m_done, sets the next state "GAME_END", starts the decor and,
     // where the screen has UNSAVED_NOTICE, shows it while the progress is
     // not saved.
     void start() override;
+    // The notice follows the answers to saves that come during the visit.
+    bool run(unsigned int ms) override;
 
     // The decor step of a pixel whose fade-out ended: it jumps PIXEL_STEP one
     // way (rand() % 4: left, right, up, down), fades in and, at the same time,
@@ -48,4 +53,11 @@ protected:
     // "sound_pointer", read by the screens that play sounds; owned by the
     // minigame object.
     CNoSilence* m_sound = nullptr;
+
+private:
+    // Shows UNSAVED_NOTICE, where the screen has it, as isUnsaved says.
+    void showUnsavedNotice();
+
+    // What the notice last showed.
+    bool m_unsavedShown = false;
 };

@@ -26,7 +26,8 @@ extern const char* const FILE_NAME;
 // ever replaced; bytes one of them holds already are not kept again.
 extern const char* const BAD_FILE_NAME;
 // The program-wide data-store key (bool) that marks a record whose last
-// save failed.
+// save failed: to "stats.xml", or, with a host, to the server (some of it
+// is kept for the next save, StatsRequests).
 extern const char* const UNSAVED_KEY;
 
 // The record of a profile; a value that is missing reads as 0 (logged).
@@ -48,7 +49,7 @@ bool write(const SPlayerStats& stats);
 // write, remembering the outcome under UNSAVED_KEY: a failure marks the
 // record unsaved until a later save succeeds.
 bool save(const SPlayerStats& stats);
-// Whether the last save failed.
+// Whether the last save failed, to the file or to the server.
 bool isUnsaved();
 
 } // namespace PlayerStatsFile

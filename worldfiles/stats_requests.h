@@ -4,6 +4,7 @@ namespace KSStatsClient
 {
 class CMGServerIface;
 class CScore;
+class CServerResponse;
 } // namespace KSStatsClient
 
 namespace Zarvoline
@@ -12,6 +13,15 @@ namespace Zarvoline
 // The minigame's requests to the statistics server, queued on the host link
 // and keyed by the library hash of the host's web minigame record. Without
 // that record a request cannot be keyed: it is not queued, with a log line.
+//
+// The saves ("ksstats.addMinigameScore" and "ksstats.setMinigameProfile")
+// are followed to their answers, which the host gives in the order the
+// requests were queued. What a failed save carried is kept for the session
+// and goes with the next save: the game scores again, before the new one,
+// and the profile's values, appended to the next profile where it lacks
+// them, until an answer says the server has them. Nothing is sent on its
+// own: a server that keeps failing sees each failed save once per save of
+// the player. While anything is kept, PlayerStatsFile::isUnsaved is true.
 namespace StatsRequests
 {
 
@@ -24,14 +34,21 @@ bool profileArrived();
 
 // Queues "ksstats.getMinigameProfile"; false when nothing was queued.
 bool requestProfile(KSStatsClient::CMGServerIface& link);
-// Queues "ksstats.addMinigameScore" with game, then, once the profile
-// has arrived, "ksstats.setMinigameProfile" with profile: all of that,
-// or nothing (false).
+// Queues the kept game scores, "ksstats.addMinigameScore" with game, then,
+// once the profile has arrived, "ksstats.setMinigameProfile" with profile
+// and the kept values: all of that, or nothing (false).
 bool sendGame(KSStatsClient::CMGServerIface& link, const KSStatsClient::CScore& game,
               const KSStatsClient::CScore& profile);
-// Queues "ksstats.setMinigameProfile" with profile; false when nothing
-// was queued.
+// Queues the kept game scores and "ksstats.setMinigameProfile" with profile
+// and the kept values; false when nothing was queued.
 bool sendProfile(KSStatsClient::CMGServerIface& link, const KSStatsClient::CScore& profile);
+
+// Settles the oldest unanswered save of the answer's method; answers to
+// other methods, and to no save of this session, change nothing. The save
+// failed unless the call was performed and its value is the method's result:
+// a fault, a failure the host reports (transport, no answer text) and a
+// malformed answer are failures, logged with their reason.
+void saveAnswered(const KSStatsClient::CServerResponse& answer);
 
 } // namespace StatsRequests
 

@@ -10,6 +10,7 @@
 
 #include "game/ksc.h"
 #include "gui/label.h"
+#include "gui/lang_manager.h"
 #include "media/fs_manager.h"
 #include "media/no_silence.h"
 #include "platform/ksstatsclient/mg_server_iface.h"
@@ -18,6 +19,7 @@
 #include "platform/ksstatsclient/server_response.h"
 #include "platform/ksstatsclient/web_minigame.h"
 #include "platform/minigamelib/installed_minigame.h"
+#include "screens/menu_screen.h"
 #include "screens/player_screen.h"
 #include "states/game_state_manager.h"
 #include "states/gui_screen.h"
@@ -63,6 +65,19 @@ private:
     CMGServerIface& m_link;
     std::vector<CProtocol::ERemoteMethod> m_seen;
 };
+
+// The answer text of a save the server kept.
+std::string savedText(CProtocol::ERemoteMethod method)
+{
+    CServerResponse response(method);
+    response.setResult(W{});
+    return response.toXmlString();
+}
+
+const char* const BUSY = "<?xml version=\"1.0\"?><methodResponse><fault><value><struct>"
+                         "<member><name>faultCode</name><value><int>1</int></value></member>"
+                         "<member><name>faultString</name><value><string>Busy</string></value></member>"
+                         "</struct></value></fault></methodResponse>";
 
 // A profile response text of the record.
 std::string profileText(const Zarvoline::SPlayerStats& stats)
@@ -142,6 +157,20 @@ protected:
     }
     void TearDown() override { m_game.finalize(); }
 
+    // A win as the play screen records it.
+    void win(unsigned level, unsigned score)
+    {
+        Zarvoline::SPlayerStats stats;
+        store.get<Zarvoline::SPlayerStats>("player_stats", stats);
+        Zarvoline::SGameStats game;
+        game.num_level = level;
+        game.score = score;
+        stats.updateFromGame(game, true);
+        ++stats.num_games;
+        store.set<Zarvoline::SPlayerStats>("player_stats", stats);
+        ASSERT_TRUE(Zarvoline::StatsRequests::sendGame(*m_link, game.toScore(), stats.toScore(level)));
+    }
+
     zvtest::ProgramStoreScope m_programStore;
     CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     zvtest::GameHome m_home;
@@ -214,12 +243,7 @@ TEST_F(KSCHosted, AProfileThatArrivesLateTakesInWhatWasPlayedMeanwhile)
 {
     CPlayerScreen* player = dynamic_cast<CPlayerScreen*>(CGameStateManager::getInstance()->getState("PLAYER"));
     ASSERT_NE(nullptr, player);
-    const std::string failed = "<?xml version=\"1.0\"?><methodResponse><fault><value><struct>"
-                               "<member><name>faultCode</name><value><int>1</int></value></member>"
-                               "<member><name>faultString</name><value><string>Busy</string></value></member>"
-                               "</struct></value></fault></methodResponse>";
-    const std::string done = "<?xml version=\"1.0\"?><methodResponse><params><param><value><int>1</int></value>"
-                             "</param></params></methodResponse>";
+    const std::string failed = BUSY;
     Zarvoline::SPlayerStats onServer;
     onServer.num_games = 10;
     onServer.levels[2] = {40, 3};
@@ -231,7 +255,9 @@ TEST_F(KSCHosted, AProfileThatArrivesLateTakesInWhatWasPlayedMeanwhile)
         auto answer = [&](const CServerRequest& request) {
             if (request.getRemoteMethod() == CProtocol::ERM_SET_MINIGAME_PROFILE)
                 sentProfiles.push_back(zvtest::requestScore(request));
-            return request.getRemoteMethod() == CProtocol::ERM_GET_MINIGAME_PROFILE ? profileAnswer : done;
+            return request.getRemoteMethod() == CProtocol::ERM_GET_MINIGAME_PROFILE
+                       ? profileAnswer
+                       : savedText(request.getRemoteMethod());
         };
         m_host.serve(answer);
         testing::internal::CaptureStderr();
@@ -239,19 +265,6 @@ TEST_F(KSCHosted, AProfileThatArrivesLateTakesInWhatWasPlayedMeanwhile)
         testing::internal::GetCapturedStderr();
         m_host.serve(answer);
     };
-    // A win as the play screen records it.
-    auto win = [&](unsigned level, unsigned score) {
-        Zarvoline::SPlayerStats stats;
-        store.get<Zarvoline::SPlayerStats>("player_stats", stats);
-        Zarvoline::SGameStats game;
-        game.num_level = level;
-        game.score = score;
-        stats.updateFromGame(game, true);
-        ++stats.num_games;
-        store.set<Zarvoline::SPlayerStats>("player_stats", stats);
-        ASSERT_TRUE(Zarvoline::StatsRequests::sendGame(*m_link, game.toScore(), stats.toScore(level)));
-    };
-
     Zarvoline::SPlayerStats shown;
     player->getPlayerStats(shown);
     host(failed);
@@ -290,6 +303,88 @@ TEST_F(KSCHosted, AProfileThatArrivesLateTakesInWhatWasPlayedMeanwhile)
     EXPECT_EQ(4u, shown.levels[2].num_success);
 }
 
+const CLabel* playerWidget(const char* name)
+{
+    CGuiScreen* screen = dynamic_cast<CGuiScreen*>(CGameStateManager::getInstance()->getState("PLAYER"));
+    return screen->getRoot()->tryGetWidget<CLabel>(name);
+}
+
+std::string playerLabel(const char* name)
+{
+    return playerWidget(name)->getText();
+}
+
+bool playerNoticeShown()
+{
+    return playerWidget(CMenuScreen::UNSAVED_NOTICE)->isVisible();
+}
+
+// A win saved while the server fails is said on the player screen and
+// sent with the next save, not before: the server then holds that level's
+// best score and wins as well as the next one's, and both games.
+TEST_F(KSCHosted, AWinSavedDuringAServerFaultReachesTheServerWithTheNextSave)
+{
+    CGameStateManager* states = CGameStateManager::getInstance();
+    Zarvoline::SPlayerStats onServer;
+    onServer.num_games = 4;
+    onServer.levels[2] = {40, 3};
+    CScore profile = onServer.toScore();
+    std::vector<int> games;
+    bool down = false;
+    // The server keeps what a kept save carries; the game handles the
+    // answers in the next frame.
+    auto serve = [&] {
+        m_host.serve([&](const CServerRequest& request) {
+            const CProtocol::ERemoteMethod method = request.getRemoteMethod();
+            if (method == CProtocol::ERM_GET_MINIGAME_PROFILE)
+                return profileText(onServer);
+            if (down)
+                return std::string(BUSY);
+            const CScore values = zvtest::requestScore(request);
+            if (method == CProtocol::ERM_ADD_MINIGAME_SCORE)
+                games.push_back(scoreInt(values, "num_level"));
+            else
+                for (const CValue& value : values)
+                    profile.addUniqueValue(value);
+            return savedText(method);
+        });
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(m_game.run(1));
+        testing::internal::GetCapturedStderr();
+    };
+    states->setCurrentState("PLAYER");
+    serve();
+    ASSERT_FALSE(states->isWaiting());
+    EXPECT_FALSE(playerNoticeShown());
+
+    down = true;
+    win(5, 77);
+    serve();
+    EXPECT_TRUE(playerNoticeShown());
+    EXPECT_EQ(CLangManager::getInstance()->getText("LBL_STATS_UNSENT"), playerLabel(CMenuScreen::UNSAVED_NOTICE));
+    // Nothing goes again on its own.
+    const size_t seen = m_host.seen().size();
+    for (int frame = 0; frame < 3; ++frame)
+        serve();
+    EXPECT_EQ(seen, m_host.seen().size());
+    EXPECT_TRUE(games.empty());
+
+    down = false;
+    win(6, 88);
+    serve();
+    EXPECT_EQ(seen + 3, m_host.seen().size());
+    EXPECT_EQ((std::vector<int>{5, 6}), games);
+    EXPECT_EQ(77, scoreInt(profile, "current_score_6"));
+    EXPECT_EQ(1, scoreInt(profile, "num_success_6"));
+    EXPECT_EQ(88, scoreInt(profile, "current_score_7"));
+    EXPECT_EQ(1, scoreInt(profile, "num_success_7"));
+    EXPECT_EQ(3, scoreInt(profile, "num_success_3"));
+    EXPECT_EQ(205, scoreInt(profile, "current_score"));
+    EXPECT_EQ(6, scoreInt(profile, "num_games"));
+    EXPECT_FALSE(playerNoticeShown());
+    EXPECT_FALSE(Zarvoline::PlayerStatsFile::isUnsaved());
+}
+
 // A host may keep the game object after finalize and delete what it lent
 // it: the object then touches none of it.
 TEST_F(KSCHosted, AfterFinalizeNothingOfTheHostIsTouched)
@@ -319,8 +414,11 @@ TEST_F(KSCHosted, RankingAndOtherAnswers)
     };
     const Case cases[] = {
         {CProtocol::ERM_GET_PLAYER_INFO, "CKSC::processResponse ERM_GET_PLAYER_INFO \n"},
-        {CProtocol::ERM_ADD_MINIGAME_SCORE, "CKSC::processResponse ERM_ADD_MINIGAME_SCORE \n"},
-        {CProtocol::ERM_SET_MINIGAME_PROFILE, "CKSC::processResponse ERM_SET_MINIGAME_PROFILE \n"},
+        // Answers to saves the session did not make settle nothing.
+        {CProtocol::ERM_ADD_MINIGAME_SCORE, "CKSC::processResponse ERM_ADD_MINIGAME_SCORE \n"
+                                            "StatsRequests::saveAnswered An answer to no save of this session \n"},
+        {CProtocol::ERM_SET_MINIGAME_PROFILE, "CKSC::processResponse ERM_SET_MINIGAME_PROFILE \n"
+                                              "StatsRequests::saveAnswered An answer to no save of this session \n"},
         {CProtocol::ERM_GET_SERVER_HELLO, "CKSC::processResponse Unknow response type !\n"},
         {CProtocol::ERM_REQUEST_DOWNLOAD_TICKET, "CKSC::processResponse Unknow response type !\n"},
         {CProtocol::ERM_UNKNOWN, "CKSC::processResponse Unknow response type !\n"},
@@ -352,12 +450,6 @@ std::vector<std::string> sessionKeysLeft()
     check("player_stats", Zarvoline::SPlayerStats());
     check(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY, false);
     return left;
-}
-
-std::string playerLabel(const char* name)
-{
-    CGuiScreen* screen = dynamic_cast<CGuiScreen*>(CGameStateManager::getInstance()->getState("PLAYER"));
-    return screen->getRoot()->tryGetWidget<CLabel>(name)->getText();
 }
 
 // A host may run the game more than once while it stays loaded: a session

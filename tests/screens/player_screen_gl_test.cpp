@@ -831,31 +831,42 @@ TEST_F(StatsScreenTest, CaptionsFitTheirRowsAndSayWhatTheyCount)
 }
 
 // A record that could not be saved is said where the player looks: on the
-// player and statistics screens, in either language, as long as it lasts.
+// player and statistics screens, in either language, as long as it lasts,
+// also when that changes during the visit; with a host, about the server.
 TEST_F(StatsScreenTest, BothScreensSayWhileTheProgressIsNotSaved)
 {
     writeLevels(1);
     const zvtest::TestFont font(home, "dejavusans-16", 16);
     ASSERT_TRUE(font.ok());
+    KSStatsClient::CMGServerIface link(nullptr, nullptr);
     store.set<SPlayerStats>("player_stats", SPlayerStats());
+    store.set<bool>(Zarvoline::StatsRequests::PROFILE_ARRIVED_KEY, true);
     stats = std::make_unique<CStatsScreen>();
     screen = std::make_unique<CPlayerScreen>();
     for (CMenuScreen* shown : {static_cast<CMenuScreen*>(screen.get()), static_cast<CMenuScreen*>(stats.get())}) {
-        for (const char* iso : {"es", "en"}) {
-            CLangManager::getInstance()->setLanguageByIso(iso);
-            shown->loadResources();
-            for (bool unsaved : {true, false}) {
-                SCOPED_TRACE(std::string(iso) + (unsaved ? " unsaved" : " saved"));
-                store.set<bool>(Zarvoline::PlayerStatsFile::UNSAVED_KEY, unsaved);
-                shown->start();
-                const CLabel* notice = shown->getRoot()->tryGetWidget<CLabel>(CMenuScreen::UNSAVED_NOTICE);
-                EXPECT_EQ(unsaved, notice->isVisible());
-                EXPECT_EQ(CLangManager::getInstance()->getText("LBL_STATS_UNSAVED"), notice->getText());
-                EXPECT_NE(std::string::npos, notice->getText().find("stats.xml"));
-                EXPECT_LE(font.width(notice->getText()), notice->getGeom().w) << notice->getText();
-                shown->stop();
+        for (bool hosted : {false, true}) {
+            store.set<KSStatsClient::CMGServerIface*>("mg_server_iface", hosted ? &link : nullptr);
+            for (const char* iso : {"es", "en"}) {
+                CLangManager::getInstance()->setLanguageByIso(iso);
+                shown->loadResources();
+                for (bool unsaved : {true, false}) {
+                    SCOPED_TRACE(std::string(iso) + (hosted ? " hosted" : " alone") +
+                                 (unsaved ? " unsaved" : " saved"));
+                    store.set<bool>(Zarvoline::PlayerStatsFile::UNSAVED_KEY, unsaved);
+                    shown->start();
+                    const CLabel* notice = shown->getRoot()->tryGetWidget<CLabel>(CMenuScreen::UNSAVED_NOTICE);
+                    EXPECT_EQ(unsaved, notice->isVisible());
+                    EXPECT_EQ(CLangManager::getInstance()->getText(hosted ? "LBL_STATS_UNSENT" : "LBL_STATS_UNSAVED"),
+                              notice->getText());
+                    EXPECT_EQ(!hosted, notice->getText().find("stats.xml") != std::string::npos);
+                    EXPECT_LE(font.width(notice->getText()), notice->getGeom().w) << notice->getText();
+                    store.set<bool>(Zarvoline::PlayerStatsFile::UNSAVED_KEY, !unsaved);
+                    EXPECT_TRUE(shown->run(16));
+                    EXPECT_EQ(!unsaved, notice->isVisible());
+                    shown->stop();
+                }
+                shown->unloadResources();
             }
-            shown->unloadResources();
         }
     }
     CLangManager::getInstance()->setLanguageByIso("es");
