@@ -578,7 +578,7 @@ bool CInGameScreen::toggleEraseAllDialog(const SEvent&)
 {
     CWorld* world = m_worldView->getWorld();
     if (world != nullptr && world->getState() == Zarvoline::WS_EDITING)
-        m_eraseAllDialog->setVisible(!m_eraseAllDialog->isVisible());
+        Zarvoline::CGameToolbar::showEraseAllDialog(m_root.get(), !m_eraseAllDialog->isVisible());
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "gui/anim_manager.h"
 #include "gui/label.h"
 #include "gui/lang_manager.h"
+#include "gui/mouse_state.h"
 #include "gui/progress_bar.h"
 #include "gui/resource_loader.h"
 #include "gui/text.h"
@@ -28,6 +29,7 @@
 #include "play/in_game_screen.h"
 #include "play/world_view.h"
 #include "states/game_state_manager.h"
+#include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/play_screen_env.h"
 #include "tests/support/program_store.h"
@@ -717,6 +719,59 @@ TEST_F(InGameScreenTest, EscapeOpensTheExitDialogOnlyWithoutADialogUp)
     EXPECT_FALSE(w("overlay_ingame")->isVisible());
     e.event.key.keysym.sym = SDLK_a;
     EXPECT_FALSE(screen->mainKey(e));
+}
+
+// The erase-all question holds the frame's input as the other dialogs do:
+// a stroke under it draws nothing and q starts no ride; answered, the
+// drawing and the ride go on.
+TEST_F(InGameScreenTest, TheEraseAllQuestionHoldsTheInputLikeTheOtherDialogs)
+{
+    enter(4);
+    screen->dismissStart(event(w("boton_start_continuar")));
+    for (const char* veil : {"overlay_intro", "overlay_blank"})
+        w(veil)->setVisible(false);
+    CMouseState::setSource(&zvtest::heldPointerState);
+    // Each event its own frame, the button held as the event says.
+    auto frame = [this](SDL_Event e, Uint8 held) {
+        zvtest::heldPointer.buttons = held;
+        ASSERT_EQ(0, SDL_PushEvent(&e));
+        ASSERT_TRUE(screen->run(16));
+    };
+    const Uint8 left = SDL_BUTTON(SDL_BUTTON_LEFT);
+    // Left of the dialog and below it.
+    auto stroke = [&] {
+        frame(zvtest::press(100, 620), left);
+        frame(zvtest::motion(200, 640, 100, 20), left);
+        frame(zvtest::motion(300, 660, 100, 20), left);
+        frame(zvtest::motion(400, 680, 100, 20), left);
+        frame(zvtest::release(400, 680), 0);
+    };
+    auto ask = [&] {
+        frame(zvtest::key(SDL_KEYDOWN, SDLK_5), 0);
+        ASSERT_TRUE(w("dialogo_eraseall")->isVisible());
+        EXPECT_TRUE(w("overlay_ingame")->isVisible());
+    };
+    auto answer = [&](const char* button) {
+        EXPECT_TRUE(w("dialogo_eraseall")->getWidget(button)->tryCallHandlerEvent(EV_CLICK, SDL_Event(), 0, 0));
+        EXPECT_FALSE(w("dialogo_eraseall")->isVisible());
+        EXPECT_FALSE(w("overlay_ingame")->isVisible());
+    };
+
+    ask();
+    stroke();
+    EXPECT_TRUE(trackPoints().empty());
+    frame(zvtest::key(SDL_KEYDOWN, SDLK_q), 0);
+    EXPECT_EQ(Zarvoline::WS_EDITING, screen->getWorld()->getState());
+
+    answer("boton_volver");
+    stroke();
+    EXPECT_EQ(1u, trackPoints().size());
+    ask();
+    answer("boton_eraseall");
+    EXPECT_TRUE(trackPoints().empty());
+    frame(zvtest::key(SDL_KEYDOWN, SDLK_q), 0);
+    EXPECT_EQ(Zarvoline::WS_RUNNING, screen->getWorld()->getState());
+    CMouseState::setSource(nullptr);
 }
 
 // The loss dialog says why the run was lost, from the world's end state; a
