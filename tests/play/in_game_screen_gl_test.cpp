@@ -39,7 +39,9 @@
 #include "tests/support/track_points.h"
 #include "tests/support/wire_values.h"
 #include "tests/support/world_text.h"
+#include "world/passenger.h"
 #include "world/track.h"
+#include "world/triskelion.h"
 #include "world/world.h"
 #include "worldfiles/player_stats.h"
 #include "worldfiles/player_stats_file.h"
@@ -340,8 +342,8 @@ TEST_F(InGameScreenTest, AWinShowsItsDialogPlaysItsSoundAndIsRecordedOnce)
     EXPECT_EQ(1u, stats().num_games);
 }
 
-// Every cell of the win panel's score table reads a number: a count or a
-// cost of nothing reads 0 instead of leaving its cell blank.
+// A count of nothing, and a cost that took nothing off (no passenger has
+// a surplus here), leaves its cell of the win panel empty.
 TEST_F(InGameScreenTest, TheWinPanelLeavesEmptyWhatWasNotUsed)
 {
     enter(4);
@@ -352,10 +354,60 @@ TEST_F(InGameScreenTest, TheWinPanelLeavesEmptyWhatWasNotUsed)
     auto text = [&](const char* name) { return dynamic_cast<CLabel*>(w(name))->getText(); };
     EXPECT_EQ(std::to_string(score.placed.segments), text("normalVar"));
     EXPECT_EQ(score.total == 0 ? std::string() : std::to_string(score.total), text("totalVar"));
-    for (const char* zero : {"specialVar", "acelVar", "decelVar", "restoacelVar", "restodecelVar"})
+    ASSERT_NE(0u, score.untouchedTrackCost);
+    for (const char* zero : {"specialVar", "restoVar", "acelVar", "decelVar", "restoacelVar", "restodecelVar"})
         EXPECT_EQ("", text(zero)) << zero;
-    for (const char* name : {"restoVar", "restonormalVar"})
-        EXPECT_NE("", text(name)) << name;
+    EXPECT_NE("", text("restonormalVar"));
+}
+
+// The win panel's lines add up: each passenger's 100 and its extra, less
+// the charge lines, are the total shown; costs above the extras show what
+// was taken off, the total staying at the passengers' full score.
+TEST_F(InGameScreenTest, TheWinPanelsLinesAddUpToTheTotal)
+{
+    writeLevels(zvtest::WORLD_POINTS,
+                "<passenger type=\"speedy\" limit=\"0\" /><passenger type=\"speedy\" limit=\"0\" />");
+    const struct {
+        const char* what;
+        float scores[2];
+        bool floor; // the costs exceed the extras
+    } rows[] = {
+        {"extras above the costs", {164.5f, 114.5f}, false},
+        {"costs above the extras", {101.5f, 102.5f}, true},
+    };
+    auto number = [this](CWidget* parent, const char* name) {
+        const std::string text = dynamic_cast<CLabel*>(parent->getWidgetRecursive(name))->getText();
+        return text.empty() ? 0 : std::stoi(text);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        enter(4);
+        drawTrack({b2Vec2(100, 600), b2Vec2(300, 650), b2Vec2(500, 600)});
+        playAndEnd([&row](CWorld& world) {
+            for (unsigned i = 0; i < 2; ++i) {
+                Zarvoline::STelemetryData t;
+                t.started = true;
+                t.speed = row.scores[i];
+                world.getPassengers()[i]->updateScore(1000, t);
+            }
+            world.finish();
+        });
+        ASSERT_TRUE(finalPanel("dialogo_ganar")->isVisible());
+        const SWorldScore& score = *screen->getWorld()->getScore();
+        ASSERT_NE(0u, score.untouchedTrackCost);
+        ASSERT_EQ(row.floor, score.untouchedTrackCost > score.excess);
+
+        CWidget* dialog = w("dialogo_final");
+        int lines = number(dialog, "specialVar") + number(dialog, "restoVar");
+        for (const char* passenger : {"pasajero1", "pasajero2"}) {
+            CWidget* passengerRow = dialog->getWidgetRecursive(passenger);
+            lines += number(passengerRow, "score") + number(passengerRow, "bonus");
+        }
+        EXPECT_EQ(static_cast<int>(score.total), number(dialog, "totalVar"));
+        EXPECT_EQ(number(dialog, "totalVar"), lines);
+        EXPECT_EQ(row.floor ? -3 : -static_cast<int>(score.untouchedTrackCost), number(dialog, "restoVar"));
+        EXPECT_EQ(row.floor ? 200 : 278 - static_cast<int>(score.untouchedTrackCost), number(dialog, "totalVar"));
+    }
 }
 
 TEST_F(InGameScreenTest, AFailureShowsItsDialogLogsAndSoundsOnce)
