@@ -827,7 +827,8 @@ TEST_F(InGameScreenTest, TheEraseAllQuestionHoldsTheInputLikeTheOtherDialogs)
 }
 
 // The loss dialog says why the run was lost, from the world's end state; a
-// level of the first world keeps its tutorial hint below.
+// level of the first world gives its tutorial hint below, the one about a
+// cause only for a loss of that cause (1.08's mine only when it shocked).
 TEST_F(InGameScreenTest, TheLossDialogSaysWhyTheRunWasLost)
 {
     writeLevels(zvtest::WORLD_POINTS, "<passenger type=\"speedy\" limit=\"1000\" />");
@@ -835,15 +836,25 @@ TEST_F(InGameScreenTest, TheLossDialogSaysWhyTheRunWasLost)
         const char* what;
         std::function<void(CWorld&)> end;
         const char* key;
+        bool shocked;
     } rows[] = {
-        {"into the finish, a passenger wants more", [](CWorld& world) { world.finish(); }, "juego_fail_pasajeros"},
-        {"out of the world", [](CWorld& world) { world.fail(Zarvoline::LR_OUT_OF_WORLD); }, "juego_fail_fuera"},
-        {"shocked", [](CWorld& world) { world.fail(Zarvoline::LR_SHOCKED); }, "juego_fail_descarga"},
-        {"no known cause", [](CWorld& world) { world.fail(); }, "juego_fail_texto"},
+        {"into the finish, a passenger wants more", [](CWorld& world) { world.finish(); }, "juego_fail_pasajeros",
+         false},
+        {"out of the world", [](CWorld& world) { world.fail(Zarvoline::LR_OUT_OF_WORLD); }, "juego_fail_fuera", false},
+        {"shocked", [](CWorld& world) { world.fail(Zarvoline::LR_SHOCKED); }, "juego_fail_descarga", true},
+        {"no known cause", [](CWorld& world) { world.fail(); }, "juego_fail_texto", false},
     };
     CLangManager* lang = CLangManager::getInstance();
     std::set<std::string> texts;
-    for (unsigned level : {0u, 8u}) {
+    // 1.08's hint for any loss says nothing of its mine, in either language.
+    const std::string shown = lang->getLanguageIso();
+    for (const auto& mine : {std::make_pair("en", "mine"), std::make_pair("es", "mina")}) {
+        lang->setLanguageByIso(mine.first);
+        EXPECT_EQ(std::string::npos, lang->getText("LBL_TUTORIAL_FAIL_8").find(mine.second)) << mine.first;
+        EXPECT_NE(std::string::npos, lang->getText("LBL_TUTORIAL_FAIL_8_SHOCKED").find(mine.second)) << mine.first;
+    }
+    lang->setLanguageByIso(shown);
+    for (unsigned level : {0u, 7u, 8u}) {
         enter(level);
         CWidget* panel = finalPanel("dialogo_fail");
         for (const auto& row : rows) {
@@ -856,8 +867,12 @@ TEST_F(InGameScreenTest, TheLossDialogSaysWhyTheRunWasLost)
             texts.insert(text);
             auto* tutorial = dynamic_cast<CText*>(panel->getWidget("tutorial_text"));
             EXPECT_EQ(level < 8, tutorial->isVisible());
+            const char* hint = level == 0    ? "LBL_TUTORIAL_FAIL_1"
+                               : row.shocked ? "LBL_TUTORIAL_FAIL_8_SHOCKED"
+                                             : "LBL_TUTORIAL_FAIL_8";
             if (level < 8) {
-                EXPECT_EQ(lang->getText("LBL_TUTORIAL_FAIL_1"), tutorial->getText());
+                EXPECT_NE(hint, lang->getText(hint)) << "the language has the key";
+                EXPECT_EQ(lang->getText(hint), tutorial->getText());
             }
             screen->repeatBtn(event(panel->getWidget("boton_fail_repetir")));
         }
