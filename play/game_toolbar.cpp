@@ -212,11 +212,17 @@ bool CGameToolbar::undoButton(const SEvent&)
 
 bool CGameToolbar::toggleEraseAllDialog(const SEvent&)
 {
-    if (viewIsEditing()) {
-        CWidget* dialog = m_root->tryGetWidget<CWidget>("dialogo_eraseall");
-        dialog->setVisible(!dialog->isVisible());
-    }
+    if (viewIsEditing())
+        showEraseAllDialog(m_root, !m_root->tryGetWidget<CWidget>("dialogo_eraseall")->isVisible());
     return true;
+}
+
+void CGameToolbar::showEraseAllDialog(CWidget* root, bool shown)
+{
+    CWidget* dialog = root->tryGetWidget<CWidget>("dialogo_eraseall");
+    CWidget* overlay = root->tryGetWidget<CWidget>("overlay_ingame");
+    dialog->setVisible(shown);
+    overlay->setVisible(shown);
 }
 
 // Camera

@@ -74,6 +74,12 @@ public:
     bool playButton(const SEvent& e);
     bool stopButton(const SEvent& e);
 
+    // Shows or hides the erase-all dialog "dialogo_eraseall" of root together
+    // with the dialog layer "overlay_ingame", which holds the input while the
+    // dialog is up, as it does for every dialog of the play screen
+    // (CException -13 when either is missing).
+    static void showEraseAllDialog(CWidget* root, bool shown);
+
     // Whether the level offers the entry; false for a name not in tool_names.
     bool isEnabled(const std::string& name) const;
     CWorldView* getView() const { return m_view; }

@@ -60,20 +60,53 @@ CWidget* child(CWidget* parent, const std::string& name)
     return w;
 }
 
+// The first world's levels, which carry tutorial texts in the final dialog.
+const unsigned TUTORIAL_LEVELS = 8;
+
+// Per known cause of a loss: the loss dialog's text, and the name that
+// marks a tutorial level's hint about that cause alone.
+struct SLossCause {
+    Zarvoline::ELossReason reason;
+    const char* textKey;
+    const char* hintSuffix;
+};
+const SLossCause LOSS_CAUSES[] = {
+    {Zarvoline::LR_UNSATISFIED, "juego_fail_pasajeros", "_UNSATISFIED"},
+    {Zarvoline::LR_OUT_OF_WORLD, "juego_fail_fuera", "_OUT_OF_WORLD"},
+    {Zarvoline::LR_SHOCKED, "juego_fail_descarga", "_SHOCKED"},
+};
+
+const SLossCause* lossCause(Zarvoline::ELossReason reason)
+{
+    for (const SLossCause& cause : LOSS_CAUSES)
+        if (cause.reason == reason)
+            return &cause;
+    return nullptr;
+}
+
 // The loss dialog's text for why the run was lost; the general one when the
 // world does not know.
 const char* lossTextKey(Zarvoline::ELossReason reason)
 {
-    switch (reason) {
-    case Zarvoline::LR_UNSATISFIED:
-        return "juego_fail_pasajeros";
-    case Zarvoline::LR_OUT_OF_WORLD:
-        return "juego_fail_fuera";
-    case Zarvoline::LR_SHOCKED:
-        return "juego_fail_descarga";
-    default:
-        return "juego_fail_texto";
+    const SLossCause* cause = lossCause(reason);
+    return cause != nullptr ? cause->textKey : "juego_fail_texto";
+}
+
+// A tutorial level's hint under the loss text: the language's hint for
+// that cause ("LBL_TUTORIAL_FAIL_<n>_SHOCKED" and so on) where it has one,
+// else the level's hint for any loss ("LBL_TUTORIAL_FAIL_<n>").
+std::string lossHint(unsigned level, Zarvoline::ELossReason reason)
+{
+    CLangManager* lang = CLangManager::getInstance();
+    const std::string key = "LBL_TUTORIAL_FAIL_" + std::to_string(level + 1);
+    if (const SLossCause* cause = lossCause(reason)) {
+        const std::string causeKey = key + cause->hintSuffix;
+        const std::string text = lang->getText(causeKey);
+        // A key the language lacks comes back as it was asked.
+        if (text != causeKey)
+            return text;
     }
+    return lang->getText(key);
 }
 
 // A position animation that tells nobody when it ends.
@@ -372,9 +405,9 @@ void CInGameScreen::showLevelTexts(unsigned level, const Zarvoline::SPlayerStats
     m_root->tryGetWidget<CLabel>("label_level_value")->setText(label);
     const bool solved = level < stats.levels.size() && stats.levels[level].num_success != 0;
     m_root->tryGetWidget<CText>("label_hint_value")
-        ->setText(solved && level > 7 ? CLangManager::getInstance()->getText("GENERIC_HINT")
-                                      : m_world->getParams().desc);
-    if (level > 7)
+        ->setText(solved && level >= TUTORIAL_LEVELS ? CLangManager::getInstance()->getText("GENERIC_HINT")
+                                                     : m_world->getParams().desc);
+    if (level >= TUTORIAL_LEVELS)
         return;
     const struct {
         const char* panel;
@@ -426,9 +459,13 @@ bool CInGameScreen::run(unsigned int ms)
             m_finalDialog->setVisible(true);
             CWidget* panel = child(m_finalDialog, won ? "dialogo_ganar" : "dialogo_fail");
             panel->setVisible(true);
-            if (!won)
-                panel->tryGetWidget<CText>("texto")->setText(
-                    CLangManager::getInstance()->getText(lossTextKey(world->getLossReason())));
+            if (!won) {
+                const Zarvoline::ELossReason reason = world->getLossReason();
+                panel->tryGetWidget<CText>("texto")->setText(CLangManager::getInstance()->getText(lossTextKey(reason)));
+                const unsigned level = levelIndex();
+                if (level < TUTORIAL_LEVELS)
+                    panel->tryGetWidget<CText>("tutorial_text")->setText(lossHint(level, reason));
+            }
             overlay->setVisible(true);
             if (won)
                 showLevelStats();
@@ -578,7 +615,7 @@ bool CInGameScreen::toggleEraseAllDialog(const SEvent&)
 {
     CWorld* world = m_worldView->getWorld();
     if (world != nullptr && world->getState() == Zarvoline::WS_EDITING)
-        m_eraseAllDialog->setVisible(!m_eraseAllDialog->isVisible());
+        Zarvoline::CGameToolbar::showEraseAllDialog(m_root.get(), !m_eraseAllDialog->isVisible());
     return true;
 }
 

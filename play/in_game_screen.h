@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 
 class CNoSilence;
 class CTutorialScreen;
+struct SWorldScore;
 
 namespace Zarvoline
 {
@@ -74,6 +76,15 @@ public:
     // Passenger panel and win panel.
     void updatePassengers(unsigned ms);
     void showLevelStats();
+    // What the drawing's costs took off a score, line by line: the special
+    // tracks' cost first, then the untouched tracks', together what the total
+    // lost (never more than the passengers' surplus). The win panel shows
+    // these, so that its passengers' rows less its charge lines are the total.
+    struct SCharges {
+        uint32_t special = 0;
+        uint32_t untouched = 0;
+    };
+    static SCharges chargesOf(const SWorldScore& score);
 
     // Solutions: "savefiles/level<n>.save".
     std::string getSaveFileName() const;

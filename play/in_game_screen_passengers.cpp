@@ -1,6 +1,7 @@
 // The play screen's passenger panel, the passenger rows of the final dialog
 // and the win panel's score.
 
+#include <algorithm>
 #include <string>
 
 #include "gui/anim_manager.h"
@@ -61,14 +62,15 @@ void CInGameScreen::showLevelStats()
     if (world == nullptr)
         return;
     const SWorldScore& score = *world->getScore();
+    const SCharges charged = chargesOf(score);
     const struct {
         const char* label;
         uint32_t value;
         const char* sign;
     } lines[] = {
         {"totalVar", score.total, ""},
-        {"specialVar", score.specialTrackCost, "-"},
-        {"restoVar", score.untouchedTrackCost, "-"},
+        {"specialVar", charged.special, "-"},
+        {"restoVar", charged.untouched, "-"},
         {"normalVar", score.placed.segments, ""},
         {"acelVar", score.placed.accel, ""},
         {"decelVar", score.placed.decel, ""},
@@ -79,6 +81,15 @@ void CInGameScreen::showLevelStats()
     for (const auto& line : lines)
         m_finalDialog->tryGetWidget<CLabel>(line.label)
             ->setText(line.value == 0 ? std::string() : line.sign + std::to_string(line.value));
+}
+
+CInGameScreen::SCharges CInGameScreen::chargesOf(const SWorldScore& score)
+{
+    const uint32_t taken = score.passengerScore > score.total ? score.passengerScore - score.total : 0;
+    SCharges charges;
+    charges.special = std::min(score.specialTrackCost, taken);
+    charges.untouched = std::min(score.untouchedTrackCost, taken - charges.special);
+    return charges;
 }
 
 bool CInGameScreen::animPassenger(const SEvent& e)

@@ -1,5 +1,7 @@
 #include "screens/level_progress.h"
 
+#include <algorithm>
+
 #include "worldfiles/player_stats.h"
 
 int LevelProgress::medalFrame(unsigned level, unsigned numSuccess)
@@ -32,13 +34,21 @@ unsigned LevelProgress::solvedInGroup(const Zarvoline::SPlayerStats& stats, unsi
     return solved;
 }
 
-unsigned LevelProgress::reachedGroup(const Zarvoline::SPlayerStats& stats)
+unsigned LevelProgress::reachedGroup(const Zarvoline::SPlayerStats& stats, unsigned levelCount)
 {
     // The record's own unlocking counts the levels the same way.
     Zarvoline::SPlayerStats copy = stats;
     copy.updateScore();
-    return copy.unlocked_levels / Zarvoline::SPlayerStats::LEVELS_PER_GROUP +
-           Zarvoline::SPlayerStats::ALWAYS_OPEN_GROUPS - 1;
+    const unsigned reached = copy.unlocked_levels / Zarvoline::SPlayerStats::LEVELS_PER_GROUP +
+                             Zarvoline::SPlayerStats::ALWAYS_OPEN_GROUPS - 1;
+    const unsigned lastGroup = levelCount == 0 ? 0 : (levelCount - 1) / Zarvoline::SPlayerStats::LEVELS_PER_GROUP;
+    return std::min(reached, lastGroup);
+}
+
+unsigned LevelProgress::openedLevels(const Zarvoline::SPlayerStats& stats, unsigned levelCount)
+{
+    const unsigned alwaysOpen = Zarvoline::SPlayerStats::ALWAYS_OPEN_GROUPS * Zarvoline::SPlayerStats::LEVELS_PER_GROUP;
+    return std::min(stats.unlocked_levels, levelCount > alwaysOpen ? levelCount - alwaysOpen : 0);
 }
 
 bool LevelProgress::isGroupOpen(const Zarvoline::SPlayerStats& stats, unsigned group)

@@ -26,8 +26,13 @@ int medalPoints(const Zarvoline::SPlayerStats& stats);
 // Solved levels (a counted win) of a group; 0 beyond the record.
 unsigned solvedInGroup(const Zarvoline::SPlayerStats& stats, unsigned group);
 // The highest group holding a solved level, at least the last group that
-// is always open, plus one when three of its levels are solved.
-unsigned reachedGroup(const Zarvoline::SPlayerStats& stats);
+// is always open, plus one when three of its levels are solved; never past
+// the last group that holds one of the game's levelCount levels, where the
+// record's counting goes on to groups with no level to play.
+unsigned reachedGroup(const Zarvoline::SPlayerStats& stats, unsigned levelCount);
+// The record's unlocked_levels (opened beyond the always-open groups), no
+// more than the levelCount levels of the game have beyond those groups.
+unsigned openedLevels(const Zarvoline::SPlayerStats& stats, unsigned levelCount);
 // Groups 0 to 2 always; a later one when three levels of the group
 // before it are solved.
 bool isGroupOpen(const Zarvoline::SPlayerStats& stats, unsigned group);

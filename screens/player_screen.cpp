@@ -1,5 +1,6 @@
 #include "screens/player_screen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/logger.h"
@@ -229,8 +230,12 @@ void CPlayerScreen::unlockLevels(const Zarvoline::SPlayerStats& stats)
     Zarvoline::SPlayerStats old = stats;
     CGameStateManager::getInstance()->m_dataStore.get<Zarvoline::SPlayerStats>("old_player_stats", old);
 
-    const unsigned reachedBefore = LevelProgress::reachedGroup(old);
-    const unsigned reached = LevelProgress::reachedGroup(stats);
+    // A group past the last level on the pages opens nothing to announce.
+    const unsigned perPage = Zarvoline::SPlayerStats::LEVELS_PER_GROUP * 2;
+    const unsigned levelCount =
+        std::min(static_cast<unsigned>(m_levelFiles.size()), static_cast<unsigned>(m_pages.size()) * perPage);
+    const unsigned reachedBefore = LevelProgress::reachedGroup(old, levelCount);
+    const unsigned reached = LevelProgress::reachedGroup(stats, levelCount);
     m_root->tryGetWidget<CLabel>("new_world_lbl")->setVisible(false);
     m_root->tryGetWidget<CLabel>("new_level_lbl")->setVisible(false);
     m_root->tryGetWidget<CWidget>("nivel_rechazado")->setVisible(false);
@@ -247,7 +252,6 @@ void CPlayerScreen::unlockLevels(const Zarvoline::SPlayerStats& stats)
         m_root->tryGetWidget<CWidget>("dialogo_info")->setVisible(true);
     }
 
-    const unsigned perPage = Zarvoline::SPlayerStats::LEVELS_PER_GROUP * 2;
     const unsigned groups = Zarvoline::SPlayerStats::NUM_LEVELS / Zarvoline::SPlayerStats::LEVELS_PER_GROUP;
     for (unsigned i = 0; i < m_levelFiles.size(); ++i) {
         const unsigned group = i / Zarvoline::SPlayerStats::LEVELS_PER_GROUP;

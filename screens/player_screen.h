@@ -72,7 +72,8 @@ public:
     // Opens and closes the buttons, shows best scores and medals, and
     // announces what is new since "old_player_stats": improved medals are
     // animated, newly opened levels marked, a new group or world told in the
-    // information dialog, and one sound plays for the most important news.
+    // information dialog (only one holding a level on the pages), and one
+    // sound plays for the most important news.
     void unlockLevels(const Zarvoline::SPlayerStats& stats);
     // Tells in the information dialog that the level under "refused_level"
     // could not be played, in place of any news, and drops the key.

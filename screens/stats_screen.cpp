@@ -6,6 +6,7 @@
 #include "screens/level_progress.h"
 #include "states/game_state_manager.h"
 #include "worldfiles/player_stats.h"
+#include "worldfiles/resource_loader.h"
 
 CStatsScreen::CStatsScreen()
     : CMenuScreen("/gui/stats.xml", "CPlayerScreen::loadResources Could not load main widget !\n", EEK_LEAVE_TO,
@@ -31,7 +32,9 @@ void CStatsScreen::start()
         return;
     m_root->tryGetWidget<CLabel>("stat1Value")->setText(std::to_string(stats.num_games));
     m_root->tryGetWidget<CLabel>("stat2Value")->setText(timeText(stats.total_time));
-    m_root->tryGetWidget<CLabel>("stat4Value")->setText(std::to_string(stats.unlocked_levels));
+    m_root->tryGetWidget<CLabel>("stat4Value")
+        ->setText(std::to_string(
+            LevelProgress::openedLevels(stats, static_cast<unsigned>(Zarvoline::ResourceLoader::levelFiles().size()))));
     m_root->tryGetWidget<CLabel>("stat3Value")->setText(std::to_string(LevelProgress::medalPoints(stats)));
     m_root->tryGetWidget<CLabel>("stat5Value")->setText(std::to_string(stats.current_score));
 }

@@ -11,7 +11,8 @@ class CRanking;
 
 // The state "STATS": five figures of the record under "player_stats" in the
 // labels "stat1Value" to "stat5Value" of "/gui/stats.xml": games played,
-// play time, medal points, unlocked levels and total score. "boton_volver"
+// play time, medal points, unlocked levels (as many as the level list has
+// beyond the twelve always open, at most) and total score. "boton_volver"
 // and escape lead back to "PLAYER".
 class CStatsScreen : public CMenuScreen
 {

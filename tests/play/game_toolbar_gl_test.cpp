@@ -242,6 +242,7 @@ TEST_F(GameToolbar, KeysActOnlyForTheEntriesTheLevelOffers)
         EXPECT_EQ(c.beep, beeped());
         EXPECT_EQ(c.effect == TOOL ? c.tool : toolBefore, view()->getTool());
         EXPECT_EQ(c.effect == ERASE_DIALOG, shown("dialogo_eraseall"));
+        EXPECT_EQ(c.effect == ERASE_DIALOG, shown("overlay_ingame"));
         EXPECT_EQ(c.effect == ZOOM_IN ? 3u : c.effect == ZOOM_OUT ? 1u : 2u, view()->getZoomLevel());
         EXPECT_EQ(c.effect != FOLLOW, view()->getFollowCamera());
         EXPECT_EQ(c.effect == RUN ? Zarvoline::WS_RUNNING : Zarvoline::WS_EDITING, world->getState());
@@ -407,11 +408,13 @@ TEST_F(GameToolbar, ZoomHomeAndEraseAllAnswerAsTheViewDoes)
     EXPECT_TRUE(click("simul_house"));
     EXPECT_TRUE(beeped());
 
-    // Erase-all opens and closes its dialog, silently.
+    // Erase-all opens and closes its dialog with the dialog layer, silently.
     EXPECT_TRUE(click("tool_eraseall"));
     EXPECT_TRUE(shown("dialogo_eraseall"));
+    EXPECT_TRUE(shown("overlay_ingame"));
     EXPECT_TRUE(click("tool_eraseall"));
     EXPECT_FALSE(shown("dialogo_eraseall"));
+    EXPECT_FALSE(shown("overlay_ingame"));
     EXPECT_FALSE(beeped());
 }
 

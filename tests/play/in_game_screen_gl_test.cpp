@@ -12,6 +12,7 @@
 #include "gui/anim_manager.h"
 #include "gui/label.h"
 #include "gui/lang_manager.h"
+#include "gui/mouse_state.h"
 #include "gui/progress_bar.h"
 #include "gui/resource_loader.h"
 #include "gui/text.h"
@@ -28,6 +29,7 @@
 #include "play/in_game_screen.h"
 #include "play/world_view.h"
 #include "states/game_state_manager.h"
+#include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/play_screen_env.h"
 #include "tests/support/program_store.h"
@@ -37,7 +39,9 @@
 #include "tests/support/track_points.h"
 #include "tests/support/wire_values.h"
 #include "tests/support/world_text.h"
+#include "world/passenger.h"
 #include "world/track.h"
+#include "world/triskelion.h"
 #include "world/world.h"
 #include "worldfiles/player_stats.h"
 #include "worldfiles/player_stats_file.h"
@@ -338,8 +342,8 @@ TEST_F(InGameScreenTest, AWinShowsItsDialogPlaysItsSoundAndIsRecordedOnce)
     EXPECT_EQ(1u, stats().num_games);
 }
 
-// Every cell of the win panel's score table reads a number: a count or a
-// cost of nothing reads 0 instead of leaving its cell blank.
+// A count of nothing, and a cost that took nothing off (no passenger has
+// a surplus here), leaves its cell of the win panel empty.
 TEST_F(InGameScreenTest, TheWinPanelLeavesEmptyWhatWasNotUsed)
 {
     enter(4);
@@ -350,10 +354,60 @@ TEST_F(InGameScreenTest, TheWinPanelLeavesEmptyWhatWasNotUsed)
     auto text = [&](const char* name) { return dynamic_cast<CLabel*>(w(name))->getText(); };
     EXPECT_EQ(std::to_string(score.placed.segments), text("normalVar"));
     EXPECT_EQ(score.total == 0 ? std::string() : std::to_string(score.total), text("totalVar"));
-    for (const char* zero : {"specialVar", "acelVar", "decelVar", "restoacelVar", "restodecelVar"})
+    ASSERT_NE(0u, score.untouchedTrackCost);
+    for (const char* zero : {"specialVar", "restoVar", "acelVar", "decelVar", "restoacelVar", "restodecelVar"})
         EXPECT_EQ("", text(zero)) << zero;
-    for (const char* name : {"restoVar", "restonormalVar"})
-        EXPECT_NE("", text(name)) << name;
+    EXPECT_NE("", text("restonormalVar"));
+}
+
+// The win panel's lines add up: each passenger's 100 and its extra, less
+// the charge lines, are the total shown; costs above the extras show what
+// was taken off, the total staying at the passengers' full score.
+TEST_F(InGameScreenTest, TheWinPanelsLinesAddUpToTheTotal)
+{
+    writeLevels(zvtest::WORLD_POINTS,
+                "<passenger type=\"speedy\" limit=\"0\" /><passenger type=\"speedy\" limit=\"0\" />");
+    const struct {
+        const char* what;
+        float scores[2];
+        bool floor; // the costs exceed the extras
+    } rows[] = {
+        {"extras above the costs", {164.5f, 114.5f}, false},
+        {"costs above the extras", {101.5f, 102.5f}, true},
+    };
+    auto number = [this](CWidget* parent, const char* name) {
+        const std::string text = dynamic_cast<CLabel*>(parent->getWidgetRecursive(name))->getText();
+        return text.empty() ? 0 : std::stoi(text);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        enter(4);
+        drawTrack({b2Vec2(100, 600), b2Vec2(300, 650), b2Vec2(500, 600)});
+        playAndEnd([&row](CWorld& world) {
+            for (unsigned i = 0; i < 2; ++i) {
+                Zarvoline::STelemetryData t;
+                t.started = true;
+                t.speed = row.scores[i];
+                world.getPassengers()[i]->updateScore(1000, t);
+            }
+            world.finish();
+        });
+        ASSERT_TRUE(finalPanel("dialogo_ganar")->isVisible());
+        const SWorldScore& score = *screen->getWorld()->getScore();
+        ASSERT_NE(0u, score.untouchedTrackCost);
+        ASSERT_EQ(row.floor, score.untouchedTrackCost > score.excess);
+
+        CWidget* dialog = w("dialogo_final");
+        int lines = number(dialog, "specialVar") + number(dialog, "restoVar");
+        for (const char* passenger : {"pasajero1", "pasajero2"}) {
+            CWidget* passengerRow = dialog->getWidgetRecursive(passenger);
+            lines += number(passengerRow, "score") + number(passengerRow, "bonus");
+        }
+        EXPECT_EQ(static_cast<int>(score.total), number(dialog, "totalVar"));
+        EXPECT_EQ(number(dialog, "totalVar"), lines);
+        EXPECT_EQ(row.floor ? -3 : -static_cast<int>(score.untouchedTrackCost), number(dialog, "restoVar"));
+        EXPECT_EQ(row.floor ? 200 : 278 - static_cast<int>(score.untouchedTrackCost), number(dialog, "totalVar"));
+    }
 }
 
 TEST_F(InGameScreenTest, AFailureShowsItsDialogLogsAndSoundsOnce)
@@ -719,8 +773,62 @@ TEST_F(InGameScreenTest, EscapeOpensTheExitDialogOnlyWithoutADialogUp)
     EXPECT_FALSE(screen->mainKey(e));
 }
 
+// The erase-all question holds the frame's input as the other dialogs do:
+// a stroke under it draws nothing and q starts no ride; answered, the
+// drawing and the ride go on.
+TEST_F(InGameScreenTest, TheEraseAllQuestionHoldsTheInputLikeTheOtherDialogs)
+{
+    enter(4);
+    screen->dismissStart(event(w("boton_start_continuar")));
+    for (const char* veil : {"overlay_intro", "overlay_blank"})
+        w(veil)->setVisible(false);
+    CMouseState::setSource(&zvtest::heldPointerState);
+    // Each event its own frame, the button held as the event says.
+    auto frame = [this](SDL_Event e, Uint8 held) {
+        zvtest::heldPointer.buttons = held;
+        ASSERT_EQ(0, SDL_PushEvent(&e));
+        ASSERT_TRUE(screen->run(16));
+    };
+    const Uint8 left = SDL_BUTTON(SDL_BUTTON_LEFT);
+    // Left of the dialog and below it.
+    auto stroke = [&] {
+        frame(zvtest::press(100, 620), left);
+        frame(zvtest::motion(200, 640, 100, 20), left);
+        frame(zvtest::motion(300, 660, 100, 20), left);
+        frame(zvtest::motion(400, 680, 100, 20), left);
+        frame(zvtest::release(400, 680), 0);
+    };
+    auto ask = [&] {
+        frame(zvtest::key(SDL_KEYDOWN, SDLK_5), 0);
+        ASSERT_TRUE(w("dialogo_eraseall")->isVisible());
+        EXPECT_TRUE(w("overlay_ingame")->isVisible());
+    };
+    auto answer = [&](const char* button) {
+        EXPECT_TRUE(w("dialogo_eraseall")->getWidget(button)->tryCallHandlerEvent(EV_CLICK, SDL_Event(), 0, 0));
+        EXPECT_FALSE(w("dialogo_eraseall")->isVisible());
+        EXPECT_FALSE(w("overlay_ingame")->isVisible());
+    };
+
+    ask();
+    stroke();
+    EXPECT_TRUE(trackPoints().empty());
+    frame(zvtest::key(SDL_KEYDOWN, SDLK_q), 0);
+    EXPECT_EQ(Zarvoline::WS_EDITING, screen->getWorld()->getState());
+
+    answer("boton_volver");
+    stroke();
+    EXPECT_EQ(1u, trackPoints().size());
+    ask();
+    answer("boton_eraseall");
+    EXPECT_TRUE(trackPoints().empty());
+    frame(zvtest::key(SDL_KEYDOWN, SDLK_q), 0);
+    EXPECT_EQ(Zarvoline::WS_RUNNING, screen->getWorld()->getState());
+    CMouseState::setSource(nullptr);
+}
+
 // The loss dialog says why the run was lost, from the world's end state; a
-// level of the first world keeps its tutorial hint below.
+// level of the first world gives its tutorial hint below, the one about a
+// cause only for a loss of that cause (1.08's mine only when it shocked).
 TEST_F(InGameScreenTest, TheLossDialogSaysWhyTheRunWasLost)
 {
     writeLevels(zvtest::WORLD_POINTS, "<passenger type=\"speedy\" limit=\"1000\" />");
@@ -728,15 +836,25 @@ TEST_F(InGameScreenTest, TheLossDialogSaysWhyTheRunWasLost)
         const char* what;
         std::function<void(CWorld&)> end;
         const char* key;
+        bool shocked;
     } rows[] = {
-        {"into the finish, a passenger wants more", [](CWorld& world) { world.finish(); }, "juego_fail_pasajeros"},
-        {"out of the world", [](CWorld& world) { world.fail(Zarvoline::LR_OUT_OF_WORLD); }, "juego_fail_fuera"},
-        {"shocked", [](CWorld& world) { world.fail(Zarvoline::LR_SHOCKED); }, "juego_fail_descarga"},
-        {"no known cause", [](CWorld& world) { world.fail(); }, "juego_fail_texto"},
+        {"into the finish, a passenger wants more", [](CWorld& world) { world.finish(); }, "juego_fail_pasajeros",
+         false},
+        {"out of the world", [](CWorld& world) { world.fail(Zarvoline::LR_OUT_OF_WORLD); }, "juego_fail_fuera", false},
+        {"shocked", [](CWorld& world) { world.fail(Zarvoline::LR_SHOCKED); }, "juego_fail_descarga", true},
+        {"no known cause", [](CWorld& world) { world.fail(); }, "juego_fail_texto", false},
     };
     CLangManager* lang = CLangManager::getInstance();
     std::set<std::string> texts;
-    for (unsigned level : {0u, 8u}) {
+    // 1.08's hint for any loss says nothing of its mine, in either language.
+    const std::string shown = lang->getLanguageIso();
+    for (const auto& mine : {std::make_pair("en", "mine"), std::make_pair("es", "mina")}) {
+        lang->setLanguageByIso(mine.first);
+        EXPECT_EQ(std::string::npos, lang->getText("LBL_TUTORIAL_FAIL_8").find(mine.second)) << mine.first;
+        EXPECT_NE(std::string::npos, lang->getText("LBL_TUTORIAL_FAIL_8_SHOCKED").find(mine.second)) << mine.first;
+    }
+    lang->setLanguageByIso(shown);
+    for (unsigned level : {0u, 7u, 8u}) {
         enter(level);
         CWidget* panel = finalPanel("dialogo_fail");
         for (const auto& row : rows) {
@@ -749,8 +867,12 @@ TEST_F(InGameScreenTest, TheLossDialogSaysWhyTheRunWasLost)
             texts.insert(text);
             auto* tutorial = dynamic_cast<CText*>(panel->getWidget("tutorial_text"));
             EXPECT_EQ(level < 8, tutorial->isVisible());
+            const char* hint = level == 0    ? "LBL_TUTORIAL_FAIL_1"
+                               : row.shocked ? "LBL_TUTORIAL_FAIL_8_SHOCKED"
+                                             : "LBL_TUTORIAL_FAIL_8";
             if (level < 8) {
-                EXPECT_EQ(lang->getText("LBL_TUTORIAL_FAIL_1"), tutorial->getText());
+                EXPECT_NE(hint, lang->getText(hint)) << "the language has the key";
+                EXPECT_EQ(lang->getText(hint), tutorial->getText());
             }
             screen->repeatBtn(event(panel->getWidget("boton_fail_repetir")));
         }

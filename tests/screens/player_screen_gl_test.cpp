@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -376,9 +377,22 @@ std::vector<int> noMedals(std::initializer_list<std::pair<unsigned, int>> set)
     return medals;
 }
 
+// Three solved levels in each of the groups from first to last (two in
+// the last when onlyTwoInLast).
+SPlayerStats threeInGroups(unsigned first, unsigned last, bool onlyTwoInLast = false)
+{
+    SPlayerStats stats;
+    for (unsigned g = first; g <= last; ++g)
+        for (unsigned i = 0; i < (g == last && onlyTwoInLast ? 2u : 3u); ++i)
+            stats.levels[4 * g + i].num_success = 1;
+    stats.updateScore();
+    return stats;
+}
+
+// Over the game's 32 levels (groups 0 to 7, four pages).
 TEST_F(PlayerScreenTest, ProgressShowsMedalsAndAnnouncesWhatIsNew)
 {
-    writeLevels(16);
+    writeLevels(32);
     const SPlayerStats twoOfGroup2 = record({{8, 1, 30}, {9, 1, 20}});
     const SPlayerStats threeOfGroup2 = record({{8, 1, 30}, {9, 1, 20}, {10, 1, 50}});
     const SPlayerStats threeOfGroup3 =
@@ -403,6 +417,16 @@ TEST_F(PlayerScreenTest, ProgressShowsMedalsAndAnnouncesWhatIsNew)
          noMedals({{8, 0}, {9, 0}, {10, 0}, {12, 0}, {13, 0}, {14, 0}}),
          {},
          {14},
+         range(0, 15)},
+        // The record opens group 8 (unlocked_levels 24), which holds no level.
+        {"the third win of the last group announces no world",
+         threeInGroups(2, 7, true),
+         threeInGroups(2, 7),
+         nullptr,
+         {"bling"},
+         noMedals({{8, 0}, {9, 0}, {10, 0}, {12, 0}, {13, 0}, {14, 0}}),
+         {},
+         {},
          range(0, 15)},
         {"a level the play screen refused",
          SPlayerStats(),
@@ -771,6 +795,7 @@ TEST_F(StatsScreenTest, ShowsTheFiveFiguresOfTheRecordAndLeavesForThePlayer)
     record.total_time = 3725;
     EXPECT_EQ(17, LevelProgress::medalPoints(record));
 
+    writeLevels(SPlayerStats::NUM_LEVELS, false);
     stats = std::make_unique<CStatsScreen>();
     stats->loadResources();
     try {
@@ -805,6 +830,43 @@ TEST_F(StatsScreenTest, ShowsTheFiveFiguresOfTheRecordAndLeavesForThePlayer)
     EXPECT_FALSE(stats->run(1));
     EXPECT_EQ("PLAYER", stats->getNext());
     stats->stop();
+    stats->unloadResources();
+}
+
+// The record counts groups up to the tenth whatever the game holds; the
+// screen shows no more opened levels than the level list has beyond the
+// twelve always open.
+TEST_F(StatsScreenTest, OpenedLevelsAreNoMoreThanTheLevelsThatExist)
+{
+    const struct {
+        const char* what;
+        unsigned levels;
+        SPlayerStats record;
+        unsigned recorded; // unlocked_levels, as stored and sent
+        const char* shown;
+    } cases[] = {
+        {"a new player", 32, SPlayerStats(), 0, "0"},
+        {"three of group 2", 32, threeInGroups(2, 2), 4, "4"},
+        {"two of the last group", 32, threeInGroups(2, 7, true), 20, "20"},
+        {"three of the last group", 32, threeInGroups(2, 7), 24, "20"},
+        {"three of group 9 of 40", 40, threeInGroups(2, 9), 32, "28"},
+        {"no level beyond the twelve", 12, threeInGroups(2, 2), 4, "0"},
+    };
+    stats = std::make_unique<CStatsScreen>();
+    stats->loadResources();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home.file("xml/fases"));
+        writeLevels(c.levels, false);
+        EXPECT_EQ(c.recorded, c.record.unlocked_levels);
+        store.set<SPlayerStats>("player_stats", c.record);
+        stats->start();
+        EXPECT_EQ(c.shown, stats->getRoot()->tryGetWidget<CLabel>("stat4Value")->getText());
+        SPlayerStats kept;
+        ASSERT_TRUE(store.get<SPlayerStats>("player_stats", kept));
+        EXPECT_EQ(c.recorded, kept.unlocked_levels);
+        stats->stop();
+    }
     stats->unloadResources();
 }
 

@@ -103,6 +103,23 @@ inline SDL_Event key(Uint8 type, SDLKey sym)
     return e;
 }
 
+// The pointer a test holds: read through CMouseState once heldPointerState
+// is its source (CMouseState::setSource), as the buttons and the place set here.
+struct SHeldPointer {
+    Uint8 buttons = 0;
+    int x = 0;
+    int y = 0;
+};
+inline SHeldPointer heldPointer;
+inline Uint8 heldPointerState(int* x, int* y)
+{
+    if (x != nullptr)
+        *x = heldPointer.x;
+    if (y != nullptr)
+        *y = heldPointer.y;
+    return heldPointer.buttons;
+}
+
 inline SDL_Event userEvent(int code)
 {
     SDL_Event e = {};

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -143,6 +144,22 @@ TEST_F(GameLevels, EveryTutorialLevelHasItsTextsInEveryLanguage)
             EXPECT_EQ(1u, texts.count("LBL_TUTORIAL_FAIL_" + std::to_string(n)));
         }
     }
+    // A loss hint about one cause names a cause the game tells apart, and
+    // every language has it.
+    const std::map<std::string, std::string> es = words("es");
+    const std::map<std::string, std::string> en = words("en");
+    const std::regex causeHint("LBL_TUTORIAL_FAIL_[0-9]+_.*");
+    const std::regex knownCause("LBL_TUTORIAL_FAIL_[1-8]_(UNSATISFIED|OUT_OF_WORLD|SHOCKED)");
+    unsigned causeHints = 0;
+    for (const auto* language : {&es, &en})
+        for (const auto& t : *language)
+            if (std::regex_match(t.first, causeHint)) {
+                EXPECT_TRUE(std::regex_match(t.first, knownCause)) << t.first;
+                EXPECT_EQ(1u, es.count(t.first)) << t.first;
+                EXPECT_EQ(1u, en.count(t.first)) << t.first;
+                ++causeHints;
+            }
+    EXPECT_GT(causeHints, 0u);
 }
 
 TEST_F(GameLevels, NamesAndDescriptionsAreTextsOfEveryLanguage)
