@@ -143,8 +143,9 @@ private:
     // The point whose coordinates are the bytes in the attributes x0 to x3
     // and y0 to y3 (the low 8 bits of each integer); refused unless finite.
     static b2Vec2 readPoint(TiXmlElement* element);
-    // The segment indices of the element's "deleted" child.
-    static std::vector<int> readDeletedList(TiXmlElement* element);
+    // The segment indices of the element's "deleted" child, those below 0
+    // left out.
+    static std::vector<unsigned> readDeletedList(TiXmlElement* element);
     // CException -13 "<where> <what> in the element <name> of <file> \n".
     [[noreturn]] static void refuse(const char* where, TiXmlElement* element, const std::string& what);
     // The same with what a failure of the world or of its physics says.

@@ -11,7 +11,7 @@
 #include "media/fs_manager.h"
 #include "platform/kscommon/exception.h"
 #include "world/accel_track.h"
-#include "world/physics_settings.h"
+#include "world/drawing.h"
 #include "world/track.h"
 #include "world/world.h"
 #include "worldfiles/print_attr.h"
@@ -24,13 +24,6 @@ namespace Zarvoline
 
 namespace
 {
-
-const char* const TRACK_SPRITE = "imagenes/track.xml";
-const char* const ACCEL_SPRITE = "imagenes/trackA.xml";
-const char* const BRAKE_SPRITE = "imagenes/trackD.xml";
-// What an accelerating and a braking track come back with.
-const float ACCEL_FACTOR = 1000.0f;
-const float BRAKE_FACTOR = 0.999f;
 
 // " x=.. y=.. x0=.. x1=.. x2=.. x3=.. y0=.. y1=.. y2=.. y3=.." with blanks.
 std::string coordinates(const b2Vec2& point)
@@ -61,7 +54,7 @@ float readBytes(TiXmlElement* element, char axis)
 // One track element read and checked, not yet in the world.
 struct SReadTrack {
     std::unique_ptr<STrackParms> parms;
-    TiXmlElement* element = nullptr;
+    std::vector<unsigned> erased;
 };
 
 bool isBlank(const std::string& text)
@@ -79,12 +72,16 @@ b2Vec2 ResourceLoader::readPoint(TiXmlElement* element)
     return point;
 }
 
-std::vector<int> ResourceLoader::readDeletedList(TiXmlElement* element)
+std::vector<unsigned> ResourceLoader::readDeletedList(TiXmlElement* element)
 {
     TiXmlElement* deleted = CResourceLoader::queryChildElement(element, "deleted", "", "", false);
-    std::vector<int> indices;
-    for (TiXmlElement* s = deleted->FirstChildElement("s"); s != nullptr; s = s->NextSiblingElement("s"))
-        indices.push_back(CResourceLoader::queryIntAttribute<int>(s, "v", 0, false));
+    std::vector<unsigned> indices;
+    for (TiXmlElement* s = deleted->FirstChildElement("s"); s != nullptr; s = s->NextSiblingElement("s")) {
+        // A negative index is no segment: ignored, as one out of range.
+        const int index = CResourceLoader::queryIntAttribute<int>(s, "v", 0, false);
+        if (index >= 0)
+            indices.push_back(static_cast<unsigned>(index));
+    }
     return indices;
 }
 
@@ -152,11 +149,7 @@ void ResourceLoader::setDeletedList(CTrack* track, TiXmlElement* element)
         return;
     // All marked, then the boxes rebuilt once; the track ignores indices out
     // of range.
-    std::vector<unsigned> indices;
-    for (int index : readDeletedList(element))
-        if (index >= 0)
-            indices.push_back(static_cast<unsigned>(index));
-    track->setDeletedSegments(indices, true);
+    track->setDeletedSegments(readDeletedList(element), true);
 }
 
 bool ResourceLoader::loadWorldTracks(std::string path, CWorld* world)
@@ -179,34 +172,21 @@ bool ResourceLoader::loadWorldTracks(std::string path, CWorld* world)
         if (!isTrackRecord(name))
             continue;
         SReadTrack read;
-        read.element = e;
-        if (name == "track") {
-            read.parms.reset(new STrackParms());
-            read.parms->spriteFile = TRACK_SPRITE;
-        } else {
-            SAccelTrackParms* accel = new SAccelTrackParms();
-            read.parms.reset(accel);
-            accel->factor = name == "acc" ? ACCEL_FACTOR : BRAKE_FACTOR;
-            accel->spriteFile = name == "acc" ? ACCEL_SPRITE : BRAKE_SPRITE;
-        }
+        read.parms = Drawing::newTrackParms(name);
         read.parms->bodyDef.position = readPoint(e);
         loadTrackPoints(*read.parms, e);
-        readDeletedList(e);
+        read.erased = readDeletedList(e);
         tracks.push_back(std::move(read));
     }
 
     std::vector<unsigned> created;
     try {
         for (const SReadTrack& read : tracks) {
-            CEntity* entity = world->createEntity(read.parms.get());
-            created.push_back(entity->getUid());
-            auto* track = dynamic_cast<CTrack*>(entity);
-            setDeletedList(track, read.element);
-            if (track != nullptr && !track->hasEveryBox())
-                throw CException(-13,
-                                 "ResourceLoader::loadWorldTracks %s is refused: its tracks need more boxes than "
-                                 "fit under the limit of %d physics shapes (the level's own count too) \n",
-                                 path.c_str(), PHYS_MAX_TRACK_PROXIES);
+            CTrack* track = Drawing::addTrack(*world, *read.parms, read.erased);
+            if (track == nullptr)
+                throw CException(-13, "ResourceLoader::loadWorldTracks %s is refused: its tracks need %s \n",
+                                 path.c_str(), Drawing::noRoomText().c_str());
+            created.push_back(track->getUid());
         }
     } catch (const CException&) {
         for (unsigned uid : created)
