@@ -10,6 +10,7 @@
 
 class CException;
 class CWidget;
+class TiXmlDocument;
 class TiXmlElement;
 
 namespace Zarvoline
@@ -146,6 +147,20 @@ private:
     // The segment indices of the element's "deleted" child, those below 0
     // left out.
     static std::vector<unsigned> readDeletedList(TiXmlElement* element);
+    // A track element of a solution file read and checked, not yet in the
+    // world.
+    struct SReadTrack {
+        std::unique_ptr<STrackParms> parms;
+        std::vector<unsigned> erased;
+    };
+    // The document's track elements in its order, which is the order they
+    // were drawn in, so that a loaded solution rides as the drawing did.
+    static std::vector<SReadTrack> readTracks(TiXmlDocument& document);
+    // Adds the tracks to the world in their order, all or none: when the
+    // world refuses one, or it would lack a box, those added before it are
+    // taken away again and the CException (-13 naming path for a box)
+    // passes on.
+    static void addTracks(CWorld& world, const std::vector<SReadTrack>& tracks, const std::string& path);
     // CException -13 "<where> <what> in the element <name> of <file> \n".
     [[noreturn]] static void refuse(const char* where, TiXmlElement* element, const std::string& what);
     // The same with what a failure of the world or of its physics says.

@@ -51,15 +51,12 @@ float readBytes(TiXmlElement* element, char axis)
     return f;
 }
 
-// One track element read and checked, not yet in the world.
-struct SReadTrack {
-    std::unique_ptr<STrackParms> parms;
-    std::vector<unsigned> erased;
-};
-
-bool isBlank(const std::string& text)
+// A file that does not parse holds no tracks when it is blank.
+bool isBlankFile(const std::string& path)
 {
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+    std::string text;
+    return QVX::FsManager::getInstance()->readString(path.c_str(), text) &&
+           text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 } // namespace
@@ -152,47 +149,50 @@ void ResourceLoader::setDeletedList(CTrack* track, TiXmlElement* element)
     track->setDeletedSegments(readDeletedList(element), true);
 }
 
-bool ResourceLoader::loadWorldTracks(std::string path, CWorld* world)
+std::vector<ResourceLoader::SReadTrack> ResourceLoader::readTracks(TiXmlDocument& document)
 {
-    std::unique_ptr<TiXmlDocument> document(CResourceLoader::loadDocument("", path, false));
-    if (!document) {
-        std::string text;
-        return world != nullptr && QVX::FsManager::getInstance()->readString(path.c_str(), text) && isBlank(text);
-    }
-    if (world == nullptr)
-        return false;
-    // Failures name the file.
-    document->SetValue(path);
-
-    // Tracks come back in the order they were drawn (the file's order), so a
-    // loaded solution rides as the drawing did.
     std::vector<SReadTrack> tracks;
-    for (TiXmlElement* e = document->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
-        const std::string name = e->ValueStr();
-        if (!isTrackRecord(name))
+    for (TiXmlElement* e = document.FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
+        if (!isTrackRecord(e->ValueStr()))
             continue;
         SReadTrack read;
-        read.parms = Drawing::newTrackParms(name);
+        read.parms = Drawing::newTrackParms(e->ValueStr());
         read.parms->bodyDef.position = readPoint(e);
         loadTrackPoints(*read.parms, e);
         read.erased = readDeletedList(e);
         tracks.push_back(std::move(read));
     }
+    return tracks;
+}
 
-    std::vector<unsigned> created;
+void ResourceLoader::addTracks(CWorld& world, const std::vector<SReadTrack>& tracks, const std::string& path)
+{
+    std::vector<unsigned> added;
     try {
         for (const SReadTrack& read : tracks) {
-            CTrack* track = Drawing::addTrack(*world, *read.parms, read.erased);
+            CTrack* track = Drawing::addTrack(world, *read.parms, read.erased);
             if (track == nullptr)
                 throw CException(-13, "ResourceLoader::loadWorldTracks %s is refused: its tracks need %s \n",
                                  path.c_str(), Drawing::noRoomText().c_str());
-            created.push_back(track->getUid());
+            added.push_back(track->getUid());
         }
     } catch (const CException&) {
-        for (unsigned uid : created)
-            world->destroyEntity(uid);
+        for (unsigned uid : added)
+            world.destroyEntity(uid);
         throw;
     }
+}
+
+bool ResourceLoader::loadWorldTracks(std::string path, CWorld* world)
+{
+    std::unique_ptr<TiXmlDocument> document(CResourceLoader::loadDocument("", path, false));
+    if (!document)
+        return world != nullptr && isBlankFile(path);
+    if (world == nullptr)
+        return false;
+    // Failures name the file.
+    document->SetValue(path);
+    addTracks(*world, readTracks(*document), path);
     return true;
 }
 
