@@ -54,6 +54,11 @@ CTrackEditor::EStrokeResult CTrackEditor::commitStroke(const b2Vec2& down)
     CTrack* track = Drawing::addTrack(*m_world, *parms, {});
     if (track == nullptr)
         return STROKE_NO_ROOM;
+    // The drawing stays one that its solution file would load again.
+    if (!Drawing::overLimit(Drawing::sizeOf(*m_world)).empty()) {
+        m_world->destroyEntity(track->getUid());
+        return STROKE_NO_ROOM;
+    }
     Command command;
     command.type = type;
     command.data.set<unsigned>("id", track->getUid());

@@ -59,6 +59,40 @@ std::string noRoomText()
            " physics shapes (the level's own count too)";
 }
 
+std::string overLimit(const SSize& size)
+{
+    const struct {
+        size_t count;
+        unsigned limit;
+        const char* what;
+    } limits[] = {
+        {size.tracks, DRAWING_MAX_TRACKS, "tracks"},
+        {size.points, DRAWING_MAX_POINTS, "points"},
+        {size.erased, DRAWING_MAX_ERASED, "erased segments"},
+    };
+    for (const auto& limit : limits)
+        if (limit.count > limit.limit)
+            return "more than " + std::to_string(limit.limit) + " " + limit.what + ", the most a drawing holds";
+    return "";
+}
+
+SSize sizeOf(const CWorld& world)
+{
+    SSize size;
+    for (const auto& entry : world.getEntities()) {
+        const int type = entry.second->getType();
+        const auto* track =
+            type == ET_TRACK || type == ET_ACCEL_TRACK ? dynamic_cast<const CTrack*>(entry.second.get()) : nullptr;
+        if (track == nullptr)
+            continue;
+        ++size.tracks;
+        size.points += track->getPoints().size();
+        for (const CTrack::SSegmentInfo& segment : track->getSegments())
+            size.erased += segment.deleted ? 1 : 0;
+    }
+    return size;
+}
+
 } // namespace Drawing
 
 } // namespace Zarvoline

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,21 @@ CTrack* addTrack(CWorld& world, const STrackParms& parms, const std::vector<unsi
 // Why addTrack refused a track, for a message: "more boxes than fit under
 // the limit of 2048 physics shapes (the level's own count too)".
 std::string noRoomText();
+
+// A drawing's size, counted as it is made or read.
+struct SSize {
+    size_t tracks = 0;
+    size_t points = 0;
+    size_t erased = 0;
+};
+// The first limit of physics_settings.h (DRAWING_MAX_TRACKS, _POINTS,
+// _ERASED) that the size passes, in words for a message: "more than 2048
+// tracks, the most a drawing holds"; empty within them all.
+std::string overLimit(const SSize& size);
+// The size of the world's drawing: its tracks (accelerating and braking
+// ones too), their points and their erased segments, as a solution file
+// would hold them.
+SSize sizeOf(const CWorld& world);
 
 } // namespace Drawing
 

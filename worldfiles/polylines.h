@@ -30,7 +30,10 @@ namespace Polylines
 {
 
 // The tracks of the text, in order. CException -13
-// "Polylines::parse WHERE:LINE: WHAT \n" for a word it cannot read.
+// "Polylines::parse WHERE:LINE: WHAT \n" for a word it cannot read, and
+// for the line that takes the tracks, points (as written, before a track
+// thins them) or erased segments past the limits of a drawing
+// (Drawing::overLimit), before any of it is built.
 std::vector<SPolyline> parse(std::istream& in, const std::string& where);
 // The tracks of the file at path on disk, read as the game reads its files
 // (a regular file of at most 16 MiB); CException -13 as parse, and for a

@@ -106,13 +106,14 @@ public:
     // a solution the game reads (QVX::FsManager::MAX_TEXT_FILE_SIZE).
     static void saveWorldTracks(std::string path, CWorld* world);
     // Adds the file's tracks to the world in the file's order, which is the
-    // order they were drawn in. The whole file is read and checked first: a malformed
-    // one throws CException -13 and adds nothing, and a track the world
-    // refuses, or one left short of boxes at the track proxy limit (the
-    // file does not ride as drawn in this world), takes those added before
-    // it away again. False, with nothing added, when the world is null or
-    // the file cannot be read or parsed (logged at level 0); a file of
-    // blanks holds no tracks.
+    // order they were drawn in. The whole file is read and checked first: a
+    // malformed one, or one past the limits of a drawing (Drawing::overLimit:
+    // tracks, points, erased segments), throws CException -13 and adds
+    // nothing, and a track the world refuses, or one left short of boxes at
+    // the track proxy limit (the file does not ride as drawn in this world),
+    // takes those added before it away again. False, with nothing added,
+    // when the world is null or the file cannot be read or parsed (logged at
+    // level 0); a file of blanks holds no tracks.
     static bool loadWorldTracks(std::string path, CWorld* world);
     // The "p" elements of the points.
     static std::string getPointList(const std::vector<b2Vec2>& points);
@@ -155,6 +156,9 @@ private:
     };
     // The document's track elements in its order, which is the order they
     // were drawn in, so that a loaded solution rides as the drawing did.
+    // Tracks, points and erased segments are counted before each track is
+    // built: past Drawing::overLimit, CException -13 naming the file, the
+    // limit and the line.
     static std::vector<SReadTrack> readTracks(TiXmlDocument& document);
     // Adds the tracks to the world in their order, all or none: when the
     // world refuses one, or it would lack a box, those added before it are

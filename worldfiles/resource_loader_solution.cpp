@@ -59,6 +59,16 @@ bool isBlankFile(const std::string& path)
            text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
+// The parent's child elements of that name; none for a null parent.
+size_t childCount(const TiXmlElement* parent, const char* name)
+{
+    size_t count = 0;
+    for (const TiXmlElement* child = parent != nullptr ? parent->FirstChildElement(name) : nullptr; child != nullptr;
+         child = child->NextSiblingElement(name))
+        ++count;
+    return count;
+}
+
 } // namespace
 
 b2Vec2 ResourceLoader::readPoint(TiXmlElement* element)
@@ -152,9 +162,19 @@ void ResourceLoader::setDeletedList(CTrack* track, TiXmlElement* element)
 std::vector<ResourceLoader::SReadTrack> ResourceLoader::readTracks(TiXmlDocument& document)
 {
     std::vector<SReadTrack> tracks;
+    Drawing::SSize size;
     for (TiXmlElement* e = document.FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
         if (!isTrackRecord(e->ValueStr()))
             continue;
+        // Counted before anything of the track is built.
+        ++size.tracks;
+        size.points += childCount(e, "p");
+        size.erased += childCount(e->FirstChildElement("deleted"), "s");
+        const std::string over = Drawing::overLimit(size);
+        if (!over.empty())
+            throw CException(-13,
+                             "ResourceLoader::loadWorldTracks %s is refused: with its track of line %d it holds %s \n",
+                             document.Value(), e->Row(), over.c_str());
         SReadTrack read;
         read.parms = Drawing::newTrackParms(e->ValueStr());
         read.parms->bodyDef.position = readPoint(e);
