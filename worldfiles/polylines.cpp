@@ -1,13 +1,12 @@
 #include "worldfiles/polylines.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
 #include "media/fs_manager.h"
 #include "platform/kscommon/binary_data.h"
+#include "platform/kscommon/decimal.h"
 #include "platform/kscommon/exception.h"
 #include "world/angles.h"
 #include "world/drawing.h"
@@ -34,14 +33,12 @@ void checkSize(const Drawing::SSize& size, const std::string& where, int line)
         fail(where, line, over);
 }
 
+// A decimal number (no hexadecimal, no "inf" or "nan") within the world's
+// reach.
 bool parseFloat(const std::string& text, float& out)
 {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(value) || std::fabs(value) > MAX_COORDINATE)
+    double value = 0.0;
+    if (!KSCommon::readDecimal(text, value) || std::fabs(value) > MAX_COORDINATE)
         return false;
     out = static_cast<float>(value);
     return true;
@@ -69,6 +66,9 @@ std::vector<SPolyline> parse(std::istream& in, const std::string& where)
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
+        // No text holds a NUL byte: refused rather than cut short there.
+        if (line.find('\0') != std::string::npos)
+            fail(where, number, "a NUL byte");
         line = line.substr(0, line.find('#'));
         std::istringstream words(line);
         std::string word;

@@ -70,6 +70,14 @@ TEST(Polylines, AWordItCannotReadNamesItsLine)
         {"track arc 0,0 10 0 90 2.5", "arc needs"},
         {"track arc 0,0 10 0 90 1001", "arc needs"},
         {"track erase -1", "erase needs a segment index"},
+        // Decimal numbers only, and no NUL byte to hide what follows it.
+        {"track 0x64,0", "route.tracks:1: not a point: 0x64,0"},
+        {"track 1,0x1p8", "not a point: 1,0x1p8"},
+        {"track 1,2 3,inf", "not a point: 3,inf"},
+        {"track arc 0,0 10 0 90 0x10", "arc needs"},
+        {"track erase 0x1", "erase needs a segment index"},
+        {std::string("track 1,2\n3,4\0 5,6\n", 19), "route.tracks:2: a NUL byte"},
+        {std::string("track 1,2 # a note\0", 19), "route.tracks:1: a NUL byte"},
         // Past the limits of a drawing, counted before the line is built.
         {times(2049, "track 1,1\n"), "route.tracks:2049: more than 2048 tracks, the most a drawing holds \n"},
         {"track\n" + times(40, "arc 0,0 1 0 1 1000\n"),
