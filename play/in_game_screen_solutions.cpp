@@ -19,16 +19,66 @@ using Zarvoline::CWorld;
 namespace
 {
 
-// The world's entities that a cleared drawing loses.
-std::set<unsigned> drawnEntities(const CWorld& world)
+// The drawing set aside while a solution file loads beside it: its bodies
+// out of the physics, so that the file is loaded, and refused at the box
+// limit, as it will ride without them. Then either the file loaded and the
+// drawing leaves the world (discard), or the file was refused and the
+// drawing comes back as it was (restore).
+class CSetAsideDrawing
 {
-    std::set<unsigned> uids;
-    for (const auto& entry : world.getEntities()) {
-        const int type = entry.second->getType();
-        if (type == Zarvoline::ET_TRACK || type == Zarvoline::ET_ACCEL_TRACK || entry.second->getParms().transient)
-            uids.insert(entry.first);
+public:
+    explicit CSetAsideDrawing(CWorld& world) : m_world(world), m_uids(drawnEntities(world))
+    {
+        for (unsigned uid : m_uids)
+            m_world.getEntity(uid)->destroyPhysBody();
     }
-    return uids;
+    CSetAsideDrawing(const CSetAsideDrawing&) = delete;
+    CSetAsideDrawing& operator=(const CSetAsideDrawing&) = delete;
+
+    void discard()
+    {
+        for (unsigned uid : m_uids)
+            m_world.destroyEntity(uid);
+        m_uids.clear();
+    }
+    // An entity's reset builds its body again as it stood before: tracks
+    // with their erased segments still erased.
+    void restore()
+    {
+        for (unsigned uid : m_uids)
+            m_world.getEntity(uid)->reset();
+        m_uids.clear();
+    }
+
+private:
+    // The world's entities that a cleared drawing loses.
+    static std::set<unsigned> drawnEntities(const CWorld& world)
+    {
+        std::set<unsigned> uids;
+        for (const auto& entry : world.getEntities()) {
+            const int type = entry.second->getType();
+            if (type == Zarvoline::ET_TRACK || type == Zarvoline::ET_ACCEL_TRACK || entry.second->getParms().transient)
+                uids.insert(entry.first);
+        }
+        return uids;
+    }
+
+    CWorld& m_world;
+    std::set<unsigned> m_uids;
+};
+
+// Adds the file's tracks to the world, all or none; false, logged, when it
+// does not load.
+bool loadTracks(const std::string& file, CWorld& world)
+{
+    try {
+        if (Zarvoline::ResourceLoader::loadWorldTracks(file, &world))
+            return true;
+        CLogger::log(3, "CInGameScreen::loadSolution No pude cargar %s \n", file.c_str());
+    } catch (const CException& failure) {
+        CLogger::log(3, "CInGameScreen::loadSolution No pude cargar %s \n", failure.reason().c_str());
+    }
+    return false;
 }
 
 } // namespace
@@ -76,28 +126,13 @@ bool CInGameScreen::loadSolution(const SEvent& e)
         return true;
     // The file's tracks come in beside the drawing, all or none; only then
     // does the drawing go, so a missing or bad file keeps it and its undo.
-    // Meanwhile the drawing's bodies are out of the physics: the file is
-    // loaded, and refused at the box limit, as it will ride without them.
-    const std::set<unsigned> drawn = drawnEntities(*world);
-    for (unsigned uid : drawn)
-        world->getEntity(uid)->destroyPhysBody();
-    const std::string file = getSaveFileName();
-    bool loaded = false;
-    try {
-        loaded = Zarvoline::ResourceLoader::loadWorldTracks(file, world);
-        if (!loaded)
-            CLogger::log(3, "CInGameScreen::loadSolution No pude cargar %s \n", file.c_str());
-    } catch (const CException& failure) {
-        CLogger::log(3, "CInGameScreen::loadSolution No pude cargar %s \n", failure.reason().c_str());
-    }
-    if (!loaded) {
-        for (unsigned uid : drawn)
-            world->getEntity(uid)->reset();
+    CSetAsideDrawing drawing(*world);
+    if (!loadTracks(getSaveFileName(), *world)) {
+        drawing.restore();
         return false;
     }
     m_worldView->clearCommands();
-    for (unsigned uid : drawn)
-        world->destroyEntity(uid);
+    drawing.discard();
     m_worldView->setCountAttempts(true);
     return true;
 }

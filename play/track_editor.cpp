@@ -1,8 +1,10 @@
 #include "play/track_editor.h"
 
 #include <cfloat>
+#include <memory>
 
 #include "world/accel_track.h"
+#include "world/drawing.h"
 #include "world/entity.h"
 #include "world/entity_parms.h"
 #include "world/track.h"
@@ -10,13 +12,6 @@
 
 namespace Zarvoline
 {
-
-namespace
-{
-
-const float DECEL_FACTOR = 0.999f;
-
-} // namespace
 
 bool CTrackEditor::isEditing() const
 {
@@ -51,29 +46,16 @@ CTrackEditor::EStrokeResult CTrackEditor::commitStroke(const b2Vec2& down)
     // no drag) is no track.
     if (!isEditing() || m_points.size() < 2)
         return STROKE_NONE;
-    CEntity* track = nullptr;
-    int type = CMD_DRAW_TRACK;
-    if (m_tool == TOOL_PEN) {
-        STrackParms parms;
-        parms.spriteFile = "imagenes/track.xml";
-        parms.bodyDef.position = down;
-        parms.bodyDef.allowSleep = true;
-        parms.points = m_points;
-        track = m_world->createEntity(&parms);
-    } else {
-        SAccelTrackParms parms;
-        parms.spriteFile = m_tool == TOOL_ACCEL ? "imagenes/trackA.xml" : "imagenes/trackD.xml";
-        parms.bodyDef.position = down;
-        parms.bodyDef.allowSleep = true;
-        parms.points = m_points;
-        if (m_tool == TOOL_DECEL)
-            parms.factor = DECEL_FACTOR;
-        type = m_tool == TOOL_ACCEL ? CMD_DRAW_ACCEL : CMD_DRAW_DECEL;
-        track = m_world->createEntity(&parms);
-    }
-    // It would not ride as drawn: the broad phase has no room for it.
-    auto* made = dynamic_cast<CTrack*>(track);
-    if (made != nullptr && !made->hasEveryBox()) {
+    const char* kind = m_tool == TOOL_PEN ? "track" : m_tool == TOOL_ACCEL ? "acc" : "dec";
+    const int type = m_tool == TOOL_PEN ? CMD_DRAW_TRACK : m_tool == TOOL_ACCEL ? CMD_DRAW_ACCEL : CMD_DRAW_DECEL;
+    std::unique_ptr<STrackParms> parms = Drawing::newTrackParms(kind);
+    parms->bodyDef.position = down;
+    parms->points = m_points;
+    CTrack* track = Drawing::addTrack(*m_world, *parms, {});
+    if (track == nullptr)
+        return STROKE_NO_ROOM;
+    // The drawing stays one that its solution file would load again.
+    if (!Drawing::overLimit(Drawing::sizeOf(*m_world)).empty()) {
         m_world->destroyEntity(track->getUid());
         return STROKE_NO_ROOM;
     }

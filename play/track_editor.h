@@ -63,12 +63,14 @@ public:
     enum EStrokeResult {
         STROKE_NONE,    // nothing made: outside editing, or fewer than two points
         STROKE_MADE,    // a track made and recorded
-        STROKE_NO_ROOM, // nothing made: the track would lack boxes at the track proxy limit
+        STROKE_NO_ROOM, // nothing made: the track would lack boxes at the track proxy limit, or the
+                        // drawing would pass the limits a solution file is read with
     };
 
     // Makes the stroke of the current tool a track whose body is at down and
     // records it. A track that would not get a box for every segment (it
-    // would not ride as drawn) is not made. The stroke itself stays.
+    // would not ride as drawn), or that would take the world's drawing past
+    // Drawing::overLimit, is not made. The stroke itself stays.
     EStrokeResult commitStroke(const b2Vec2& down);
     void clearStroke() { m_points.clear(); }
     const std::vector<b2Vec2>& getPoints() const { return m_points; }

@@ -51,6 +51,18 @@ const float PHYS_MAX_TIME_FACTOR = 100.0f;
 const int PHYS_MAX_PROXIES = 4096;
 const int PHYS_MAX_TRACK_PROXIES = 2048;
 
+// The most a drawing (the tracks of a world: drawn, loaded from a solution
+// file or built by the solution writer) holds: tracks, points of all of them
+// together, and erased segments. A track that rides needs a box, so no more
+// tracks than track boxes; the points and erased segments leave room to
+// draw, erase and draw again many times over. The reference solutions of the
+// shipped levels hold at most 8 tracks, 75 points and no erased segment, and
+// a solution file within these limits stays below 5 MiB.
+const unsigned DRAWING_MAX_TRACKS = PHYS_MAX_TRACK_PROXIES;
+const unsigned DRAWING_MAX_POINTS = 32768;
+// A file lists each erased segment once, and a segment needs a point.
+const unsigned DRAWING_MAX_ERASED = DRAWING_MAX_POINTS;
+
 // Polygons of the records: vertex count, and the vertices of one Box2D piece.
 const int PHYS_MAX_POLYGON_VERTICES = 16;
 const int PHYS_MAX_PIECE_VERTICES = 8;

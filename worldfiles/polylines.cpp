@@ -1,15 +1,15 @@
 #include "worldfiles/polylines.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
 #include "media/fs_manager.h"
 #include "platform/kscommon/binary_data.h"
+#include "platform/kscommon/decimal.h"
 #include "platform/kscommon/exception.h"
 #include "world/angles.h"
+#include "world/drawing.h"
 
 namespace Zarvoline
 {
@@ -26,14 +26,19 @@ const float MAX_ARC_POINTS = 1000.0f;
     throw CException(-13, "Polylines::parse %s:%d: %s \n", where.c_str(), line, what.c_str());
 }
 
+void checkSize(const Drawing::SSize& size, const std::string& where, int line)
+{
+    const std::string over = Drawing::overLimit(size);
+    if (!over.empty())
+        fail(where, line, over);
+}
+
+// A decimal number (no hexadecimal, no "inf" or "nan") within the world's
+// reach.
 bool parseFloat(const std::string& text, float& out)
 {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(value) || std::fabs(value) > MAX_COORDINATE)
+    double value = 0.0;
+    if (!KSCommon::readDecimal(text, value) || std::fabs(value) > MAX_COORDINATE)
         return false;
     out = static_cast<float>(value);
     return true;
@@ -54,15 +59,23 @@ namespace Polylines
 std::vector<SPolyline> parse(std::istream& in, const std::string& where)
 {
     std::vector<SPolyline> tracks;
+    // Counted before anything is built: the line that passes a limit is
+    // refused.
+    Drawing::SSize size;
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
+        // No text holds a NUL byte: refused rather than cut short there.
+        if (line.find('\0') != std::string::npos)
+            fail(where, number, "a NUL byte");
         line = line.substr(0, line.find('#'));
         std::istringstream words(line);
         std::string word;
         while (words >> word) {
             if (word == "track" || word == "acc" || word == "dec") {
+                ++size.tracks;
+                checkSize(size, where, number);
                 tracks.push_back(SPolyline{word, {}, {}, number});
                 continue;
             }
@@ -78,6 +91,8 @@ std::vector<SPolyline> parse(std::istream& in, const std::string& where)
                     !parseFloat(radius, r) || !parseFloat(from, a0) || !parseFloat(to, a1) || !parseFloat(count, n) ||
                     n < 1 || n > MAX_ARC_POINTS || n != std::floor(n))
                     fail(where, number, "arc needs CX,CY R A0 A1 N");
+                size.points += static_cast<size_t>(n) + 1;
+                checkSize(size, where, number);
                 for (int i = 0; i <= static_cast<int>(n); ++i) {
                     const float a = (a0 + (a1 - a0) * static_cast<float>(i) / n) * RADIANS_PER_DEGREE;
                     track.points.push_back(b2Vec2(c.x + r * std::cos(a), c.y + r * std::sin(a)));
@@ -87,8 +102,12 @@ std::vector<SPolyline> parse(std::istream& in, const std::string& where)
                 float i = 0;
                 if (!(words >> index) || !parseFloat(index, i) || i < 0 || i != std::floor(i))
                     fail(where, number, "erase needs a segment index");
+                ++size.erased;
+                checkSize(size, where, number);
                 track.erased.push_back(static_cast<unsigned>(i));
             } else if (parsePoint(word, point)) {
+                ++size.points;
+                checkSize(size, where, number);
                 track.points.push_back(point);
             } else {
                 fail(where, number, "not a point: " + word);

@@ -10,6 +10,7 @@
 
 class CException;
 class CWidget;
+class TiXmlDocument;
 class TiXmlElement;
 
 namespace Zarvoline
@@ -105,13 +106,14 @@ public:
     // a solution the game reads (QVX::FsManager::MAX_TEXT_FILE_SIZE).
     static void saveWorldTracks(std::string path, CWorld* world);
     // Adds the file's tracks to the world in the file's order, which is the
-    // order they were drawn in. The whole file is read and checked first: a malformed
-    // one throws CException -13 and adds nothing, and a track the world
-    // refuses, or one left short of boxes at the track proxy limit (the
-    // file does not ride as drawn in this world), takes those added before
-    // it away again. False, with nothing added, when the world is null or
-    // the file cannot be read or parsed (logged at level 0); a file of
-    // blanks holds no tracks.
+    // order they were drawn in. The whole file is read and checked first: a
+    // malformed one, or one past the limits of a drawing (Drawing::overLimit:
+    // tracks, points, erased segments), throws CException -13 and adds
+    // nothing, and a track the world refuses, or one left short of boxes at
+    // the track proxy limit (the file does not ride as drawn in this world),
+    // takes those added before it away again. False, with nothing added,
+    // when the world is null or the file cannot be read or parsed (logged at
+    // level 0); a file of blanks holds no tracks.
     static bool loadWorldTracks(std::string path, CWorld* world);
     // The "p" elements of the points.
     static std::string getPointList(const std::vector<b2Vec2>& points);
@@ -143,8 +145,26 @@ private:
     // The point whose coordinates are the bytes in the attributes x0 to x3
     // and y0 to y3 (the low 8 bits of each integer); refused unless finite.
     static b2Vec2 readPoint(TiXmlElement* element);
-    // The segment indices of the element's "deleted" child.
-    static std::vector<int> readDeletedList(TiXmlElement* element);
+    // The segment indices of the element's "deleted" child, those below 0
+    // left out.
+    static std::vector<unsigned> readDeletedList(TiXmlElement* element);
+    // A track element of a solution file read and checked, not yet in the
+    // world.
+    struct SReadTrack {
+        std::unique_ptr<STrackParms> parms;
+        std::vector<unsigned> erased;
+    };
+    // The document's track elements in its order, which is the order they
+    // were drawn in, so that a loaded solution rides as the drawing did.
+    // Tracks, points and erased segments are counted before each track is
+    // built: past Drawing::overLimit, CException -13 naming the file, the
+    // limit and the line.
+    static std::vector<SReadTrack> readTracks(TiXmlDocument& document);
+    // Adds the tracks to the world in their order, all or none: when the
+    // world refuses one, or it would lack a box, those added before it are
+    // taken away again and the CException (-13 naming path for a box)
+    // passes on.
+    static void addTracks(CWorld& world, const std::vector<SReadTrack>& tracks, const std::string& path);
     // CException -13 "<where> <what> in the element <name> of <file> \n".
     [[noreturn]] static void refuse(const char* where, TiXmlElement* element, const std::string& what);
     // The same with what a failure of the world or of its physics says.

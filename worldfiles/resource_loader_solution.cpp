@@ -11,7 +11,7 @@
 #include "media/fs_manager.h"
 #include "platform/kscommon/exception.h"
 #include "world/accel_track.h"
-#include "world/physics_settings.h"
+#include "world/drawing.h"
 #include "world/track.h"
 #include "world/world.h"
 #include "worldfiles/print_attr.h"
@@ -24,13 +24,6 @@ namespace Zarvoline
 
 namespace
 {
-
-const char* const TRACK_SPRITE = "imagenes/track.xml";
-const char* const ACCEL_SPRITE = "imagenes/trackA.xml";
-const char* const BRAKE_SPRITE = "imagenes/trackD.xml";
-// What an accelerating and a braking track come back with.
-const float ACCEL_FACTOR = 1000.0f;
-const float BRAKE_FACTOR = 0.999f;
 
 // " x=.. y=.. x0=.. x1=.. x2=.. x3=.. y0=.. y1=.. y2=.. y3=.." with blanks.
 std::string coordinates(const b2Vec2& point)
@@ -58,15 +51,22 @@ float readBytes(TiXmlElement* element, char axis)
     return f;
 }
 
-// One track element read and checked, not yet in the world.
-struct SReadTrack {
-    std::unique_ptr<STrackParms> parms;
-    TiXmlElement* element = nullptr;
-};
-
-bool isBlank(const std::string& text)
+// A file that does not parse holds no tracks when it is blank.
+bool isBlankFile(const std::string& path)
 {
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+    std::string text;
+    return QVX::FsManager::getInstance()->readString(path.c_str(), text) &&
+           text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// The parent's child elements of that name; none for a null parent.
+size_t childCount(const TiXmlElement* parent, const char* name)
+{
+    size_t count = 0;
+    for (const TiXmlElement* child = parent != nullptr ? parent->FirstChildElement(name) : nullptr; child != nullptr;
+         child = child->NextSiblingElement(name))
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -79,12 +79,16 @@ b2Vec2 ResourceLoader::readPoint(TiXmlElement* element)
     return point;
 }
 
-std::vector<int> ResourceLoader::readDeletedList(TiXmlElement* element)
+std::vector<unsigned> ResourceLoader::readDeletedList(TiXmlElement* element)
 {
     TiXmlElement* deleted = CResourceLoader::queryChildElement(element, "deleted", "", "", false);
-    std::vector<int> indices;
-    for (TiXmlElement* s = deleted->FirstChildElement("s"); s != nullptr; s = s->NextSiblingElement("s"))
-        indices.push_back(CResourceLoader::queryIntAttribute<int>(s, "v", 0, false));
+    std::vector<unsigned> indices;
+    for (TiXmlElement* s = deleted->FirstChildElement("s"); s != nullptr; s = s->NextSiblingElement("s")) {
+        // A negative index is no segment: ignored, as one out of range.
+        const int index = CResourceLoader::queryIntAttribute<int>(s, "v", 0, false);
+        if (index >= 0)
+            indices.push_back(static_cast<unsigned>(index));
+    }
     return indices;
 }
 
@@ -152,67 +156,63 @@ void ResourceLoader::setDeletedList(CTrack* track, TiXmlElement* element)
         return;
     // All marked, then the boxes rebuilt once; the track ignores indices out
     // of range.
-    std::vector<unsigned> indices;
-    for (int index : readDeletedList(element))
-        if (index >= 0)
-            indices.push_back(static_cast<unsigned>(index));
-    track->setDeletedSegments(indices, true);
+    track->setDeletedSegments(readDeletedList(element), true);
+}
+
+std::vector<ResourceLoader::SReadTrack> ResourceLoader::readTracks(TiXmlDocument& document)
+{
+    std::vector<SReadTrack> tracks;
+    Drawing::SSize size;
+    for (TiXmlElement* e = document.FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
+        if (!isTrackRecord(e->ValueStr()))
+            continue;
+        // Counted before anything of the track is built.
+        ++size.tracks;
+        size.points += childCount(e, "p");
+        size.erased += childCount(e->FirstChildElement("deleted"), "s");
+        const std::string over = Drawing::overLimit(size);
+        if (!over.empty())
+            throw CException(-13,
+                             "ResourceLoader::loadWorldTracks %s is refused: with its track of line %d it holds %s \n",
+                             document.Value(), e->Row(), over.c_str());
+        SReadTrack read;
+        read.parms = Drawing::newTrackParms(e->ValueStr());
+        read.parms->bodyDef.position = readPoint(e);
+        loadTrackPoints(*read.parms, e);
+        read.erased = readDeletedList(e);
+        tracks.push_back(std::move(read));
+    }
+    return tracks;
+}
+
+void ResourceLoader::addTracks(CWorld& world, const std::vector<SReadTrack>& tracks, const std::string& path)
+{
+    std::vector<unsigned> added;
+    try {
+        for (const SReadTrack& read : tracks) {
+            CTrack* track = Drawing::addTrack(world, *read.parms, read.erased);
+            if (track == nullptr)
+                throw CException(-13, "ResourceLoader::loadWorldTracks %s is refused: its tracks need %s \n",
+                                 path.c_str(), Drawing::noRoomText().c_str());
+            added.push_back(track->getUid());
+        }
+    } catch (const CException&) {
+        for (unsigned uid : added)
+            world.destroyEntity(uid);
+        throw;
+    }
 }
 
 bool ResourceLoader::loadWorldTracks(std::string path, CWorld* world)
 {
     std::unique_ptr<TiXmlDocument> document(CResourceLoader::loadDocument("", path, false));
-    if (!document) {
-        std::string text;
-        return world != nullptr && QVX::FsManager::getInstance()->readString(path.c_str(), text) && isBlank(text);
-    }
+    if (!document)
+        return world != nullptr && isBlankFile(path);
     if (world == nullptr)
         return false;
     // Failures name the file.
     document->SetValue(path);
-
-    // Tracks come back in the order they were drawn (the file's order), so a
-    // loaded solution rides as the drawing did.
-    std::vector<SReadTrack> tracks;
-    for (TiXmlElement* e = document->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
-        const std::string name = e->ValueStr();
-        if (!isTrackRecord(name))
-            continue;
-        SReadTrack read;
-        read.element = e;
-        if (name == "track") {
-            read.parms.reset(new STrackParms());
-            read.parms->spriteFile = TRACK_SPRITE;
-        } else {
-            SAccelTrackParms* accel = new SAccelTrackParms();
-            read.parms.reset(accel);
-            accel->factor = name == "acc" ? ACCEL_FACTOR : BRAKE_FACTOR;
-            accel->spriteFile = name == "acc" ? ACCEL_SPRITE : BRAKE_SPRITE;
-        }
-        read.parms->bodyDef.position = readPoint(e);
-        loadTrackPoints(*read.parms, e);
-        readDeletedList(e);
-        tracks.push_back(std::move(read));
-    }
-
-    std::vector<unsigned> created;
-    try {
-        for (const SReadTrack& read : tracks) {
-            CEntity* entity = world->createEntity(read.parms.get());
-            created.push_back(entity->getUid());
-            auto* track = dynamic_cast<CTrack*>(entity);
-            setDeletedList(track, read.element);
-            if (track != nullptr && !track->hasEveryBox())
-                throw CException(-13,
-                                 "ResourceLoader::loadWorldTracks %s is refused: its tracks need more boxes than "
-                                 "fit under the limit of %d physics shapes (the level's own count too) \n",
-                                 path.c_str(), PHYS_MAX_TRACK_PROXIES);
-        }
-    } catch (const CException&) {
-        for (unsigned uid : created)
-            world->destroyEntity(uid);
-        throw;
-    }
+    addTracks(*world, readTracks(*document), path);
     return true;
 }
 

@@ -1,10 +1,9 @@
 #include "platform/ksstatsclient/xml_rpc_screen.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
+#include "platform/kscommon/decimal.h"
 #include "platform/kscommon/xml_text.h"
 #include "platform/ksstatsclient/xml_rpc_values.h"
 
@@ -69,39 +68,6 @@ bool isInt64Text(const std::string& text, size_t begin, size_t end)
         value = value * 10 + digit;
     }
     return true;
-}
-
-// True when number is the finite value of text, a decimal: an optional sign,
-// digits with at most one point (at least one digit), an optional exponent.
-// Read exactly (correctly rounded) whatever the program's locale.
-bool readDecimal(const std::string& text, double& number)
-{
-    size_t at = 0;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-        ++at;
-    size_t digits = 0;
-    for (; at < text.size() && isDigit(text[at]); ++at)
-        ++digits;
-    if (at < text.size() && text[at] == '.')
-        for (++at; at < text.size() && isDigit(text[at]); ++at)
-            ++digits;
-    if (digits == 0)
-        return false;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-            ++at;
-        if (at == text.size() || !isDigit(text[at]))
-            return false;
-        while (at < text.size() && isDigit(text[at]))
-            ++at;
-    }
-    if (at != text.size())
-        return false;
-    static const locale_t C_LOCALE = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    char* end = nullptr;
-    number = strtod_l(text.c_str(), &end, C_LOCALE);
-    return end == text.c_str() + text.size() && std::isfinite(number);
 }
 
 // The offset of the '>' that ends the tag opened at text[open] (quoted
@@ -287,7 +253,7 @@ private:
             --last;
         if (kind == EN_DOUBLE) {
             double value = 0.0;
-            if (!readDecimal(m_in.substr(first, last - first), value))
+            if (!KSCommon::readDecimal(m_in.substr(first, last - first), value))
                 return BAD_DOUBLE;
             m_out.doubles.push_back(value);
             m_out.text += '0';

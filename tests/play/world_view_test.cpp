@@ -16,7 +16,9 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/world_fixture.h"
 #include "world/accel_track.h"
+#include "world/drawing.h"
 #include "world/entity.h"
+#include "world/physics_settings.h"
 #include "world/track.h"
 #include "world/world.h"
 
@@ -575,6 +577,48 @@ TEST_F(WorldViewTest, AStrokeWithoutRoomForItsBoxesIsNotMadeAndTheNoticeSaysSo)
         CAnimManagerNG::getInstance()->run(1000);
     EXPECT_FALSE(notice->isVisible());
     view->setWorld(nullptr);
+}
+
+// The editor makes no drawing that its solution file would not load again:
+// a stroke that takes the drawing past its limits is refused as one without
+// room. The stroke below is three points 100 apart.
+TEST_F(WorldViewTest, AStrokePastTheLimitsOfADrawingIsNotMade)
+{
+    struct Row {
+        const char* what;
+        unsigned tracks;
+        unsigned points;
+        bool made;
+    };
+    const Row rows[] = {
+        {"the 2048th track", Zarvoline::DRAWING_MAX_TRACKS - 1, 0, true},
+        {"the 2049th track", Zarvoline::DRAWING_MAX_TRACKS, 0, false},
+        {"the 32768th point", 0, Zarvoline::DRAWING_MAX_POINTS - 3, true},
+        {"the 32769th point", 0, Zarvoline::DRAWING_MAX_POINTS - 2, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        world = std::make_unique<Zarvoline::CWorld>(params());
+        view->setWorld(world.get());
+        for (unsigned i = 0; i < row.tracks; ++i)
+            add(track({b2Vec2(100.0f, 100.0f)}));
+        if (row.points > 0) {
+            // Points 100 apart, every segment erased: no box taken.
+            std::vector<b2Vec2> points;
+            for (unsigned i = 0; i < row.points; ++i)
+                points.push_back(b2Vec2(i % 2 == 0 ? 100.0f : 200.0f, 900.0f));
+            dynamic_cast<Zarvoline::CTrack*>(add(track(points)))->setDeletedAllSegments(true);
+        }
+        const size_t entities = world->getEntities().size();
+
+        drag(300, 300, {{400, 300}, {500, 300}});
+        release(500, 300);
+        EXPECT_EQ(row.made, !view->getCommands().empty());
+        EXPECT_EQ(entities + (row.made ? 1 : 0), world->getEntities().size());
+        EXPECT_EQ("", Zarvoline::Drawing::overLimit(Zarvoline::Drawing::sizeOf(*world)));
+        view->clearCommands();
+        view->setWorld(nullptr);
+    }
 }
 
 TEST_F(WorldViewTest, UndoRemovesDrawnTracksNewestFirst)

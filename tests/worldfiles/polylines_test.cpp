@@ -47,11 +47,20 @@ TEST(Polylines, ReadsKindsPointsArcsAndErasedSegmentsInOrder)
     EXPECT_EQ((std::vector<unsigned>{1, 0}), arc.erased);
 }
 
+// n copies of the text.
+std::string times(size_t n, const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < n; ++i)
+        out += text;
+    return out;
+}
+
 TEST(Polylines, AWordItCannotReadNamesItsLine)
 {
     const struct {
-        const char* text;
-        const char* reason;
+        std::string text;
+        std::string reason;
     } rows[] = {
         {"10,20 track", "route.tracks:1: a point before any track kind: 10,20"},
         {"track\n10;20", "route.tracks:2: not a point: 10;20"},
@@ -61,9 +70,24 @@ TEST(Polylines, AWordItCannotReadNamesItsLine)
         {"track arc 0,0 10 0 90 2.5", "arc needs"},
         {"track arc 0,0 10 0 90 1001", "arc needs"},
         {"track erase -1", "erase needs a segment index"},
+        // Decimal numbers only, and no NUL byte to hide what follows it.
+        {"track 0x64,0", "route.tracks:1: not a point: 0x64,0"},
+        {"track 1,0x1p8", "not a point: 1,0x1p8"},
+        {"track 1,2 3,inf", "not a point: 3,inf"},
+        {"track arc 0,0 10 0 90 0x10", "arc needs"},
+        {"track erase 0x1", "erase needs a segment index"},
+        {std::string("track 1,2\n3,4\0 5,6\n", 19), "route.tracks:2: a NUL byte"},
+        {std::string("track 1,2 # a note\0", 19), "route.tracks:1: a NUL byte"},
+        // Past the limits of a drawing, counted before the line is built.
+        {times(2049, "track 1,1\n"), "route.tracks:2049: more than 2048 tracks, the most a drawing holds \n"},
+        {"track\n" + times(40, "arc 0,0 1 0 1 1000\n"),
+         "route.tracks:34: more than 32768 points, the most a drawing holds \n"},
+        {"track\n" + times(32769, "1,1 "), "route.tracks:2: more than 32768 points"},
+        {"track 1,1 2,2\n" + times(32769, "erase 0\n"),
+         "route.tracks:32770: more than 32768 erased segments, the most a drawing holds \n"},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.text);
+        SCOPED_TRACE(row.text.substr(0, 40));
         try {
             parse(row.text);
             ADD_FAILURE() << "read";
@@ -73,6 +97,16 @@ TEST(Polylines, AWordItCannotReadNamesItsLine)
                 << e.obtenerDescripcion();
         }
     }
+}
+
+TEST(Polylines, ReadsADrawingUpToItsLimits)
+{
+    const std::vector<SPolyline> tracks =
+        parse(times(2047, "track 1,1\n") + "track\n" + times(30, "arc 0,0 1 0 1 1000\n") + "arc 0,0 1 0 1 690\n" +
+              times(32768, "erase 0\n"));
+    ASSERT_EQ(2048u, tracks.size());
+    EXPECT_EQ(32768u - 2047u, tracks.back().points.size());
+    EXPECT_EQ(32768u, tracks.back().erased.size());
 }
 
 TEST(Polylines, AFileItCannotReadIsRefused)

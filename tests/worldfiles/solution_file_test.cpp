@@ -270,6 +270,51 @@ TEST_F(SolutionFile, AFileRidesAsDrawnOrIsRefusedAtTheBoxLimit)
     }
 }
 
+// Tracks, points and erased segments are counted before a track is built:
+// past the limits of a drawing the file is refused, naming the track that
+// passed them, and nothing is added.
+TEST_F(SolutionFile, AFileIsRefusedPastTheLimitsOfADrawing)
+{
+    // Points that thin to one: no segment, no box.
+    auto onePlace = [](size_t points) { return std::vector<b2Vec2>(points, b2Vec2(5.0f, 5.0f)); };
+    auto oneTrackEach = [](size_t tracks) {
+        std::string text;
+        for (size_t i = 0; i < tracks; ++i)
+            text += zvtest::trackElement({b2Vec2(5.0f, 5.0f)});
+        return text;
+    };
+    const std::string refused = "-13 ResourceLoader::loadWorldTracks level3.save is refused: with its track of line ";
+    struct Row {
+        const char* what;
+        std::string text;
+        std::string thrown;
+    };
+    const Row rows[] = {
+        {"2048 tracks", oneTrackEach(2048), ""},
+        {"2049 tracks", oneTrackEach(2049),
+         refused + "10241 it holds more than 2048 tracks, the most a drawing holds \n"},
+        {"32768 points", zvtest::trackElement(onePlace(32768)), ""},
+        {"32769 points", zvtest::trackElement(onePlace(32769)),
+         refused + "1 it holds more than 32768 points, the most a drawing holds \n"},
+        {"32769 points in two tracks", zvtest::trackElement(onePlace(16384)) + zvtest::trackElement(onePlace(16385)),
+         refused + "16389 it holds more than 32768 points, the most a drawing holds \n"},
+        {"32768 erased segments", zvtest::trackElement(onePlace(2), std::vector<unsigned>(32768, 0)), ""},
+        {"32769 erased segments", zvtest::trackElement(onePlace(2), std::vector<unsigned>(32769, 0)),
+         refused + "1 it holds more than 32768 erased segments, the most a drawing holds \n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        world = newWorld();
+        if (row.thrown.empty()) {
+            EXPECT_TRUE(load(row.text));
+            EXPECT_FALSE(world->getEntities().empty());
+        } else {
+            EXPECT_EQ(row.thrown, zvtest::thrownException([&] { load(row.text); }));
+            EXPECT_TRUE(world->getEntities().empty());
+        }
+    }
+}
+
 TEST_F(SolutionFile, WriteFailureNamesThePath)
 {
     home.write("taken", "x");

@@ -213,14 +213,17 @@ void loadSolution(const std::string& path, CWorld* world)
     if (mounted.empty())
         throw CException(-13, "zarvoline-runner: Could not load solution %s (%s) \n", path.c_str(), files->getError());
     // A blank file is the solution of no tracks; any other XML would load as
-    // a drawing without tracks.
-    const std::unique_ptr<TiXmlDocument> document = readDocument(mounted, "solution", path, true);
-    if (!document)
-        return;
-    for (const TiXmlElement* e = document->FirstChildElement(); e != nullptr; e = e->NextSiblingElement())
-        if (!ResourceLoader::isTrackRecord(e->ValueStr()))
-            throw CException(-13, "zarvoline-runner: %s is not a solution: its element %s is not a track \n",
-                             path.c_str(), e->Value());
+    // a drawing without tracks. The document goes before the loader parses
+    // the file again: a large one is never held twice.
+    {
+        const std::unique_ptr<TiXmlDocument> document = readDocument(mounted, "solution", path, true);
+        if (!document)
+            return;
+        for (const TiXmlElement* e = document->FirstChildElement(); e != nullptr; e = e->NextSiblingElement())
+            if (!ResourceLoader::isTrackRecord(e->ValueStr()))
+                throw CException(-13, "zarvoline-runner: %s is not a solution: its element %s is not a track \n",
+                                 path.c_str(), e->Value());
+    }
     if (!ResourceLoader::loadWorldTracks(mounted, world))
         throw CException(-13, "zarvoline-runner: Could not load solution %s \n", path.c_str());
 }

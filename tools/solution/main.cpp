@@ -32,8 +32,7 @@
 #include "media/fs_manager.h"
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
-#include "world/accel_track.h"
-#include "world/physics_settings.h"
+#include "world/drawing.h"
 #include "world/track.h"
 #include "world/world.h"
 #include "worldfiles/polylines.h"
@@ -47,12 +46,6 @@ namespace
 const int EXIT_WRITTEN = 0;
 const int EXIT_FAILED = 2;
 const char* const USAGE = "usage: zarvoline-solution HOME WORLD POLYLINES OUT\n";
-// The editor's presets of the three tools.
-const char* const TRACK_SPRITE = "imagenes/track.xml";
-const char* const ACCEL_SPRITE = "imagenes/trackA.xml";
-const char* const BRAKE_SPRITE = "imagenes/trackD.xml";
-const float ACCEL_FACTOR = 1000.0f;
-const float BRAKE_FACTOR = 0.999f;
 
 [[noreturn]] void fail(const std::string& where, int line, const std::string& what)
 {
@@ -72,33 +65,18 @@ void addTrack(CWorld& world, const SPolyline& line, const std::string& path)
     for (const b2Vec2& p : line.points)
         if (!inside(box, p))
             fail(path, line.line, "a point outside the world box");
-    std::unique_ptr<STrackParms> parms;
-    if (line.kind == "track") {
-        parms.reset(new STrackParms);
-        parms->spriteFile = TRACK_SPRITE;
-    } else {
-        if (line.points.size() != 2)
-            fail(path, line.line, "an accelerating or braking track is straight: two points");
-        auto* accel = new SAccelTrackParms;
-        parms.reset(accel);
-        accel->spriteFile = line.kind == "acc" ? ACCEL_SPRITE : BRAKE_SPRITE;
-        accel->factor = line.kind == "acc" ? ACCEL_FACTOR : BRAKE_FACTOR;
-    }
+    if (line.kind != "track" && line.points.size() != 2)
+        fail(path, line.line, "an accelerating or braking track is straight: two points");
+    std::unique_ptr<STrackParms> parms = Drawing::newTrackParms(line.kind);
     parms->bodyDef.position = line.points.front();
-    parms->bodyDef.allowSleep = true;
     parms->points = line.points;
-    auto* track = dynamic_cast<CTrack*>(world.createEntity(parms.get()));
+    // The game and the runner refuse a drawing that would not ride as drawn.
+    CTrack* track = Drawing::addTrack(world, *parms, line.erased);
     if (track == nullptr)
-        fail(path, line.line, "the world made no track of it");
+        fail(path, line.line, "the tracks so far need " + Drawing::noRoomText());
     for (unsigned index : line.erased)
         if (index >= track->getSegments().size())
             fail(path, line.line, "erase: no such segment");
-    track->setDeletedSegments(line.erased, true);
-    // The game and the runner refuse a drawing that would not ride as drawn.
-    if (!track->hasEveryBox())
-        fail(path, line.line,
-             "the tracks so far need more boxes than fit under the limit of " + std::to_string(PHYS_MAX_TRACK_PROXIES) +
-                 " physics shapes (the level's own count too)");
 }
 
 int run(const std::string& home, const std::string& worldPath, const std::string& polylines, const std::string& out)

@@ -140,6 +140,15 @@ TEST(Runner, WhatCannotBeLoadedOrIsRefusedExitsWithTwoAndTheExceptionOnStandardE
     // Solutions that are no solution, or no regular file, or do not fit.
     zvtest::TempDir odd;
     odd.write("crowded.save", zvtest::trackElement(zvtest::manySegments(2100, 300.0f)));
+    std::string manyTracks;
+    for (int i = 0; i < 2049; ++i)
+        manyTracks += zvtest::trackElement({b2Vec2(5.0f, 5.0f)});
+    odd.write("many_tracks.save", manyTracks);
+    // Every segment erased: no box taken.
+    std::vector<unsigned> all;
+    for (unsigned i = 0; i < 32768; ++i)
+        all.push_back(i);
+    odd.write("many_points.save", zvtest::trackElement(zvtest::manySegments(32768, 300.0f), all));
     odd.write("nested.save", "<world><track/></world>");
     odd.write("tracks_then_world.save", "<track/><world/>");
     ASSERT_EQ(0, ::mkfifo(odd.file("fifo.save").c_str(), 0644));
@@ -174,6 +183,14 @@ TEST(Runner, WhatCannotBeLoadedOrIsRefusedExitsWithTwoAndTheExceptionOnStandardE
         {"a solution past the box limit",
          {LEVELS, WIN, odd.file("crowded.save")},
          "crowded.save is refused: its tracks need more boxes than fit under the limit of 2048 physics shapes"},
+        {"a solution of more tracks than a drawing holds",
+         {LEVELS, WIN, odd.file("many_tracks.save")},
+         "many_tracks.save is refused: with its track of line 10241 it holds more than 2048 tracks, the most a "
+         "drawing holds \n"},
+        {"a solution of more points than a drawing holds, every segment erased",
+         {LEVELS, WIN, odd.file("many_points.save")},
+         "many_points.save is refused: with its track of line 1 it holds more than 32768 points, the most a drawing "
+         "holds \n"},
         {"a world file as the solution",
          {LEVELS, WIN, LEVELS + "/" + WIN},
          "-13 zarvoline-runner: " + LEVELS + "/" + WIN + " is not a solution: its element world is not a track \n"},

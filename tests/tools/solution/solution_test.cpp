@@ -54,15 +54,20 @@ TEST(SolutionWriter, WritesOnlyWhatTheRunnerReadsAndOnlyWhenEverythingSucceeded)
     for (int i = 0; i <= 2100; ++i)
         crowded += i % 2 == 0 ? " 100,300" : " 200,300";
     // 445 turns of 360 points 70 apart, all but 1000 segments erased: about
-    // 20 MB of solution.
+    // 20 MB of solution, were it not past the points of a drawing first.
     std::string large = "track\n";
     for (int i = 0; i < 445; ++i)
         large += "arc 500,500 400 0 3600 360\n";
     for (int i = 1000; i < 160000; ++i)
         large += "erase " + std::to_string(i) + "\n";
+    // Arcs of 1001 points on a circle of radius 1, which thin to two.
+    std::string tight = "track 100,300\n";
+    for (int i = 0; i < 40; ++i)
+        tight += "arc 500,500 1 0 1 1000\n";
     dir.write("good.tracks", "track 100,300 500,600 900,300\n");
     dir.write("crowded.tracks", crowded);
     dir.write("large.tracks", large);
+    dir.write("tight.tracks", tight);
     ASSERT_EQ(0, ::mkdir(dir.file("folder.tracks").c_str(), 0755));
     ASSERT_EQ(0, ::mkfifo(dir.file("fifo.tracks").c_str(), 0644));
     struct Row {
@@ -77,9 +82,8 @@ TEST(SolutionWriter, WritesOnlyWhatTheRunnerReadsAndOnlyWhenEverythingSucceeded)
         {"crowded.tracks", 2,
          "crowded.tracks:1: the tracks so far need more boxes than fit under the limit of 2048 physics shapes (the "
          "level's own count too) \n"},
-        {"large.tracks", 2,
-         "-13 ResourceLoader::saveWorldTracks out.save would be larger than 16777216 bytes, the largest solution the "
-         "game reads \n"},
+        {"large.tracks", 2, "large.tracks:92: more than 32768 points, the most a drawing holds \n"},
+        {"tight.tracks", 2, "tight.tracks:34: more than 32768 points, the most a drawing holds \n"},
         {"good.tracks", 0, ""},
     };
     for (const Row& row : rows) {
