@@ -13,18 +13,33 @@ namespace
 {
 
 const char* const LIBRARY = "libSDL_mixer-1.2.so.0";
+// Loaded with SDL_mixer, which decodes OGG through it.
+const char* const VORBISFILE_LIBRARY = "libvorbisfile.so.3";
 
 struct SLoaded {
     void* handle = nullptr;
-    // dlerror's text when the library did not load.
+    void* vorbisfile = nullptr;
+    // dlerror's text when a library did not load.
     std::string error;
 };
 
+// dlopen's handle of the library, or null with the reason in error.
+void* openLibrary(const char* name, std::string& error)
+{
+    void* handle = dlopen(name, RTLD_LAZY | RTLD_LOCAL);
+    const char* text = handle == nullptr ? dlerror() : nullptr;
+    if (handle == nullptr)
+        error = text != nullptr ? text : name;
+    return handle;
+}
+
 SLoaded load()
 {
-    void* handle = dlopen(LIBRARY, RTLD_LAZY | RTLD_LOCAL);
-    const char* error = handle == nullptr ? dlerror() : nullptr;
-    return SLoaded{handle, error != nullptr ? error : LIBRARY};
+    SLoaded loaded;
+    loaded.handle = openLibrary(LIBRARY, loaded.error);
+    if (loaded.handle != nullptr)
+        loaded.vorbisfile = openLibrary(VORBISFILE_LIBRARY, loaded.error);
+    return loaded;
 }
 
 // A preload not yet waited for; waited for at exit too, by its destructor.
@@ -65,11 +80,14 @@ const SMixerFunctions& CMixerLibrary::functions()
     if (st_resolved)
         return st_functions;
     const SLoaded loaded = st_loading.valid() ? st_loading.get() : load();
-    if (loaded.handle == nullptr)
+    if (loaded.handle == nullptr || loaded.vorbisfile == nullptr)
         failAsTheLoader("error while loading shared libraries: " + loaded.error);
 #define ZV_MIXER_RESOLVE(name) resolve(loaded.handle, #name, st_functions.name);
     ZV_MIXER_FUNCTIONS(ZV_MIXER_RESOLVE)
 #undef ZV_MIXER_RESOLVE
+#define ZV_VORBISFILE_RESOLVE(name) resolve(loaded.vorbisfile, #name, st_functions.name);
+    ZV_VORBISFILE_FUNCTIONS(ZV_VORBISFILE_RESOLVE)
+#undef ZV_VORBISFILE_RESOLVE
     st_resolved = true;
     return st_functions;
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <SDL/SDL_mixer.h>
+// Only the functions: the header's static callbacks would be unused.
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 
 // The SDL_mixer functions the sound classes call, each applied to F.
 #define ZV_MIXER_FUNCTIONS(F)                                                                                          \
     F(Mix_OpenAudio)                                                                                                   \
+    F(Mix_QuerySpec)                                                                                                   \
     F(Mix_CloseAudio)                                                                                                  \
     F(Mix_LoadWAV_RW)                                                                                                  \
     F(Mix_FreeChunk)                                                                                                   \
@@ -19,10 +23,19 @@
     F(Mix_FadeInMusicPos)                                                                                              \
     F(Mix_HaltMusic)
 
-// Those functions, resolved from the library.
+// The vorbisfile functions that tell an OGG effect's length before SDL_mixer
+// decodes it with the same library (one of its dependencies).
+#define ZV_VORBISFILE_FUNCTIONS(F)                                                                                     \
+    F(ov_open_callbacks)                                                                                               \
+    F(ov_pcm_total)                                                                                                    \
+    F(ov_info)                                                                                                         \
+    F(ov_clear)
+
+// Those functions, resolved from the libraries.
 struct SMixerFunctions {
 #define ZV_MIXER_POINTER(name) decltype(&::name) name = nullptr;
     ZV_MIXER_FUNCTIONS(ZV_MIXER_POINTER)
+    ZV_VORBISFILE_FUNCTIONS(ZV_MIXER_POINTER)
 #undef ZV_MIXER_POINTER
 };
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 
 #include <SDL/SDL.h>
 
 #include "core/logger.h"
+#include "media/effect_length.h"
 #include "media/fs_manager.h"
 #include "media/mixer_library.h"
 #include "media/sound_util.h"
@@ -19,6 +21,26 @@ struct SAudioLock {
     void unlock() { SDL_UnlockAudio(); }
 };
 SAudioLock st_audio;
+
+// Why the effect at ops is not decoded: its length is not known, or it
+// would take more than MAX_DECODED_BYTES; "" when it may be.
+std::string lengthRefusal(SDL_RWops* ops)
+{
+    SEffectLength length;
+    std::string why;
+    if (!length.read(ops, why))
+        return why;
+    int rate = 0;
+    int channels = 0;
+    Uint16 format = 0;
+    if (CMixerLibrary::functions().Mix_QuerySpec(&rate, &format, &channels) == 0)
+        return "without an open mixer";
+    const uint64_t bytes = std::max(length.decodedBytes(), length.mixedBytes(rate, channels, (format & 0xFF) / 8));
+    if (bytes > CSonido::MAX_DECODED_BYTES)
+        return "decodes to " + std::to_string(bytes) + " bytes, more than an effect may (" +
+               std::to_string(CSonido::MAX_DECODED_BYTES) + ")";
+    return "";
+}
 
 } // namespace
 
@@ -37,11 +59,12 @@ std::string CSonido::load(bool decode)
     SDL_RWops* ops = files->open(m_file.c_str(), 0);
     if (ops == nullptr)
         return "Could not open file " + m_file + " " + soundErrorReason(files->getError());
-    if (decode)
+    const std::string refusal = decode ? lengthRefusal(ops) : "";
+    if (decode && refusal.empty())
         m_sample = CMixerLibrary::functions().Mix_LoadWAV_RW(ops, 0);
     files->close(ops);
     if (decode && m_sample == nullptr)
-        return "Could not load SFX: " + m_file + " " + soundErrorReason(SDL_GetError());
+        return "Could not load SFX: " + m_file + " " + (refusal.empty() ? soundErrorReason(SDL_GetError()) : refusal);
     setVolumen(m_volume);
     return "";
 }

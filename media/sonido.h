@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -16,9 +17,17 @@ public:
         ED_ON_FIRST_PLAY, // at the first play; the constructor only opens the file
     };
 
+    // The most bytes an effect's samples take, as decoded and once converted
+    // to the mixer's format: 30 s at 44100 Hz, 16-bit stereo (the longest
+    // shipped effect lasts 1.9 s). A longer effect, or one whose length its
+    // header does not tell, is refused before it is decoded: a small file
+    // can decode to hours.
+    static constexpr uint64_t MAX_DECODED_BYTES = 30 * 44100 * 2 * 2;
+
     // Throws a std::string: "Could not open file <file> <reason>" or, decoding
     // now, "Could not load SFX: <file> <reason>". A sample that fails to decode
-    // at its first play is logged with that text and stays silent.
+    // (or is refused) at its first play is logged with that text and stays
+    // silent.
     CSonido(const std::string& name, const std::string& file, float volume, EDecode decode = ED_NOW);
     // Stops every play of this effect, then frees the sample.
     ~CSonido();

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <new>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <crypto++/base64.h>
@@ -194,70 +192,51 @@ bool CBinaryData::readFile(const std::string& path, uint64_t maxSize, std::strin
             *error = path + " " + why;
         return false;
     };
-    // Not blocking: opening a FIFO would wait for a writer.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Only a regular file is read, into storage of its size and no more;
+    // one more byte read tells that the end was reached.
+    uint64_t size = 0;
+    std::string why;
+    const int fd = openRegularFile(path, size, why);
     if (fd < 0)
-        return refuse(std::string("cannot be opened: ") + std::strerror(errno));
-
-    // Only a regular file is read, into storage of its size; one that grows
-    // meanwhile grows the storage as bytes arrive, up to the limit.
+        return refuse(why);
     const uint64_t limit = std::min(maxSize, MAX_SIZE);
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return refuse("is not a regular file");
-    }
-    uint64_t capacity = static_cast<uint64_t>(info.st_size);
-    if (capacity > limit) {
+    if (size > limit) {
         ::close(fd);
         return refuse("is larger than " + std::to_string(limit) + " bytes");
     }
-    const uint64_t chunk = 64 * 1024;
-    if (capacity == 0)
-        capacity = chunk;
-    unsigned char* bytes = newBytes(capacity, READ_FAILURE);
+    unsigned char* bytes = size > 0 ? new (std::nothrow) unsigned char[size] : nullptr;
+    if (size > 0 && bytes == nullptr) {
+        ::close(fd);
+        throw std::string(READ_FAILURE);
+    }
     uint64_t filled = 0;
-    bool ok = true;
-    for (;;) {
-        if (filled == capacity) {
-            if (filled >= limit) {
-                unsigned char probe;
-                ssize_t n = ::read(fd, &probe, 1);
-                ok = n == 0 || refuse("is larger than " + std::to_string(limit) + " bytes");
-                break;
-            }
-            uint64_t larger = std::min(limit, capacity + std::max(capacity, chunk));
-            unsigned char* grown = newBytes(larger, READ_FAILURE);
-            std::memcpy(grown, bytes, filled);
-            releaseBytes(bytes, capacity);
-            bytes = grown;
-            capacity = larger;
-        }
-        ssize_t n = ::read(fd, bytes + filled, capacity - filled);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
-            break;
-        filled += static_cast<uint64_t>(n);
+    ssize_t n = 1;
+    while (n > 0 && filled < size) {
+        n = readSome(fd, bytes + filled, size - filled);
+        if (n > 0)
+            filled += static_cast<uint64_t>(n);
     }
+    // The storage full, one byte more must find the end.
+    std::string failure;
+    if (n > 0) {
+        unsigned char beyond;
+        n = readSome(fd, &beyond, 1);
+        if (n > 0)
+            failure = "grew while it was read";
+    }
+    if (n < 0)
+        failure = std::string("cannot be read: ") + std::strerror(errno);
     ::close(fd);
-    if (filled > limit)
-        ok = refuse("is larger than " + std::to_string(limit) + " bytes");
-
-    if (ok && filled == capacity) {
-        m_owns_data = true;
-        m_data = bytes;
-        m_size = static_cast<uint32_t>(filled);
-        return true;
+    if (!failure.empty() || filled == 0) {
+        if (bytes != nullptr)
+            releaseBytes(bytes, size);
+        return failure.empty() || refuse(failure);
     }
-    if (ok && filled > 0) {
-        alloc(static_cast<uint32_t>(filled), false);
-        std::memcpy(m_data, bytes, filled);
-    }
-    releaseBytes(bytes, capacity);
-    return ok;
+    // A file that shrank meanwhile keeps its storage: only its bytes count.
+    m_owns_data = true;
+    m_data = bytes;
+    m_size = static_cast<uint32_t>(filled);
+    return true;
 }
 
 bool CBinaryData::writeFile(const std::string& path) const

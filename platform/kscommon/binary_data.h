@@ -63,8 +63,9 @@ public:
     // Replaces the buffer with all bytes of the file. False, with the buffer
     // empty and error (when given) saying why, when it cannot be read, is no
     // regular file (a FIFO or a device would be read without end; nothing is
-    // read from one) or holds more than maxSize bytes (at most what the size
-    // field holds).
+    // read from one), holds more than maxSize bytes (at most what the size
+    // field holds) or grows while it is read. The bytes go straight into
+    // storage of the file's size, never more.
     bool readFile(const std::string& path, uint64_t maxSize = UINT32_MAX, std::string* error = nullptr);
     // Replaces the file with the buffer's bytes atomically; false on failure,
     // leaving any earlier file as it was.

@@ -1,6 +1,10 @@
 #include "platform/kscommon/hash.h"
 
+#include <unistd.h>
+
 #include <crypto++/sha.h>
+
+#include "platform/kscommon/utils.h"
 
 namespace KSCommon
 {
@@ -50,10 +54,26 @@ std::string CHash::stringHashFromData(EHashFunction hashFunction, const CBinaryD
 
 std::string CHash::stringHashFromFile(EHashFunction hashFunction, const std::string& path)
 {
-    CBinaryData bytes;
-    if (!bytes.readFile(path))
+    CHash hash(hashFunction);
+    uint64_t size = 0;
+    std::string why;
+    const int fd = openRegularFile(path, size, why);
+    if (!hash.m_engine || fd < 0) {
+        if (fd >= 0)
+            close(fd);
         return "";
-    return stringHashFromData(hashFunction, &bytes);
+    }
+    // Fed through a small buffer: a file of any size takes no more memory.
+    unsigned char buffer[64 * 1024];
+    ssize_t n;
+    while ((n = readSome(fd, buffer, sizeof buffer)) > 0) {
+        const CBinaryData view(buffer, static_cast<uint32_t>(n), false, false);
+        hash.update(&view);
+    }
+    close(fd);
+    if (n < 0)
+        return "";
+    return hash.finalize()->encodeToHex(false)->toString();
 }
 
 bool CHash::testFile(EHashFunction hashFunction, const std::string& path, const std::string& expected)

@@ -35,7 +35,8 @@ public:
 
     // Lower-case hex digest of data; "" for a null buffer or no engine.
     static std::string stringHashFromData(EHashFunction hashFunction, const CBinaryData* data);
-    // stringHashFromData over the file's bytes; "" when it cannot be read.
+    // stringHashFromData over the bytes of the file, read through a small
+    // buffer; "" when it is no regular file or cannot be read.
     static std::string stringHashFromFile(EHashFunction hashFunction, const std::string& path);
     // True when the file's digest text equals expected exactly.
     static bool testFile(EHashFunction hashFunction, const std::string& path, const std::string& expected);

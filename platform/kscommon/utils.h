@@ -2,7 +2,9 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 namespace KSCommon
 {
@@ -17,6 +19,12 @@ void zerofill(std::string& text);
 // interrupts it; false on an error, the reason in errno (EIO when write
 // wrote nothing). Allocates nothing: safe between fork and exec.
 bool writeAll(int fd, const void* data, size_t size);
+// Opens path to read, only when it is a regular file, and without blocking
+// (a FIFO would wait for a writer); the descriptor, or -1 with why ("cannot
+// be opened: <reason>" or "is not a regular file"). size is the file's.
+int openRegularFile(const std::string& path, uint64_t& size, std::string& why);
+// read(2) of at most count bytes, again when a signal interrupts it.
+ssize_t readSome(int fd, void* data, size_t count);
 
 // The C library functions of the same names; the platform's messages are
 // formatted through them.

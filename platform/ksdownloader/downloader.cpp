@@ -237,6 +237,181 @@ CURLcode transfer(const std::string& url, CDownloader::SCurlCallbackInfo& record
     return result;
 }
 
+// Makes the partial file ready for a transfer from offset: one that is not
+// the download's own goes, and the download starts from 0 (offset set so);
+// resuming, it keeps exactly the bytes before the offset. The failure's
+// text, or "".
+std::string preparePartialFile(const std::string& partial, uint32_t& offset)
+{
+    bool removed = false;
+    const int fd = openOwnFile(partial, 0, removed);
+    const int error = errno;
+    if (removed)
+        offset = 0;
+    if (fd < 0 && error != ENOENT)
+        return std::string(WHERE) + "Can not use " + partial + ": " + std::strerror(error);
+    bool kept = true;
+    if (offset != 0) {
+        struct stat status;
+        kept = fd >= 0 && fstat(fd, &status) == 0 && status.st_size >= static_cast<off_t>(offset) &&
+               ftruncate(fd, offset) == 0;
+    }
+    if (fd >= 0)
+        close(fd);
+    return kept ? "" : std::string(WHERE) + "Can not resume: the file does not hold the bytes before the offset";
+}
+
+// The transfer from offset into the partial file, result its outcome. A
+// resume that finds nothing from the offset on (416) has a whole partial
+// file when the server gives the offset as the file's length; else, and
+// when the partial file stopped being the download's own, the download
+// starts again from 0. The record of the last transfer.
+std::unique_ptr<CDownloader::SCurlCallbackInfo> transferFrom(uint32_t offset, const std::string& url,
+                                                             const std::string& partial,
+                                                             IDownloaderCallbackWrapper* wrapper, long connectTimeout,
+                                                             long stallTimeout, CURLcode& result)
+{
+    auto record = std::make_unique<CDownloader::SCurlCallbackInfo>(partial, wrapper, offset);
+    result = transfer(url, *record, connectTimeout, stallTimeout);
+    if (offset != 0 && result == CURLE_HTTP_RETURNED_ERROR && record->responseCode == 416) {
+        long long first = 0;
+        long long total = -1;
+        if (parseContentRange(record->contentRange, first, total) && total == static_cast<long long>(offset)) {
+            result = CURLE_OK;
+            record->whole = true;
+        } else {
+            record->restart = true;
+        }
+    }
+    if (record->restart) {
+        record = std::make_unique<CDownloader::SCurlCallbackInfo>(partial, wrapper, 0);
+        result = transfer(url, *record, connectTimeout, stallTimeout);
+    }
+    return record;
+}
+
+// Why the transfer's answer is not the file (a redirect's page, bytes from
+// elsewhere than the offset, a range not asked for, a transfer error), or
+// "" when it is.
+std::string answerFailure(const CDownloader::SCurlCallbackInfo& record, CURLcode result)
+{
+    if (record.redirectBody)
+        return std::string(WHERE) + "A redirect without an address to follow";
+    if (record.misplacedRange)
+        return std::string(WHERE) + "The server sent bytes from " +
+               (record.rangeStart < 0 ? std::string("an unknown place") : std::to_string(record.rangeStart)) +
+               ", not from " + std::to_string(record.offset);
+    if (record.unaskedRange)
+        return std::string(WHERE) + "The server sent part of the file, not asked for";
+    if (result != CURLE_OK)
+        return curl_easy_strerror(result);
+    return "";
+}
+
+// Closes the partial file the answer was written to, flushed to the disk
+// first, so that the rename never makes a file whose bytes are not there
+// yet. An empty answer (200) is the empty file when the ticket has a hash
+// that can tell it from a server that sent nothing. The failure's text, or
+// "".
+std::string closeWrittenFile(const SDownloadInfo& info, CDownloader::SCurlCallbackInfo& record)
+{
+    const bool checked = info.hash_function != KSCommon::EHF_NONE || !info.hash.empty();
+    if (record.file < 0 && !record.whole && checked && record.responseCode == 200) {
+        bool replaced = false;
+        record.file = openOwnFile(record.path, O_CREAT, replaced);
+        if (record.file < 0 || ftruncate(record.file, 0) != 0)
+            return curl_easy_strerror(CURLE_WRITE_ERROR);
+    }
+    if (record.file < 0 && !record.whole)
+        return "Could download nothing: unknown error";
+    const int file = record.file;
+    record.file = -1;
+    const bool flushed = file < 0 || fsync(file) == 0;
+    if ((file >= 0 && close(file) != 0) || !flushed)
+        return curl_easy_strerror(CURLE_WRITE_ERROR);
+    return "";
+}
+
+// Checks the whole partial file against the ticket's hash; a file that
+// fails (or that no known hash can check) is removed and the ticket
+// finished. Without any hash the file is taken, with a warning.
+bool hashMatches(SDownloadInfo& info, const std::string& partial)
+{
+    if (info.hash_function == KSCommon::EHF_NONE) {
+        if (info.hash.empty()) {
+            std::cerr << NO_HASH_WARNING << std::endl;
+            return true;
+        }
+        unlink(partial.c_str());
+        finish(info, EDS_BAD_HASH, "Unknown hash function: the file can not be checked");
+        return false;
+    }
+    if (KSCommon::CHash::testFile(info.hash_function, partial, info.hash))
+        return true;
+    unlink(partial.c_str());
+    finish(info, EDS_BAD_HASH, "Invalid hash file");
+    return false;
+}
+
+// Renames the checked partial file over the target and finishes the ticket.
+void replaceTarget(SDownloadInfo& info, const std::string& partial)
+{
+    if (rename(partial.c_str(), info.full_filename.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        unlink(partial.c_str());
+        finish(info, EDS_FAILED, std::string(WHERE) + "Can not replace the file: " + reason);
+        return;
+    }
+    finish(info, EDS_DONE, "");
+}
+
+// Whether the body of the latest answer is the file, and whether it is
+// appended to the partial file (a partial answer from the offset) or
+// replaces it (any other answer, such as that of a server that ignores the
+// range). A redirect's page, a partial answer from elsewhere or one not
+// asked for are not the file: the record says which.
+bool answerIsTheFile(CDownloader::SCurlCallbackInfo& record, bool& append)
+{
+    long code = 0;
+    curl_easy_getinfo(record.curl, CURLINFO_RESPONSE_CODE, &code);
+    // Redirects that are followed bring no data here.
+    if (code >= 300 && code < 400) {
+        record.redirectBody = true;
+        return false;
+    }
+    if (code == 206 && record.offset == 0) {
+        record.unaskedRange = true;
+        return false;
+    }
+    append = code == 206;
+    if (append) {
+        long long total = 0;
+        if (!parseContentRange(record.contentRange, record.rangeStart, total))
+            record.rangeStart = -1;
+        if (record.rangeStart != static_cast<long long>(record.offset)) {
+            record.misplacedRange = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Opens the partial file for the first bytes of an answer that is the file;
+// false stops the transfer.
+bool openForAnswer(CDownloader::SCurlCallbackInfo& record)
+{
+    bool append = false;
+    if (!answerIsTheFile(record, append))
+        return false;
+    bool removed = false;
+    record.file = openOwnFile(record.path, append ? O_APPEND : O_CREAT, removed);
+    // The bytes before the offset went with a file that was not the
+    // download's own: from 0 again.
+    if (record.file < 0 && append && removed)
+        record.restart = true;
+    return record.file >= 0 && (append || ftruncate(record.file, 0) == 0);
+}
+
 } // namespace
 
 CDownloader& CDownloader::getInstance()
@@ -279,119 +454,25 @@ void CDownloader::_downloadWithCurl(SDownloadInfo& info, IDownloaderCallbackWrap
     }
     const std::string partial = info.full_filename + PARTIAL_SUFFIX;
     uint32_t offset = info.state == EDS_DOWNLOADING ? info.byte_offset : 0;
-    // A partial file that is not the download's own goes, and the download
-    // starts from 0.
-    bool removed = false;
-    const int fd = openOwnFile(partial, 0, removed);
-    const int error = errno;
-    if (removed)
-        offset = 0;
-    if (fd < 0 && error != ENOENT) {
-        finish(info, EDS_FAILED, std::string(WHERE) + "Can not use " + partial + ": " + std::strerror(error));
+    std::string failure = preparePartialFile(partial, offset);
+    if (!failure.empty()) {
+        finish(info, EDS_FAILED, failure);
         return;
     }
-    if (offset != 0) {
-        // The partial file keeps exactly the bytes before the offset.
-        struct stat status;
-        const bool kept = fd >= 0 && fstat(fd, &status) == 0 && status.st_size >= static_cast<off_t>(offset) &&
-                          ftruncate(fd, offset) == 0;
-        if (!kept) {
-            if (fd >= 0)
-                close(fd);
-            finish(info, EDS_FAILED,
-                   std::string(WHERE) + "Can not resume: the file does not hold the bytes before the offset");
-            return;
-        }
-    }
-    if (fd >= 0)
-        close(fd);
-
-    std::unique_ptr<SCurlCallbackInfo> record(new SCurlCallbackInfo(partial, wrapper, offset));
-    CURLcode result = transfer(info.url, *record, m_connectTimeout, m_stallTimeout);
-    if (offset != 0 && result == CURLE_HTTP_RETURNED_ERROR && record->responseCode == 416) {
-        // Nothing from the offset on. The file's length being the offset, the
-        // partial file is whole (the transfer ended before the rename):
-        // checked below. Else the download starts again from 0.
-        long long first = 0;
-        long long total = -1;
-        if (parseContentRange(record->contentRange, first, total) && total == static_cast<long long>(offset)) {
-            result = CURLE_OK;
-            record->whole = true;
-        } else {
-            record->restart = true;
-        }
-    }
-    if (record->restart) {
-        record.reset(new SCurlCallbackInfo(partial, wrapper, 0));
-        result = transfer(info.url, *record, m_connectTimeout, m_stallTimeout);
-    }
-
-    // The target is replaced only below, by a whole and checked file; a
-    // failed transfer leaves its bytes in the partial file to resume from.
-    if (record->redirectBody) {
-        finish(info, EDS_FAILED, std::string(WHERE) + "A redirect without an address to follow");
+    CURLcode result = CURLE_OK;
+    std::unique_ptr<SCurlCallbackInfo> record =
+        transferFrom(offset, info.url, partial, wrapper, m_connectTimeout, m_stallTimeout, result);
+    // The target is replaced only by a whole and checked file; a failed
+    // transfer leaves its bytes in the partial file to resume from.
+    failure = answerFailure(*record, result);
+    if (failure.empty())
+        failure = closeWrittenFile(info, *record);
+    if (!failure.empty()) {
+        finish(info, EDS_FAILED, failure);
         return;
     }
-    if (record->misplacedRange) {
-        finish(info, EDS_FAILED,
-               std::string(WHERE) + "The server sent bytes from " +
-                   (record->rangeStart < 0 ? std::string("an unknown place") : std::to_string(record->rangeStart)) +
-                   ", not from " + std::to_string(record->offset));
-        return;
-    }
-    if (record->unaskedRange) {
-        finish(info, EDS_FAILED, std::string(WHERE) + "The server sent part of the file, not asked for");
-        return;
-    }
-    if (result != CURLE_OK) {
-        finish(info, EDS_FAILED, curl_easy_strerror(result));
-        return;
-    }
-    // An empty answer is the empty file when a hash can tell it from a
-    // server that sent nothing.
-    const bool checked = info.hash_function != KSCommon::EHF_NONE || !info.hash.empty();
-    if (record->file < 0 && !record->whole && checked && record->responseCode == 200) {
-        bool replaced = false;
-        record->file = openOwnFile(partial, O_CREAT, replaced);
-        if (record->file < 0 || ftruncate(record->file, 0) != 0) {
-            finish(info, EDS_FAILED, curl_easy_strerror(CURLE_WRITE_ERROR));
-            return;
-        }
-    }
-    if (record->file < 0 && !record->whole) {
-        finish(info, EDS_FAILED, "Could download nothing: unknown error");
-        return;
-    }
-    // Flushed to the disk, so that the rename never makes a file whose
-    // bytes are not there yet.
-    const int file = record->file;
-    record->file = -1;
-    const bool flushed = file < 0 || fsync(file) == 0;
-    if ((file >= 0 && close(file) != 0) || !flushed) {
-        finish(info, EDS_FAILED, curl_easy_strerror(CURLE_WRITE_ERROR));
-        return;
-    }
-    if (info.hash_function == KSCommon::EHF_NONE) {
-        // A hash under a name this client does not know cannot be checked:
-        // the file is not taken as good.
-        if (!info.hash.empty()) {
-            unlink(partial.c_str());
-            finish(info, EDS_BAD_HASH, "Unknown hash function: the file can not be checked");
-            return;
-        }
-        std::cerr << NO_HASH_WARNING << std::endl;
-    } else if (!KSCommon::CHash::testFile(info.hash_function, partial, info.hash)) {
-        unlink(partial.c_str());
-        finish(info, EDS_BAD_HASH, "Invalid hash file");
-        return;
-    }
-    if (rename(partial.c_str(), info.full_filename.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        unlink(partial.c_str());
-        finish(info, EDS_FAILED, std::string(WHERE) + "Can not replace the file: " + reason);
-        return;
-    }
-    finish(info, EDS_DONE, "");
+    if (hashMatches(info, partial))
+        replaceTarget(info, partial);
 }
 
 size_t CDownloader::_writeFunctionCurlCallback(char* data, size_t size, size_t count, void* info)
@@ -400,41 +481,8 @@ size_t CDownloader::_writeFunctionCurlCallback(char* data, size_t size, size_t c
     if (record == nullptr)
         return 0;
     const size_t bytes = size * count;
-    if (record->file < 0) {
-        long code = 0;
-        curl_easy_getinfo(record->curl, CURLINFO_RESPONSE_CODE, &code);
-        // Redirects that are followed bring no data here; the body of one
-        // that can not be followed is not the file.
-        if (code >= 300 && code < 400) {
-            record->redirectBody = true;
-            return 0;
-        }
-        // Only a partial answer from the offset continues the file; any
-        // other answer (a server that ignores the range) is the whole file.
-        // A partial answer to a request for the whole file is not it.
-        if (code == 206 && record->offset == 0) {
-            record->unaskedRange = true;
-            return 0;
-        }
-        const bool append = code == 206;
-        if (append) {
-            long long total = 0;
-            if (!parseContentRange(record->contentRange, record->rangeStart, total))
-                record->rangeStart = -1;
-            if (record->rangeStart != static_cast<long long>(record->offset)) {
-                record->misplacedRange = true;
-                return 0;
-            }
-        }
-        bool removed = false;
-        record->file = openOwnFile(record->path, append ? O_APPEND : O_CREAT, removed);
-        // The bytes before the offset went with a file that was not the
-        // download's own: from 0 again.
-        if (record->file < 0 && append && removed)
-            record->restart = true;
-        if (record->file < 0 || (!append && ftruncate(record->file, 0) != 0))
-            return 0;
-    }
+    if (record->file < 0 && !openForAnswer(*record))
+        return 0;
     // Written at once, so that a full disk stops the transfer here.
     if (!KSCommon::writeAll(record->file, data, bytes))
         return 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -53,6 +54,55 @@ protected:
     zvtest::TempHome home;
     std::unique_ptr<CNoSilence> sound;
 };
+
+// The OGG stream's bytes with the granule position of its last page (the
+// samples up to its end) set to granule, the page's checksum made anew: a
+// stream that claims another length than it holds.
+std::string withLastGranule(std::string ogg, uint64_t granule)
+{
+    size_t last = 0;
+    size_t end = 0;
+    for (size_t page = 0; page + 27 <= ogg.size() && ogg.compare(page, 4, "OggS") == 0; page = end) {
+        const size_t segments = static_cast<unsigned char>(ogg[page + 26]);
+        end = page + 27 + segments;
+        for (size_t i = 0; i < segments; ++i)
+            end += static_cast<unsigned char>(ogg[page + 27 + i]);
+        last = page;
+    }
+    for (int i = 0; i < 8; ++i)
+        ogg[last + 6 + i] = static_cast<char>(granule >> (8 * i));
+    ogg.replace(last + 22, 4, 4, '\0');
+    uint32_t crc = 0;
+    for (size_t i = last; i < end; ++i) {
+        crc ^= uint32_t(static_cast<unsigned char>(ogg[i])) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        ogg[last + 22 + i] = static_cast<char>(crc >> (8 * i));
+    return ogg;
+}
+
+// A Creative Voice file of 8000 Hz: 16 samples of sound, then blocks of
+// 65536 samples of silence, 4 bytes each.
+std::string vocOfSilence(int blocks)
+{
+    const char rate = static_cast<char>(256 - 1000000 / 8000);
+    std::string voc = std::string("Creative Voice File\x1a") + std::string("\x1a\x00\x0a\x01\x29\x11", 6);
+    voc += std::string("\x01\x12\x00\x00", 4) + rate + '\0' + std::string(16, '\x80');
+    for (int i = 0; i < blocks; ++i)
+        voc += std::string("\x03\x03\x00\x00\xff\xff", 6) + rate;
+    return voc + '\0';
+}
+
+// The WAV file with a chunk of 3 bytes before its format, unpadded, as
+// SDL reads chunks.
+std::string withOddChunkFirst(const std::string& wav)
+{
+    std::string odd = wav.substr(0, 12) + std::string("LIST\x03\x00\x00\x00", 8) + "abc" + wav.substr(12);
+    odd[4] = static_cast<char>(odd[4] + 11);
+    return odd;
+}
 
 TEST_F(SoundTest, VolumesAreClampedAndMappedIntoTheMixer)
 {
@@ -214,6 +264,54 @@ TEST_F(SoundTest, AnEffectDecodedAtItsFirstPlayIsCheckedOnlyForItsFile)
     ASSERT_NE(-1, channel);
     EXPECT_EQ(64, Mix_VolumeChunk(Mix_GetChunk(channel), -1)) << "the volume given before it was decoded";
     click->apagar();
+}
+
+// An effect is decoded whole, into the mixer's format: one that would take
+// more than MAX_DECODED_BYTES, or whose length its header does not tell, is
+// refused with its name before it is decoded.
+TEST_F(SoundTest, AnEffectThatWouldDecodePastTheLimitIsRefusedUndecoded)
+{
+    const std::string splash = zvtest::readFile(zvtest::sourcePath("data/sonido/splash.ogg"));
+    std::string claimsMore = zvtest::toneWav(100);
+    claimsMore.replace(40, 4, "\xf0\xff\xff\x7f");
+    const struct {
+        const char* file;
+        std::string bytes;
+        // Why it is refused; "" for an effect that loads.
+        const char* reason;
+    } cases[] = {
+        // 30 s of 22050 Hz mono is 5292000 bytes at 44100 Hz stereo.
+        {"sonido/at_limit.wav", zvtest::toneWav(30000), ""},
+        {"sonido/past_limit.wav", zvtest::toneWav(30100),
+         "decodes to 5309640 bytes, more than an effect may (5292000)"},
+        {"sonido/claims_more.wav", claimsMore, "decodes to 8589934528 bytes, more than an effect may (5292000)"},
+        {"sonido/odd_chunk.wav", withOddChunkFirst(zvtest::toneWav(100)), ""},
+        // 1.9 s of sound that claim 10 minutes: the decoder makes room for them.
+        {"sonido/splash.ogg", splash, ""},
+        {"sonido/claims_more.ogg", withLastGranule(splash, 600 * 44100),
+         "decodes to 105840000 bytes, more than an effect may (5292000)"},
+        // 1.4 kB that decode to 210 MB: a format whose header does not bound it.
+        {"sonido/silence.voc", vocOfSilence(200), "is neither an OGG Vorbis nor a PCM WAV sound"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        home.write(c.file, c.bytes);
+        try {
+            EXPECT_NE(nullptr, sound->cargarSonido(c.file, c.file, 1.0f));
+            EXPECT_STREQ("", c.reason) << "loaded";
+        } catch (const std::string& text) {
+            EXPECT_EQ(std::string("Could not load SFX: ") + c.file + " " + c.reason, text);
+        }
+    }
+
+    // Decoded at its first play, it is logged and stays silent.
+    CSonido* refused = sound->cargarSonido("long", "sonido/claims_more.ogg", 1.0f, CSonido::ED_ON_FIRST_PLAY);
+    ASSERT_NE(nullptr, refused);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(sound->reproducirFX("long"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, log.find("Could not load SFX: sonido/claims_more.ogg decodes to")) << log;
+    EXPECT_FALSE(refused->getPlay());
 }
 
 TEST_F(SoundTest, MusicSwitchesWithFades)

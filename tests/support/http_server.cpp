@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cstdint>
 #include <cstdlib>
 #include <netinet/in.h>
 #include <poll.h>
@@ -17,18 +18,20 @@ namespace
 
 const int POLL_MS = 50;
 
-void sendAll(int client, const std::string& bytes)
+// False when the client is gone.
+bool sendAll(int client, const std::string& bytes)
 {
     size_t sent = 0;
     while (sent < bytes.size()) {
         ssize_t n = send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
-            return;
+            return false;
         sent += static_cast<size_t>(n);
     }
+    return true;
 }
 
-std::string head(int status, const std::string& reason, size_t length, const std::string& extra = "")
+std::string head(int status, const std::string& reason, uint64_t length, const std::string& extra = "")
 {
     return "HTTP/1.0 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " + std::to_string(length) +
            "\r\n" + extra + "Connection: close\r\n\r\n";
@@ -134,6 +137,16 @@ void HttpServer::answer(int client)
     if (path.compare(0, 8, "/status/") == 0) {
         const std::string page = "<html><body>error " + path.substr(8) + "</body></html>";
         sendAll(client, head(std::atoi(path.c_str() + 8), "Error", page.size()) + page);
+    } else if (path.compare(0, 7, "/zeros/") == 0) {
+        uint64_t left = std::strtoull(path.c_str() + 7, nullptr, 10);
+        sendAll(client, head(200, "OK", left));
+        const std::string zeros(64 * 1024, '\0');
+        while (left > 0 && !m_stop) {
+            const size_t part = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
+            if (!sendAll(client, zeros.substr(0, part)))
+                return;
+            left -= part;
+        }
     } else if (path == "/stall") {
         sendAll(client, head(200, "OK", 1000) + std::string(10, 's'));
         // Until the client gives up (its end closes) or the server stops.

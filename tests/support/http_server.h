@@ -16,6 +16,7 @@ namespace zvtest
 //                    with "Content-Range: bytes */SIZE" past the end),
 //                    unless ranges are ignored
 //   GET /status/N    status N with a small HTML page
+//   GET /zeros/N     N zero bytes, made as they are sent
 //   GET /stall       announces 1000 bytes, sends 10, then sends nothing
 //                    until the client or the server gives up
 //   GET /truncated   announces 1000 bytes, sends 10, then closes

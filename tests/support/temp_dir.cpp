@@ -40,6 +40,14 @@ void TempDir::write(const std::string& name, const std::string& bytes) const
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+bool TempDir::writeSparse(const std::string& name, uint64_t size) const
+{
+    write(name, "");
+    std::error_code failed;
+    fs::resize_file(fs::path(m_path) / name, size, failed);
+    return !failed;
+}
+
 std::string TempDir::read(const std::string& name) const
 {
     return readFile(file(name));

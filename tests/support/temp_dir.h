@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zvtest
@@ -19,6 +20,9 @@ public:
     std::string file(const std::string& name) const { return m_path + "/" + name; }
     // Writes bytes to a name inside the directory, creating parent folders.
     void write(const std::string& name, const std::string& bytes) const;
+    // Makes a file of size zero bytes that takes no disk space (a sparse
+    // file); false where the file system cannot.
+    bool writeSparse(const std::string& name, uint64_t size) const;
     // The bytes of a name inside the directory ("" when absent).
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;

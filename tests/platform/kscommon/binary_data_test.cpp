@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/kscommon/binary_data.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_dir.h"
 
 using KSCommon::CBinaryData;
@@ -317,13 +317,27 @@ TEST(CBinaryData, RefusesAFileLargerThanItsSizeField)
 {
     zvtest::TempDir dir;
     // A sparse file one byte past the 32-bit size field takes no disk space.
-    int fd = ::open(dir.file("huge.bin").c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    bool sized = ::ftruncate(fd, (off_t(1) << 32) + 1) == 0;
-    ::close(fd);
-    if (!sized)
+    if (!dir.writeSparse("huge.bin", (uint64_t(1) << 32) + 1))
         GTEST_SKIP() << "no sparse files here";
     CBinaryData buffer(std::string("earlier"), true);
     EXPECT_FALSE(buffer.readFile(dir.file("huge.bin")));
     EXPECT_TRUE(buffer.isEmpty());
+}
+
+// The bytes go straight into storage of the file's size: a file is read
+// at its size, not at three times it.
+TEST(CBinaryData, ReadsAFileIntoStorageOfItsSize)
+{
+    if (!zvtest::PEAK_GROWTH_MEASURED)
+        GTEST_SKIP() << "the address sanitizer's allocator keeps what is freed";
+    zvtest::TempDir dir;
+    const uint32_t size = 64 << 20;
+    if (!dir.writeSparse("zeros.bin", size))
+        GTEST_SKIP() << "no sparse files here";
+    const size_t grown = zvtest::peakGrowthOf([&] {
+        CBinaryData buffer;
+        if (!buffer.readFile(dir.file("zeros.bin")) || buffer.getSize() != size)
+            _exit(2);
+    });
+    EXPECT_LT(grown, size + (size_t(8) << 20)) << "peak growth " << (grown >> 20) << " MB";
 }

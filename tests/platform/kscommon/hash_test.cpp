@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/kscommon/hash.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_dir.h"
 
 using KSCommon::CBinaryData;
@@ -49,4 +54,32 @@ TEST(CHash, IncrementalFeedingAndRestart)
     EXPECT_EQ(nullptr, none.finalize());
     EXPECT_EQ(nullptr, none.calcule(&a));
     EXPECT_EQ(nullptr, hash.calcule(nullptr));
+}
+
+// A file is hashed through a small buffer, never read whole.
+TEST(CHash, AFileOfAnySizeIsHashedInLittleMemory)
+{
+    zvtest::TempDir dir;
+    const size_t size = 64 << 20;
+    if (!dir.writeSparse("zeros.bin", size))
+        GTEST_SKIP() << "no sparse files here";
+    CBinaryData megabyte;
+    megabyte.alloc(1 << 20, true);
+    CHash hash(KSCommon::EHF_SHA256);
+    for (size_t fed = 0; fed < size; fed += megabyte.getSize())
+        hash.update(&megabyte);
+    const std::string expected = hash.finalize()->encodeToHex(false)->toString();
+
+    const size_t grown = zvtest::peakGrowthOf([&] {
+        if (CHash::stringHashFromFile(KSCommon::EHF_SHA256, dir.file("zeros.bin")) != expected)
+            _exit(2);
+    });
+    EXPECT_NE(SIZE_MAX, grown) << "a wrong digest";
+    if (zvtest::PEAK_GROWTH_MEASURED) {
+        EXPECT_LT(grown, size_t(8) << 20) << "peak growth " << (grown >> 20) << " MB";
+    }
+    // Neither a folder nor a FIFO is read (a FIFO would block).
+    EXPECT_EQ("", CHash::stringHashFromFile(KSCommon::EHF_SHA256, dir.path()));
+    ASSERT_EQ(0, ::mkfifo(dir.file("fifo").c_str(), 0644));
+    EXPECT_EQ("", CHash::stringHashFromFile(KSCommon::EHF_SHA256, dir.file("fifo")));
 }

@@ -22,6 +22,7 @@
 #include "platform/kscommon/hash.h"
 #include "platform/ksdownloader/downloader.h"
 #include "tests/support/http_server.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wire_values.h"
 
@@ -222,6 +223,28 @@ TEST_F(Downloader, HashChecks)
     wire.concatDirectoryToFilename(m_downloads.path(), '/');
     download(wire);
     EXPECT_EQ(EDS_BAD_HASH, wire.state);
+}
+
+// The check reads the file through a small buffer: a download takes about
+// the memory of its transfer, whatever its size.
+TEST_F(Downloader, AWholeFileIsCheckedInLittleMemory)
+{
+    if (!zvtest::PEAK_GROWTH_MEASURED)
+        GTEST_SKIP() << "the address sanitizer's allocator keeps what is freed";
+    const uint64_t size = 64 << 20;
+    ASSERT_TRUE(m_source.writeSparse("zeros.bin", size));
+    const std::string hash = KSCommon::CHash::stringHashFromFile(KSCommon::EHF_SHA256, m_source.file("zeros.bin"));
+    SDownloadInfo info = ticket(m_server.url("/zeros/" + std::to_string(size)), "zeros.bin", hash);
+    const size_t grown = zvtest::peakGrowthOf([&] {
+        CDownloader::getInstance().download(info, nullptr);
+        if (info.state != EDS_DONE)
+            _exit(2);
+    });
+    ASSERT_NE(SIZE_MAX, grown) << "the download failed";
+    EXPECT_LT(grown, size_t(8) << 20) << "peak growth " << (grown >> 20) << " MB";
+    struct stat status;
+    ASSERT_EQ(0, ::stat(m_downloads.file("zeros.bin").c_str(), &status));
+    EXPECT_EQ(size, static_cast<uint64_t>(status.st_size));
 }
 
 // A resume appends what the server sends from the offset, and only that;

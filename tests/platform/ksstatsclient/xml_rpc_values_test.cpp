@@ -3,12 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/kscommon/xml_text.h"
@@ -17,6 +15,7 @@
 #include "platform/ksstatsclient/server_response.h"
 #include "platform/ksstatsclient/value.h"
 #include "platform/ksstatsclient/xml_rpc_values.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/wire_values.h"
 
 using namespace KSStatsClient;
@@ -533,55 +532,12 @@ TEST(XmlRpcValues, ReadingStopsAtTheReadLimit)
     EXPECT_EQ("XML-RPC text longer than the read limit", readResponse(text).failure);
 }
 
-namespace
-{
-
-// A field of /proc/self/status in bytes ("VmRSS:" is the resident memory,
-// "VmHWM:" its peak).
-size_t statusBytes(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, field.size(), field) == 0)
-            return std::strtoull(line.c_str() + field.size(), nullptr, 10) * 1024;
-    }
-    return 0;
-}
-
-// How much the peak resident memory grew while action ran, in a child process.
-size_t peakGrowthOf(const std::function<void()>& action)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        return SIZE_MAX;
-    const pid_t child = fork();
-    if (child == 0) {
-        const size_t before = statusBytes("VmRSS:");
-        action();
-        const size_t peak = statusBytes("VmHWM:");
-        const size_t grown = peak > before ? peak - before : 0;
-        _exit(write(channel[1], &grown, sizeof grown) == sizeof grown ? 0 : 1);
-    }
-    close(channel[1]);
-    size_t grown = SIZE_MAX;
-    if (child < 0 || read(channel[0], &grown, sizeof grown) != sizeof grown)
-        grown = SIZE_MAX;
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return grown;
-}
-
-} // namespace
-
 // The most memory for its size that an answer makes the library take: a
 // flat array of the shortest items, empty values.
 TEST(XmlRpcValues, AnAnswerAtTheReadLimitTakesBoundedMemory)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer's allocator keeps what is freed";
-#endif
+    if (!zvtest::PEAK_GROWTH_MEASURED)
+        GTEST_SKIP() << "the address sanitizer's allocator keeps what is freed";
     const std::string item = "<value/>";
     std::string items;
     const std::string empty = valueResponse("<array><data></data></array>");
@@ -590,7 +546,7 @@ TEST(XmlRpcValues, AnAnswerAtTheReadLimitTakesBoundedMemory)
         items += item;
     const std::string text = valueResponse("<array><data>" + items + "</data></array>");
     size_t count = 0;
-    const size_t grown = peakGrowthOf([&] {
+    const size_t grown = zvtest::peakGrowthOf([&] {
         XmlRpcValue value;
         if (XmlRpc::parseResponseValue(text, value))
             count = XmlRpc::arraySize(value);
