@@ -15,6 +15,7 @@
 
 #include <X11/Xlib.h>
 
+#include "platform/kscommon/atomic_file.h"
 #include "platform/minigamelib/installed_minigame.h"
 #include "tests/support/game_home.h"
 #include "tests/support/game_process.h"
@@ -223,7 +224,7 @@ TEST(Standalone, AFailedSaveOfThePlainOptionsIsSaidAndKeepsTheOldFile)
     // A folder where the game's temporary goes makes the save fail.
     const std::vector<std::string> children = childIds();
     ASSERT_EQ(1u, children.size());
-    home.write(PLAIN + ".tmp" + children[0] + "/inside", "in the way");
+    home.write(KSCommon::atomicWriteTemporary(PLAIN, std::stol(children[0])) + "/inside", "in the way");
     const bool up = game.closeWhenUp();
     SRun run = game.finish();
     ASSERT_TRUE(up) << run.err;
