@@ -9,6 +9,7 @@
 
 class CGameStateManager;
 class CNoSilence;
+class CScreen;
 namespace KSStatsClient
 {
 class CServerResponse;
@@ -55,7 +56,29 @@ public:
     void processResponse(KSStatsClient::CServerResponse& response);
 
 private:
+    // The steps of init, in order.
+    void rememberProgramState();
+    // Mounts the home, makes it the write folder, creates "savefiles".
+    void openHome(const std::string& homeDir);
+    // The sound manager and the two volumes from the options.
+    void startSound();
+    // GUI element kinds, languages and the program-wide data-store keys.
+    void setProgramWideState(const std::string& homeDir);
+    // Cursor, music, effects and fonts.
+    void loadMedia(const std::string& homeDir);
+    // The screens, the waiting screen and the first state, then running.
+    void addScreens(CScreen* screen);
+
+    // What finalize keeps of the session, before it is closed.
     void saveUnsavedStats();
+    void keepVolumes();
+    // Undoes init, in the reverse order; throws nothing of its own.
+    void closeSession();
+    void stopScreens();
+    void releaseMedia();
+    // The data store, element kinds, search path and write folder as init
+    // found them.
+    void giveBackProgramState();
 
     // Not owned: the caller's.
     MiniGameLib::CInstalledMinigame* m_installed;
