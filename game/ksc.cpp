@@ -100,19 +100,26 @@ void CKSC::init(MiniGameLib::CInstalledMinigame* installed, KSStatsClient::CMGSe
     m_installed = installed;
     m_server = server;
     rememberProgramState();
-    CScreen* screen = CScreen::getInstance();
-    CWidget::st_xScale = screen->getScaleX();
-    CWidget::st_yScale = screen->getScaleY();
-    CLogger::log(3, "CKSC::init Screen scale %f %f \n", CWidget::st_xScale, CWidget::st_yScale);
-    const std::string homeDir = installed->getHomeDir();
-    openHome(homeDir);
-    CLogger::currentLogLevel = 3;
-    startSound();
-    m_stateManager = CGameStateManager::getInstance();
-    setProgramWideState(homeDir);
-    m_stateManager->setOnDemandResource(true);
-    loadMedia(homeDir);
-    addScreens(screen);
+    try {
+        CScreen* screen = CScreen::getInstance();
+        CWidget::st_xScale = screen->getScaleX();
+        CWidget::st_yScale = screen->getScaleY();
+        CLogger::log(3, "CKSC::init Screen scale %f %f \n", CWidget::st_xScale, CWidget::st_yScale);
+        const std::string homeDir = installed->getHomeDir();
+        openHome(homeDir);
+        CLogger::currentLogLevel = 3;
+        startSound();
+        m_stateManager = CGameStateManager::getInstance();
+        setProgramWideState(homeDir);
+        m_stateManager->setOnDemandResource(true);
+        loadMedia(homeDir);
+        addScreens(screen);
+    } catch (...) {
+        // Nothing of a start-up that failed stays: a host may go on and
+        // start another session, maybe in another home.
+        closeSession();
+        throw;
+    }
 }
 
 void CKSC::rememberProgramState()

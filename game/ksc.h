@@ -26,7 +26,9 @@ public:
 
     // Start-up: file system, sound, languages, data-store keys, cursor,
     // music, effects, fonts, the screens and the first state "SPLASH". All or
-    // nothing for the caller: failures propagate, nothing is undone.
+    // nothing for the caller: a failure propagates once what init had set up
+    // is undone, as finalize undoes it (nothing is saved), so that another
+    // session may follow.
     void init(MiniGameLib::CInstalledMinigame* installed, KSStatsClient::CMGServerIface* server) override;
     // The current state, the cursor and, while waiting, the waiting state on
     // top; the states receive a null surface. Nothing while the open screen
@@ -72,7 +74,8 @@ private:
     // What finalize keeps of the session, before it is closed.
     void saveUnsavedStats();
     void keepVolumes();
-    // Undoes init, in the reverse order; throws nothing of its own.
+    // Undoes init, also one that stopped part way, in the reverse order;
+    // throws nothing of its own.
     void closeSession();
     void stopScreens();
     void releaseMedia();

@@ -265,8 +265,10 @@ TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
          "ERROR: MiniGameLib: CInstalledMinigame::getOption() - Invalid value \"si\" as boolean for key "
          "\"screen::opengl\"\n",
          "screen::opengl", "si"},
-        {"missing sound effect", "", "sonido/zap.ogg", 255, "ERROR: Could not open file sonido/zap.ogg",
-         "sound::fx_volume", "0.8"},
+        // A start-up that fails writes nothing of its own into the options
+        // (no volume), but what was read is saved.
+        {"missing sound effect", "<section name=\"test\"><option key=\"default\" value=\"yes\"/></section>",
+         "sonido/zap.ogg", 255, "ERROR: Could not open file sonido/zap.ogg", "test::default", "yes"},
     };
     std::vector<std::unique_ptr<zvtest::GameHome>> homes;
     std::vector<std::unique_ptr<CGameProcess>> runs;
@@ -299,6 +301,7 @@ TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
         auto saved = readPlayerOptions(*homes[i], "");
         EXPECT_EQ("plain", saved["test::from"]);
         EXPECT_EQ(c.savedValue, saved[c.savedKey]);
+        EXPECT_EQ(0u, saved.count("sound::fx_volume"));
     }
 }
 
