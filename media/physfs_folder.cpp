@@ -177,7 +177,7 @@ int notAFile()
 // may act on it), and one put at the name after this look is refused by
 // what its descriptor says. Opened without blocking (a FIFO would wait for
 // a writer), and never through a link.
-int openRegularFile(int dir, const std::string& leaf)
+int openRegularFileIn(int dir, const std::string& leaf)
 {
     struct stat info;
     if (::fstatat(dir, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
@@ -202,7 +202,7 @@ PHYSFS_Io* openRead(void* opaque, const char* name)
     const int dir = openHolder(*static_cast<SFolder*>(opaque), name, leaf);
     if (dir < 0)
         return failed<PHYSFS_Io*>(nullptr);
-    const int fd = leaf.empty() ? notAFile() : openRegularFile(dir, leaf);
+    const int fd = leaf.empty() ? notAFile() : openRegularFileIn(dir, leaf);
     ::close(dir);
     return fd < 0 ? nullptr : makeFileStream(fd, 0);
 }
@@ -255,14 +255,14 @@ PHYSFS_EnumerateCallbackResult enumerate(void* opaque, const char* dirName, PHYS
 {
     const int path = openFolderBelow(static_cast<SFolder*>(opaque)->path, dirName);
     const int fd = path < 0 ? -1 : ::openat(path, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = fd < 0 ? nullptr : ::fdopendir(fd);
     const int err = errno;
     if (path >= 0)
         ::close(path);
-    DIR* listing = fd < 0 ? nullptr : ::fdopendir(fd);
     if (listing == nullptr) {
         if (fd >= 0)
             ::close(fd);
-        return failed(PHYSFS_ENUM_ERROR, fd < 0 ? err : errno);
+        return failed(PHYSFS_ENUM_ERROR, err);
     }
     PHYSFS_EnumerateCallbackResult result = PHYSFS_ENUM_OK;
     while (result == PHYSFS_ENUM_OK) {

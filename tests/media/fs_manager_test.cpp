@@ -153,9 +153,15 @@ TEST(FsManager, OnlyRegularFilesWithinTheirSizeAreRead)
         EXPECT_EQ("", out);
         EXPECT_EQ(row.second, files->getError());
     }
-    // PhysicsFS itself follows no symbolic link in the home.
+    // No symbolic link in the home is followed, at the end of a name or on
+    // the way, and none is listed.
+    zvtest::TempDir elsewhere;
+    elsewhere.write("inside.xml", "<outside/>");
+    ASSERT_EQ(0, ::symlink(elsewhere.path().c_str(), home.file("linked").c_str()));
     std::string out;
     EXPECT_FALSE(files->readString("zero.xml", out));
+    EXPECT_FALSE(files->readString("linked/inside.xml", out));
+    EXPECT_EQ((std::vector<std::string>{"devices", "fifo.xml", "huge.xml"}), files->findFiles("", "*", true));
     for (const char* name : {"fifo.xml", "zero.xml", "devices/zero"})
         EXPECT_EQ(nullptr, files->open(name, 0)) << name;
     // Media files may be larger.
