@@ -99,30 +99,55 @@ void CKSC::init(MiniGameLib::CInstalledMinigame* installed, KSStatsClient::CMGSe
 {
     m_installed = installed;
     m_server = server;
+    rememberProgramState();
+    try {
+        CScreen* screen = CScreen::getInstance();
+        CWidget::st_xScale = screen->getScaleX();
+        CWidget::st_yScale = screen->getScaleY();
+        CLogger::log(3, "CKSC::init Screen scale %f %f \n", CWidget::st_xScale, CWidget::st_yScale);
+        const std::string homeDir = installed->getHomeDir();
+        openHome(homeDir);
+        CLogger::currentLogLevel = 3;
+        startSound();
+        m_stateManager = CGameStateManager::getInstance();
+        setProgramWideState(homeDir);
+        m_stateManager->setOnDemandResource(true);
+        loadMedia(homeDir);
+        addScreens(screen);
+    } catch (...) {
+        // Nothing of a start-up that failed stays: a host may go on and
+        // start another session, maybe in another home.
+        closeSession();
+        throw;
+    }
+}
+
+void CKSC::rememberProgramState()
+{
     m_storeBefore = CGameStateManager::getInstance()->m_dataStore;
     QVX::FsManager* files = QVX::FsManager::getInstance();
     m_searchPathBefore = files->getSearchPath();
     m_writePathBefore = files->getWritePath();
+}
 
-    CScreen* screen = CScreen::getInstance();
-    CWidget::st_xScale = screen->getScaleX();
-    CWidget::st_yScale = screen->getScaleY();
-    CLogger::log(3, "CKSC::init Screen scale %f %f \n", CWidget::st_xScale, CWidget::st_yScale);
-
-    const std::string homeDir = installed->getHomeDir();
+void CKSC::openHome(const std::string& homeDir)
+{
+    QVX::FsManager* files = QVX::FsManager::getInstance();
     files->addPath(homeDir.c_str(), 0);
     files->setWritePath(homeDir.c_str());
     if (!files->exists("savefiles") && !files->mkdir("savefiles"))
         throw CException(-1, "CKSC::init Could not create savefiles dir: %s \n", files->getError());
+}
 
-    CLogger::currentLogLevel = 3;
-
+void CKSC::startSound()
+{
     m_sound.reset(new CNoSilence());
-    m_volumeFx = floatOption(*installed, "sound::fx_volume", 0.8f);
-    m_volumeMusic = floatOption(*installed, "sound::music_volume", 0.5f);
+    m_volumeFx = floatOption(*m_installed, "sound::fx_volume", 0.8f);
+    m_volumeMusic = floatOption(*m_installed, "sound::music_volume", 0.5f);
+}
 
-    m_stateManager = CGameStateManager::getInstance();
-
+void CKSC::setProgramWideState(const std::string& homeDir)
+{
     CResourceLoader::registerElementHandler("worldview", &Zarvoline::ResourceLoader::createWorldView);
     CResourceLoader::registerElementHandler("gametoolbar", &Zarvoline::ResourceLoader::createGameToolbar);
 
@@ -134,11 +159,12 @@ void CKSC::init(MiniGameLib::CInstalledMinigame* installed, KSStatsClient::CMGSe
     store.set<float>("volume_fx", m_volumeFx);
     store.set<float>("volume_music", m_volumeMusic);
     store.set<bool>("bTutorialOn", true);
-    store.set<MiniGameLib::CInstalledMinigame*>("installed_mg", installed);
-    store.set<KSStatsClient::CMGServerIface*>("mg_server_iface", server);
+    store.set<MiniGameLib::CInstalledMinigame*>("installed_mg", m_installed);
+    store.set<KSStatsClient::CMGServerIface*>("mg_server_iface", m_server);
+}
 
-    m_stateManager->setOnDemandResource(true);
-
+void CKSC::loadMedia(const std::string& homeDir)
+{
     m_stateManager->loadCursor(homeDir, "cursor.xml");
     m_stateManager->showCursor(false);
 
@@ -151,7 +177,10 @@ void CKSC::init(MiniGameLib::CInstalledMinigame* installed, KSStatsClient::CMGSe
         if (text->addFont(font.name, font.file, font.size))
             m_fonts.push_back(font.name);
     }
+}
 
+void CKSC::addScreens(CScreen* screen)
+{
     m_stateManager->addState("IN_GAME", new CInGameScreen());
     m_stateManager->addState("MAIN_MENU", new CMainMenuScreen());
     m_stateManager->addState("CREDITS", new CCreditsScreen());
@@ -261,37 +290,65 @@ void CKSC::finalize()
 {
     if (m_stateManager == nullptr)
         return;
-    CDataStore& store = m_stateManager->m_dataStore;
     saveUnsavedStats();
+    keepVolumes();
+    closeSession();
+}
+
+void CKSC::keepVolumes()
+{
+    CDataStore& store = m_stateManager->m_dataStore;
     store.get<float>("volume_fx", m_volumeFx);
     m_installed->setFloatOption("sound::fx_volume", m_volumeFx);
     store.get<float>("volume_music", m_volumeMusic);
     m_installed->setFloatOption("sound::music_volume", m_volumeMusic);
+}
 
+void CKSC::closeSession()
+{
+    stopScreens();
+    releaseMedia();
+    giveBackProgramState();
+    // Until the next init, run, paint and finalize touch nothing, least of
+    // all the caller's record and link, which may be gone.
+    m_stateManager = nullptr;
+    m_installed = nullptr;
+    m_server = nullptr;
+}
+
+void CKSC::stopScreens()
+{
+    if (m_stateManager == nullptr)
+        return;
     m_stateManager->showCursor(true);
     m_stateManager->finalize();
+}
 
+void CKSC::releaseMedia()
+{
     CImageCache::getInstance()->clearCache();
     CResourceLoader::clearCache();
-
     if (m_sound) {
         m_sound->apagarTodo();
         m_sound.reset();
     }
-
-    // Nothing of the session stays for the next one in this process: its
-    // pointers (the sound manager, the host's link, record and player)
-    // would dangle, its player's progress is not the next player's, and a
-    // registered element kind would make the next init fail.
-    store = m_storeBefore;
-    m_storeBefore = CDataStore();
-    for (const char* kind : {"worldview", "gametoolbar"})
-        CResourceLoader::st_elementHandlers.erase(kind);
     // The fonts read from this home; then nothing of it is open, and its
     // mounts (the home, a linked "stats.xml"'s folder) can go.
     for (const std::string& font : m_fonts)
         CTextRenderer::getInstance()->deleteFont(font);
     m_fonts.clear();
+}
+
+void CKSC::giveBackProgramState()
+{
+    // Nothing of the session stays for the next one in this process: its
+    // pointers (the sound manager, the host's link, record and player)
+    // would dangle, its player's progress is not the next player's, and a
+    // registered element kind would make the next init fail.
+    CGameStateManager::getInstance()->m_dataStore = m_storeBefore;
+    m_storeBefore = CDataStore();
+    for (const char* kind : {"worldview", "gametoolbar"})
+        CResourceLoader::st_elementHandlers.erase(kind);
     QVX::FsManager* files = QVX::FsManager::getInstance();
     for (const std::string& dir : files->getSearchPath()) {
         const bool before =
@@ -300,11 +357,6 @@ void CKSC::finalize()
             CLogger::log(0, "CKSC::finalize Could not unmount %s: %s \n", dir.c_str(), files->getError());
     }
     files->setWritePath(m_writePathBefore.empty() ? nullptr : m_writePathBefore.c_str());
-    // Until the next init, run, paint and finalize touch nothing, least of
-    // all the caller's record and link, which may be gone.
-    m_stateManager = nullptr;
-    m_installed = nullptr;
-    m_server = nullptr;
 }
 
 void CKSC::saveUnsavedStats()

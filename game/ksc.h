@@ -9,6 +9,7 @@
 
 class CGameStateManager;
 class CNoSilence;
+class CScreen;
 namespace KSStatsClient
 {
 class CServerResponse;
@@ -25,7 +26,9 @@ public:
 
     // Start-up: file system, sound, languages, data-store keys, cursor,
     // music, effects, fonts, the screens and the first state "SPLASH". All or
-    // nothing for the caller: failures propagate, nothing is undone.
+    // nothing for the caller: a failure propagates once what init had set up
+    // is undone, as finalize undoes it (nothing is saved), so that another
+    // session may follow.
     void init(MiniGameLib::CInstalledMinigame* installed, KSStatsClient::CMGServerIface* server) override;
     // The current state, the cursor and, while waiting, the waiting state on
     // top; the states receive a null surface. Nothing while the open screen
@@ -55,7 +58,30 @@ public:
     void processResponse(KSStatsClient::CServerResponse& response);
 
 private:
+    // The steps of init, in order.
+    void rememberProgramState();
+    // Mounts the home, makes it the write folder, creates "savefiles".
+    void openHome(const std::string& homeDir);
+    // The sound manager and the two volumes from the options.
+    void startSound();
+    // GUI element kinds, languages and the program-wide data-store keys.
+    void setProgramWideState(const std::string& homeDir);
+    // Cursor, music, effects and fonts.
+    void loadMedia(const std::string& homeDir);
+    // The screens, the waiting screen and the first state, then running.
+    void addScreens(CScreen* screen);
+
+    // What finalize keeps of the session, before it is closed.
     void saveUnsavedStats();
+    void keepVolumes();
+    // Undoes init, also one that stopped part way, in the reverse order;
+    // throws nothing of its own.
+    void closeSession();
+    void stopScreens();
+    void releaseMedia();
+    // The data store, element kinds, search path and write folder as init
+    // found them.
+    void giveBackProgramState();
 
     // Not owned: the caller's.
     MiniGameLib::CInstalledMinigame* m_installed;

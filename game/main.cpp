@@ -28,10 +28,12 @@ const char* const ENCRYPTED_OPTIONS_FILE = "standalone_options_encrypted.xml";
 // Exit status of a command line the program does not take.
 const int EXIT_USAGE = 2;
 
+// A symbolic link counts, wherever it leads: the player's file is not
+// replaced by one of this run.
 bool fileExists(const char* path)
 {
     struct stat info;
-    return stat(path, &info) == 0;
+    return lstat(path, &info) == 0;
 }
 
 int intOption(const MiniGameLib::CInstalledMinigame& installed, const char* key, int def)

@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include "core/logger.h"
+#include "media/physfs_folder.h"
 #include "media/physfs_rwops.h"
 #include "media/physfs_wildcard.h"
 #include "platform/kscommon/atomic_file.h"
@@ -65,6 +66,14 @@ std::string realPath(const char* path)
     return real.get();
 }
 
+// Null, with text as this thread's error and SDL's.
+SDL_RWops* refuse(const std::string& text)
+{
+    setFileSystemError(text);
+    SDL_SetError("%s", text.c_str());
+    return nullptr;
+}
+
 bool writeAtomic(const std::string& path, const std::string& text, int mode = -1)
 {
     std::string error;
@@ -95,7 +104,7 @@ FsManager::~FsManager()
 
 int FsManager::addPath(const char* dir, int append, const char* mountPoint)
 {
-    return succeeded(PHYSFS_mount(dir, mountPoint, append));
+    return succeeded(PHYSFSEXT_mountFolder(dir, mountPoint, append));
 }
 
 bool FsManager::removePath(const char* dir)
@@ -163,21 +172,24 @@ SDL_RWops* FsManager::open(const char* name, Mode mode)
 
 SDL_RWops* FsManager::openForReading(const char* name, int64_t maxSize)
 {
+    // The first file of the name in the search path decides, as for a read.
     PHYSFS_Stat info;
-    if (PHYSFS_stat(name, &info)) {
-        std::string refused;
-        if (info.filetype != PHYSFS_FILETYPE_REGULAR)
-            refused = std::string(name) + " is not a regular file";
-        else if (info.filesize < 0 || info.filesize > maxSize)
-            refused = std::string(name) + " is larger than " + std::to_string(maxSize) + " bytes";
-        if (!refused.empty()) {
-            setFileSystemError(refused);
-            SDL_SetError("%s", refused.c_str());
-            return nullptr;
-        }
+    if (PHYSFS_stat(name, &info) && info.filetype != PHYSFS_FILETYPE_REGULAR)
+        return refuse(std::string(name) + " is not a regular file");
+    // What the folder reader opened is a regular file, as its descriptor
+    // said: anything put at the name since the look above is refused too.
+    SDL_RWops* ops = PHYSFSRWOPS_openRead(name);
+    if (ops == nullptr && takeFileSystemError() == std::string(PHYSFS_getErrorByCode(PHYSFS_ERR_NOT_A_FILE)))
+        return refuse(std::string(name) + " is not a regular file");
+    // A name that cannot be opened fails with PhysicsFS's error.
+    if (ops == nullptr)
+        return nullptr;
+    const PHYSFS_sint64 size = PHYSFS_fileLength(PHYSFSRWOPS_handle(ops));
+    if (size < 0 || size > maxSize) {
+        close(ops);
+        return refuse(std::string(name) + " is larger than " + std::to_string(maxSize) + " bytes");
     }
-    // A name that cannot be looked at fails to open with PhysicsFS's error.
-    return PHYSFSRWOPS_openRead(name);
+    return ops;
 }
 
 void FsManager::close(SDL_RWops* ops)
@@ -253,7 +265,7 @@ std::string FsManager::mountRealFile(const char* path, const char* mountPoint)
     // PhysicsFS mounts a folder once: one already there keeps its point.
     const char* point = PHYSFS_getMountPoint(dir.c_str());
     if (point == nullptr) {
-        if (!succeeded(PHYSFS_mount(dir.c_str(), mountPoint, 0)))
+        if (!succeeded(PHYSFSEXT_mountFolder(dir.c_str(), mountPoint, 0)))
             return "";
         point = PHYSFS_getMountPoint(dir.c_str());
     }

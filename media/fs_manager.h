@@ -22,7 +22,8 @@ class FsManager
 public:
     // Reading opens only a regular file (a FIFO could block) of at most this
     // size (shipped texts are a few kB, media under 1 MB); others are refused
-    // before a byte is read, with an error naming the file.
+    // before a byte is read, with an error naming the file. Both are checked
+    // on the opened file, which is opened without blocking.
     static constexpr int64_t MAX_TEXT_FILE_SIZE = 16 << 20;
     static constexpr int64_t MAX_MEDIA_FILE_SIZE = 64 << 20;
 
@@ -39,6 +40,7 @@ public:
 
     // Non-zero on success; append 0 puts dir first in the search path. With
     // a mount point, dir's files are found under that name ("point/file").
+    // dir is a folder, read as PHYSFSEXT_mountFolder says.
     int addPath(const char* dir, int append, const char* mountPoint = nullptr);
     // Takes dir out of the search path; false (error set) when it is not
     // there or a file read from it is still open.

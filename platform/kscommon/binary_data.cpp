@@ -184,7 +184,7 @@ void CBinaryData::append(const CBinaryData* other)
     m_size = static_cast<uint32_t>(size);
 }
 
-bool CBinaryData::readFile(const std::string& path, uint64_t maxSize, std::string* error)
+bool CBinaryData::readFile(const std::string& path, uint64_t maxSize, std::string* error, bool followLink)
 {
     clear();
     auto refuse = [&](const std::string& why) {
@@ -196,7 +196,7 @@ bool CBinaryData::readFile(const std::string& path, uint64_t maxSize, std::strin
     // one more byte read tells that the end was reached.
     uint64_t size = 0;
     std::string why;
-    const int fd = openRegularFile(path, size, why);
+    const int fd = openRegularFile(path, size, why, followLink);
     if (fd < 0)
         return refuse(why);
     const uint64_t limit = std::min(maxSize, MAX_SIZE);

@@ -64,9 +64,11 @@ public:
     // empty and error (when given) saying why, when it cannot be read, is no
     // regular file (a FIFO or a device would be read without end; nothing is
     // read from one), holds more than maxSize bytes (at most what the size
-    // field holds) or grows while it is read. The bytes go straight into
-    // storage of the file's size, never more.
-    bool readFile(const std::string& path, uint64_t maxSize = UINT32_MAX, std::string* error = nullptr);
+    // field holds), grows while it is read or, unless followLink, is a
+    // symbolic link. The bytes go straight into storage of the file's size,
+    // never more.
+    bool readFile(const std::string& path, uint64_t maxSize = UINT32_MAX, std::string* error = nullptr,
+                  bool followLink = true);
     // Replaces the file with the buffer's bytes atomically; false on failure,
     // leaving any earlier file as it was.
     bool writeFile(const std::string& path) const;

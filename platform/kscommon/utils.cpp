@@ -124,9 +124,13 @@ bool writeAll(int fd, const void* data, size_t size)
     return true;
 }
 
-int openRegularFile(const std::string& path, uint64_t& size, std::string& why)
+int openRegularFile(const std::string& path, uint64_t& size, std::string& why, bool followLink)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
+    if (fd < 0 && errno == ELOOP && !followLink) {
+        why = "is a symbolic link";
+        return -1;
+    }
     if (fd < 0) {
         why = std::string("cannot be opened: ") + std::strerror(errno);
         return -1;

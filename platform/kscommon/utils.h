@@ -21,8 +21,9 @@ void zerofill(std::string& text);
 bool writeAll(int fd, const void* data, size_t size);
 // Opens path to read, only when it is a regular file, and without blocking
 // (a FIFO would wait for a writer); the descriptor, or -1 with why ("cannot
-// be opened: <reason>" or "is not a regular file"). size is the file's.
-int openRegularFile(const std::string& path, uint64_t& size, std::string& why);
+// be opened: <reason>", "is not a regular file" or, unless followLink, "is
+// a symbolic link"). size is the file's.
+int openRegularFile(const std::string& path, uint64_t& size, std::string& why, bool followLink = true);
 // read(2) of at most count bytes, again when a signal interrupts it.
 ssize_t readSome(int fd, void* data, size_t count);
 

@@ -125,7 +125,8 @@ public:
     // An empty key means plain XML, any other the encrypted container keyed
     // with it. Loading merges into the map (the file loaded last wins per
     // key) and never clears it; saving never changes the map. Failures are
-    // false results.
+    // false results. An option file follows no symbolic link: a link is
+    // neither read through nor replaced.
 
     // False when no player option file is set.
     bool loadPlayerOptions(const std::string& key);

@@ -90,15 +90,25 @@ bool CInstalledMinigame::importOptionsFromString(const std::string& xml)
 namespace
 {
 
+// Whether path names a symbolic link, which option files never are: one is
+// neither read through nor replaced.
+bool isLink(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 // The bytes of an option file; false when it is missing, and with the
-// reason on standard error when it is there but refused or unreadable.
+// reason on standard error when it is there (a link too, wherever it leads)
+// but refused or unreadable.
 bool readOptionFile(const std::string& path, KSCommon::CBinaryData& bytes)
 {
     std::string error;
-    if (bytes.readFile(path, MAX_OPTION_FILE_SIZE, &error))
+    const bool followLink = false;
+    if (bytes.readFile(path, MAX_OPTION_FILE_SIZE, &error, followLink))
         return true;
     struct stat info;
-    if (::stat(path.c_str(), &info) == 0)
+    if (::lstat(path.c_str(), &info) == 0)
         std::cerr << "CInstalledMinigame::_loadOptionsFromXML() - " << error << std::endl;
     return false;
 }
@@ -130,6 +140,8 @@ bool CInstalledMinigame::_loadOptionsFromXML(const std::string& path, const std:
 
 bool CInstalledMinigame::_saveOptionsToXML(const std::string& path, const std::string& key) const
 {
+    if (isLink(path))
+        return false;
     std::string xml = printDocument(*_saveOptions());
     if (key.empty())
         return KSCommon::writeFileAtomic(path, xml.data(), xml.size());

@@ -3,16 +3,20 @@
 // screens at the start of the next frame.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "game/ksc.h"
 #include "gui/label.h"
 #include "gui/lang_manager.h"
 #include "media/fs_manager.h"
 #include "media/no_silence.h"
+#include "platform/kscommon/exception.h"
 #include "platform/ksstatsclient/mg_server_iface.h"
 #include "platform/ksstatsclient/player_info.h"
 #include "platform/ksstatsclient/server_request.h"
@@ -452,14 +456,84 @@ std::vector<std::string> sessionKeysLeft()
     return left;
 }
 
+// The text of a player with progress, written as the home's "stats.xml".
+std::string writeAPlayer(const zvtest::GameHome& home)
+{
+    Zarvoline::SPlayerStats player;
+    player.num_games = 9;
+    player.levels[0] = {132, 1};
+    const std::string text = player.toScore().toXmlString();
+    home.write(Zarvoline::PlayerStatsFile::FILE_NAME, text);
+    return text;
+}
+
+// What init throws: a text, or the code and description of an exception.
+std::string initFailure(CKSC& game, MiniGameLib::CInstalledMinigame& installed)
+{
+    try {
+        game.init(&installed, nullptr);
+    } catch (const std::string& text) {
+        return text;
+    } catch (const ::CException& e) {
+        return std::to_string(e.obtenerCodigo()) + " " + e.obtenerDescripcion();
+    }
+    return "(nothing thrown)";
+}
+
+// Sessions one after another in this process, each started from scratch.
+class KSCSessions : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        zvtest::GLWindow::open();
+        zvtest::GLWindow::setLogicalSize(zvtest::GLWindow::WIDTH, zvtest::GLWindow::HEIGHT);
+    }
+
+    // The search path and write folder are as the test found them.
+    void expectTheFileSystemAsBefore()
+    {
+        EXPECT_EQ(m_searchPath, m_files->getSearchPath());
+        EXPECT_EQ(m_writePath, m_files->getWritePath());
+    }
+
+    // A session alone in a new home, after one in first (whose "stats.xml"
+    // held firstStats): its player is anonymous with no progress, its win is
+    // saved in its own home alone, and it gives the file system back.
+    void playAloneFindingNothingOf(const zvtest::GameHome& first, const std::string& firstStats)
+    {
+        CGameStateManager* states = CGameStateManager::getInstance();
+        zvtest::GameHome second;
+        ASSERT_FALSE(second.exists(Zarvoline::PlayerStatsFile::FILE_NAME));
+        MiniGameLib::CInstalledMinigame installed;
+        installed.setHomeDir(second.path() + "/");
+        CKSC game;
+        game.init(&installed, nullptr);
+        states->setCurrentState("PLAYER");
+        EXPECT_EQ("Anonymous", playerLabel("playerValue"));
+        EXPECT_EQ("0", playerLabel("puntuacionValue"));
+        Zarvoline::SPlayerStats stats;
+        EXPECT_TRUE(states->m_dataStore.get<Zarvoline::SPlayerStats>("player_stats", stats));
+        EXPECT_EQ(0u, stats.num_games);
+        stats.levels[3] = {50, 1};
+        EXPECT_TRUE(Zarvoline::PlayerStatsFile::save(stats));
+        EXPECT_EQ(stats.toScore().toXmlString(), second.read(Zarvoline::PlayerStatsFile::FILE_NAME));
+        EXPECT_EQ(firstStats, first.read(Zarvoline::PlayerStatsFile::FILE_NAME));
+        game.finalize();
+        expectTheFileSystemAsBefore();
+    }
+
+    zvtest::ProgramStoreScope m_programStore;
+    QVX::FsManager* m_files = QVX::FsManager::getInstance();
+    const std::vector<std::string> m_searchPath = m_files->getSearchPath();
+    const std::string m_writePath = m_files->getWritePath();
+};
+
 // A host may run the game more than once while it stays loaded: a session
 // after a hosted one, standalone in the same home, finds nothing of it,
 // neither the host's player (gone with the host's link) nor the progress.
-TEST(KSCSessions, ASessionAfterAHostedOneReadsNothingOfIt)
+TEST_F(KSCSessions, ASessionAfterAHostedOneReadsNothingOfIt)
 {
-    zvtest::ProgramStoreScope programStore;
-    zvtest::GLWindow::open();
-    zvtest::GLWindow::setLogicalSize(zvtest::GLWindow::WIDTH, zvtest::GLWindow::HEIGHT);
     zvtest::GameHome home;
     CGameStateManager* states = CGameStateManager::getInstance();
     {
@@ -511,21 +585,10 @@ TEST(KSCSessions, ASessionAfterAHostedOneReadsNothingOfIt)
 // first: neither its player's progress (its "stats.xml") nor any of its
 // files, and its wins are saved in its own home alone. Each session gives
 // the file system back as it found it.
-TEST(KSCSessions, ASessionInAnotherHomeFindsNothingOfTheFirst)
+TEST_F(KSCSessions, ASessionInAnotherHomeFindsNothingOfTheFirst)
 {
-    zvtest::ProgramStoreScope programStore;
-    zvtest::GLWindow::open();
-    zvtest::GLWindow::setLogicalSize(zvtest::GLWindow::WIDTH, zvtest::GLWindow::HEIGHT);
-    QVX::FsManager* files = QVX::FsManager::getInstance();
-    const std::vector<std::string> searchPath = files->getSearchPath();
-    const std::string writePath = files->getWritePath();
-    CGameStateManager* states = CGameStateManager::getInstance();
     zvtest::GameHome first;
-    Zarvoline::SPlayerStats firstPlayer;
-    firstPlayer.num_games = 9;
-    firstPlayer.levels[0] = {132, 1};
-    const std::string firstStats = firstPlayer.toScore().toXmlString();
-    first.write(Zarvoline::PlayerStatsFile::FILE_NAME, firstStats);
+    const std::string firstStats = writeAPlayer(first);
     {
         CPlayerInfo ann("ann", "Ann", "ann@x", "", "");
         CWebMinigame minigame("ZarvoLine", "", "zarvoline", 0, 911, KSCommon::EP_LINUX_I386, "abc", "zarvoline.xml",
@@ -538,28 +601,53 @@ TEST(KSCSessions, ASessionInAnotherHomeFindsNothingOfTheFirst)
         EXPECT_TRUE(game.run(1));
         game.finalize();
     }
-    EXPECT_EQ(searchPath, files->getSearchPath());
-    EXPECT_EQ(writePath, files->getWritePath());
+    expectTheFileSystemAsBefore();
+    playAloneFindingNothingOf(first, firstStats);
+}
 
-    zvtest::GameHome second;
-    ASSERT_FALSE(second.exists(Zarvoline::PlayerStatsFile::FILE_NAME));
-    MiniGameLib::CInstalledMinigame installed;
-    installed.setHomeDir(second.path() + "/");
-    CKSC game;
-    game.init(&installed, nullptr);
-    states->setCurrentState("PLAYER");
-    EXPECT_EQ("Anonymous", playerLabel("playerValue"));
-    EXPECT_EQ("0", playerLabel("puntuacionValue"));
-    Zarvoline::SPlayerStats stats;
-    ASSERT_TRUE(states->m_dataStore.get<Zarvoline::SPlayerStats>("player_stats", stats));
-    EXPECT_EQ(0u, stats.num_games);
-    stats.levels[3] = {50, 1};
-    ASSERT_TRUE(Zarvoline::PlayerStatsFile::save(stats));
-    EXPECT_EQ(stats.toScore().toXmlString(), second.read(Zarvoline::PlayerStatsFile::FILE_NAME));
-    EXPECT_EQ(firstStats, first.read(Zarvoline::PlayerStatsFile::FILE_NAME));
-    game.finalize();
-    EXPECT_EQ(searchPath, files->getSearchPath());
-    EXPECT_EQ(writePath, files->getWritePath());
+// A start-up that fails part way undoes what it had set up before the
+// failure leaves it: a host that catches the failure and goes on with a
+// session in another home finds nothing of the first there.
+TEST_F(KSCSessions, AStartUpThatFailsPartWayLeavesNothingForTheNextSession)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const zvtest::GameHome&)> spoil;
+        // The start of what init throws.
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"savefiles is a symbolic link",
+         [](const zvtest::GameHome& home) {
+             ASSERT_EQ(0, ::symlink(home.file("gui").c_str(), home.file("savefiles").c_str()));
+         },
+         "-1 CKSC::init Could not create savefiles dir"},
+        {"a sound effect is missing",
+         [](const zvtest::GameHome& home) { std::filesystem::remove(home.file("sonido/woosh.ogg")); },
+         "Could not open file sonido/woosh.ogg"},
+        {"the splash screen's file is missing",
+         [](const zvtest::GameHome& home) { std::filesystem::remove(home.file("gui/splash1.xml")); },
+         "-13 CSplashScreen::start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::GameHome first;
+        const std::string firstStats = writeAPlayer(first);
+        c.spoil(first);
+        {
+            MiniGameLib::CInstalledMinigame installed;
+            installed.setHomeDir(first.path() + "/");
+            CKSC game;
+            testing::internal::CaptureStderr();
+            const std::string failure = initFailure(game, installed);
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(0u, failure.find(c.failure)) << failure;
+            expectTheFileSystemAsBefore();
+            EXPECT_EQ(std::vector<std::string>{}, sessionKeysLeft());
+            game.finalize();
+        }
+        playAloneFindingNothingOf(first, firstStats);
+    }
 }
 
 } // namespace

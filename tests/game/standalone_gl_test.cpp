@@ -11,10 +11,12 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <X11/Xlib.h>
 
+#include "platform/kscommon/atomic_file.h"
 #include "platform/minigamelib/installed_minigame.h"
 #include "tests/support/game_home.h"
 #include "tests/support/game_process.h"
@@ -141,22 +143,30 @@ TEST(Standalone, APlayerFileThatDoesNotLoadSurvives)
         std::string file;
         std::string content; // empty: the options written encrypted with "clave"
         bool encryptedLoadMessage;
+        // The file is a link to one with the content, in another folder.
+        bool linked = false;
     };
     const std::vector<Case> cases = {
         {"wrong key", {"otra"}, ENCRYPTED, "", true},
         {"corrupt encrypted file", {"clave"}, ENCRYPTED, "bm90IGEgY29udGFpbmVy\n", true},
         {"unparsable plain file", {}, PLAIN, "<minigame_options><section name=", false},
+        {"a link to a plain file", {}, PLAIN, optionsXml(WINDOWED), false, true},
     };
+    zvtest::TempDir elsewhere;
     std::vector<std::unique_ptr<zvtest::GameHome>> homes;
     std::vector<std::unique_ptr<CGameProcess>> runs;
     std::vector<std::string> before;
     for (const Case& c : cases) {
         homes.emplace_back(new zvtest::GameHome());
         zvtest::GameHome& home = *homes.back();
-        if (c.content.empty())
+        if (c.linked) {
+            elsewhere.write(c.name, c.content);
+            ASSERT_EQ(0, ::symlink(elsewhere.file(c.name).c_str(), home.file(c.file).c_str()));
+        } else if (c.content.empty()) {
             writePlayerOptions(home, "encrypted", "clave");
-        else
+        } else {
             home.write(c.file, c.content);
+        }
         before.push_back(home.read(c.file));
         // The player's file cannot turn fullscreen off here.
         home.write("zarvoline.xml", optionsXml(WINDOWED));
@@ -174,6 +184,7 @@ TEST(Standalone, APlayerFileThatDoesNotLoadSurvives)
         EXPECT_TRUE(up) << run.err;
         EXPECT_EQ(0, run.status) << run.err;
         EXPECT_EQ(before[i], homes[i]->read(c.file));
+        EXPECT_EQ(c.linked, std::filesystem::is_symlink(homes[i]->file(c.file)));
         EXPECT_NE(std::string::npos, run.err.find(c.file + " did not load: it is kept unchanged")) << run.err;
         EXPECT_EQ(c.encryptedLoadMessage,
                   run.err.find("installed_minigame.loadPlayerOptions() => Can not open encrypted player options\n") !=
@@ -223,7 +234,7 @@ TEST(Standalone, AFailedSaveOfThePlainOptionsIsSaidAndKeepsTheOldFile)
     // A folder where the game's temporary goes makes the save fail.
     const std::vector<std::string> children = childIds();
     ASSERT_EQ(1u, children.size());
-    home.write(PLAIN + ".tmp" + children[0] + "/inside", "in the way");
+    home.write(KSCommon::atomicWriteTemporary(PLAIN, std::stol(children[0])) + "/inside", "in the way");
     const bool up = game.closeWhenUp();
     SRun run = game.finish();
     ASSERT_TRUE(up) << run.err;
@@ -254,8 +265,10 @@ TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
          "ERROR: MiniGameLib: CInstalledMinigame::getOption() - Invalid value \"si\" as boolean for key "
          "\"screen::opengl\"\n",
          "screen::opengl", "si"},
-        {"missing sound effect", "", "sonido/zap.ogg", 255, "ERROR: Could not open file sonido/zap.ogg",
-         "sound::fx_volume", "0.8"},
+        // A start-up that fails writes nothing of its own into the options
+        // (no volume), but what was read is saved.
+        {"missing sound effect", "<section name=\"test\"><option key=\"default\" value=\"yes\"/></section>",
+         "sonido/zap.ogg", 255, "ERROR: Could not open file sonido/zap.ogg", "test::default", "yes"},
     };
     std::vector<std::unique_ptr<zvtest::GameHome>> homes;
     std::vector<std::unique_ptr<CGameProcess>> runs;
@@ -288,6 +301,7 @@ TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
         auto saved = readPlayerOptions(*homes[i], "");
         EXPECT_EQ("plain", saved["test::from"]);
         EXPECT_EQ(c.savedValue, saved[c.savedKey]);
+        EXPECT_EQ(0u, saved.count("sound::fx_volume"));
     }
 }
 

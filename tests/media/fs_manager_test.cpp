@@ -1,15 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <SDL/SDL_error.h>
 
 #include <physfs.h>
 #include <zlib.h>
 
 #include "media/fs_manager.h"
+#include "media/physfs_rwops.h"
 #include "tests/support/temp_dir.h"
 
 using QVX::FsManager;
@@ -33,6 +46,60 @@ std::string bytesOfSize(size_t size)
         bytes[i] = static_cast<char>(i % 7 == 0 ? 0 : 'a' + i % 26);
     return bytes;
 }
+
+// Watches reads that might block in the open of a FIFO: one still going
+// after a second is counted and set free (a writer opens the FIFO), so the
+// test fails instead of hanging.
+class CBlockedReadRescuer
+{
+public:
+    explicit CBlockedReadRescuer(std::vector<std::string> fifos)
+        : m_fifos(std::move(fifos)), m_watcher([this] { watch(); })
+    {
+    }
+    ~CBlockedReadRescuer()
+    {
+        m_done = true;
+        m_watcher.join();
+    }
+
+    // Runs read, timed and watched; its milliseconds.
+    double time(const std::function<void()>& read)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        m_readSince = start.time_since_epoch().count();
+        read();
+        m_readSince = 0;
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    int blocked() const { return m_blocked; }
+
+private:
+    void watch()
+    {
+        while (!m_done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const auto since = m_readSince.load();
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            if (since == 0 || now - decltype(now)(since) < std::chrono::seconds(1))
+                continue;
+            for (const std::string& fifo : m_fifos) {
+                const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::close(fd);
+                    ++m_blocked;
+                    m_readSince = 0;
+                }
+            }
+        }
+    }
+
+    const std::vector<std::string> m_fifos;
+    std::atomic<bool> m_done{false};
+    std::atomic<std::chrono::steady_clock::rep> m_readSince{0};
+    std::atomic<int> m_blocked{0};
+    std::thread m_watcher;
+};
 
 } // namespace
 
@@ -86,9 +153,15 @@ TEST(FsManager, OnlyRegularFilesWithinTheirSizeAreRead)
         EXPECT_EQ("", out);
         EXPECT_EQ(row.second, files->getError());
     }
-    // PhysicsFS itself follows no symbolic link in the home.
+    // No symbolic link in the home is followed, at the end of a name or on
+    // the way, and none is listed.
+    zvtest::TempDir elsewhere;
+    elsewhere.write("inside.xml", "<outside/>");
+    ASSERT_EQ(0, ::symlink(elsewhere.path().c_str(), home.file("linked").c_str()));
     std::string out;
     EXPECT_FALSE(files->readString("zero.xml", out));
+    EXPECT_FALSE(files->readString("linked/inside.xml", out));
+    EXPECT_EQ((std::vector<std::string>{"devices", "fifo.xml", "huge.xml"}), files->findFiles("", "*", true));
     for (const char* name : {"fifo.xml", "zero.xml", "devices/zero"})
         EXPECT_EQ(nullptr, files->open(name, 0)) << name;
     // Media files may be larger.
@@ -96,6 +169,97 @@ TEST(FsManager, OnlyRegularFilesWithinTheirSizeAreRead)
     EXPECT_NE(nullptr, huge);
     files->close(huge);
     PHYSFS_unmount("/dev");
+}
+
+// Every way of reading refuses a FIFO at once, with the file named; below
+// the manager's own look at the name, the folder reader refuses what it
+// opened.
+TEST(FsManager, AFifoIsRefusedWithoutWaitingForAWriter)
+{
+    zvtest::TempHome home;
+    FsManager* files = FsManager::getInstance();
+    home.write("gui/placeholder", "");
+    ASSERT_EQ(0, ::mkfifo(home.file("gui/main_menu.xml").c_str(), 0644));
+    CBlockedReadRescuer rescuer({home.file("gui/main_menu.xml")});
+    const std::string named = "gui/main_menu.xml is not a regular file";
+    const std::string notAFile = PHYSFS_getErrorByCode(PHYSFS_ERR_NOT_A_FILE);
+    const std::pair<std::string, std::function<std::string()>> reads[] = {
+        {"readString",
+         [&] {
+             std::string out;
+             EXPECT_FALSE(files->readString("gui/main_menu.xml", out));
+             return std::string(files->getError());
+         }},
+        {"open",
+         [&] {
+             EXPECT_EQ(nullptr, files->open("gui/main_menu.xml", 1));
+             return std::string(files->getError());
+         }},
+        {"the adapter alone",
+         [&] {
+             EXPECT_EQ(nullptr, PHYSFSRWOPS_openRead("gui/main_menu.xml"));
+             return std::string(SDL_GetError());
+         }},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.first);
+        std::string error;
+        EXPECT_GT(500.0, rescuer.time([&] { error = read.second(); }));
+        EXPECT_EQ(read.first == "the adapter alone" ? "PhysicsFS error: " + notAFile : named, error);
+    }
+    EXPECT_EQ(0, rescuer.blocked());
+}
+
+// A file and a FIFO swapped over and over while the file is read: each read
+// gives the file or refuses the FIFO by name, at once, whatever it found
+// when it looked and when it opened.
+TEST(FsManager, AFifoSwappedInAfterTheLookIsRefusedWithoutWaiting)
+{
+    zvtest::TempHome home;
+    FsManager* files = FsManager::getInstance();
+    home.write("gui/main_menu.xml", "<menu/>");
+    ASSERT_EQ(0, ::mkfifo(home.file("gui/fifo").c_str(), 0644));
+    const int dir = ::open(home.file("gui").c_str(), O_PATH | O_DIRECTORY);
+    ASSERT_LE(0, dir);
+    if (::renameat2(dir, "main_menu.xml", dir, "fifo", RENAME_EXCHANGE) != 0) {
+        ::close(dir);
+        GTEST_SKIP() << "no exchanging rename here: " << std::strerror(errno);
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        while (!done)
+            swaps += ::renameat2(dir, "main_menu.xml", dir, "fifo", RENAME_EXCHANGE) == 0 ? 1 : 0;
+    });
+    while (swaps < 100)
+        std::this_thread::yield();
+    int read = 0;
+    int refused = 0;
+    double slowest = 0;
+    {
+        CBlockedReadRescuer rescuer({home.file("gui/main_menu.xml"), home.file("gui/fifo")});
+        for (int i = 0; i < 300; ++i) {
+            std::string text;
+            bool ok = false;
+            slowest = std::max(slowest, rescuer.time([&] { ok = files->readString("gui/main_menu.xml", text); }));
+            if (ok) {
+                EXPECT_EQ("<menu/>", text);
+                ++read;
+            } else {
+                EXPECT_STREQ("gui/main_menu.xml is not a regular file", files->getError());
+                ++refused;
+            }
+        }
+        done = true;
+        swapper.join();
+        EXPECT_EQ(0, rescuer.blocked());
+    }
+    ::close(dir);
+    EXPECT_GT(500.0, slowest);
+    RecordProperty("read", read);
+    RecordProperty("refused", refused);
+    RecordProperty("slowest_ms", std::to_string(slowest));
+    RecordProperty("swaps", swaps);
 }
 
 TEST(FsManager, OpenWithUnknownModeTouchesNothing)

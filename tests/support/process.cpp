@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,16 @@ SProcessResult runProcess(const std::string& program, const std::vector<std::str
     result.out = captured.read("out");
     result.err = captured.read("err");
     return result;
+}
+
+long endedProcessId()
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    if (pid < 0 || waitpid(pid, nullptr, 0) != pid)
+        throw std::runtime_error("cannot start and reap a process");
+    return pid;
 }
 
 std::string builtProgram(const std::string& name)

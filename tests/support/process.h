@@ -18,6 +18,10 @@ struct SProcessResult {
 // standard input is empty.
 SProcessResult runProcess(const std::string& program, const std::vector<std::string>& args);
 
+// The id of a process that has ended (as one killed in the middle of its
+// work), free for no other until the system wraps its ids around.
+long endedProcessId();
+
 // Path of a program the build put in its top folder (beside zarvoline).
 std::string builtProgram(const std::string& name);
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "media/fs_manager.h"
+#include "platform/kscommon/atomic_file.h"
 #include "platform/ksstatsclient/score.h"
 #include "states/game_state_manager.h"
 #include "tests/support/program_store.h"
@@ -151,7 +152,7 @@ TEST(PlayerStatsFile, NothingIsReplacedWhenTheBadFileCannotBeKept)
     zvtest::TempHome home;
     home.write("stats.xml", "garbage");
     // A folder where the kept file's temporary would go.
-    home.write("stats.xml.bad.tmp" + std::to_string(getpid()) + "/inside", "a folder in the way");
+    home.write(KSCommon::atomicWriteTemporary("stats.xml.bad", getpid()) + "/inside", "a folder in the way");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(PlayerStatsFile::write(progress()));
     EXPECT_NE("", testing::internal::GetCapturedStderr());
@@ -283,7 +284,7 @@ TEST(PlayerStatsFile, AKeptCopyHasTheFilesPermissionsAndIsKeptOnce)
     home.write("stats.xml", "private garbage");
     ASSERT_EQ(0, chmod(home.file("stats.xml").c_str(), 0600));
     // A folder where the new "stats.xml"'s temporary would go: it cannot be replaced.
-    const std::string blocker = "stats.xml.tmp" + std::to_string(getpid());
+    const std::string blocker = KSCommon::atomicWriteTemporary("stats.xml", getpid());
     home.write(blocker + "/inside", "in the way");
     testing::internal::CaptureStderr();
     for (int win = 0; win < 3; ++win)

@@ -211,6 +211,13 @@ TEST(OptionFiles, OnlyARegularFileWithinTheLimitIsReadAndTheRefusalIsSaid)
     };
     const Row rows[] = {
         {"a link to /dev/zero", [](const std::string& path) { ASSERT_EQ(0, ::symlink("/dev/zero", path.c_str())); }},
+        {"a link to an option file",
+         [](const std::string& path) {
+             std::ofstream(path + ".target") << optionsXml("<option key=\"a\" value=\"1\"/>");
+             ASSERT_EQ(0, ::symlink((path + ".target").c_str(), path.c_str()));
+         }},
+        {"a link that leads nowhere",
+         [](const std::string& path) { ASSERT_EQ(0, ::symlink((path + ".missing").c_str(), path.c_str())); }},
         {"a FIFO", [](const std::string& path) { ASSERT_EQ(0, ::mkfifo(path.c_str(), 0644)); }},
         {"a file of more than 1 MiB",
          [](const std::string& path) { std::ofstream(path) << optionsXml(std::string(1 << 20, ' ')); }},
@@ -227,6 +234,25 @@ TEST(OptionFiles, OnlyARegularFileWithinTheLimitIsReadAndTheRefusalIsSaid)
             EXPECT_NE(std::string::npos, log.find(path + " is")) << log;
             EXPECT_TRUE(installed.record.getOptionMap().empty());
         }
+    }
+}
+
+// A link at the player file is the player's: saving leaves it, and the
+// file it leads to, as they are.
+TEST(OptionFiles, ALinkIsNotReplacedBySaving)
+{
+    for (const char* key : {"", "clave"}) {
+        SCOPED_TRACE(std::string("key ") + key);
+        InstalledInTempHome installed;
+        zvtest::TempDir elsewhere;
+        elsewhere.write("options.xml", "the player's");
+        const std::string path = installed.record.getPlayerOptionFile();
+        ASSERT_EQ(0, ::symlink(elsewhere.file("options.xml").c_str(), path.c_str()));
+        installed.record.setOption("a", "1");
+        EXPECT_FALSE(installed.record.savePlayerOptions(key));
+        EXPECT_TRUE(std::filesystem::is_symlink(path));
+        EXPECT_EQ("the player's", elsewhere.read("options.xml"));
+        EXPECT_EQ(1, installed.entries());
     }
 }
 

@@ -86,6 +86,10 @@ TEST(SolutionWriter, WritesOnlyWhatTheRunnerReadsAndOnlyWhenEverythingSucceeded)
         {"tight.tracks", 2, "tight.tracks:34: more than 32768 points, the most a drawing holds \n"},
         {"good.tracks", 0, ""},
     };
+    // A file of the user's beside OUT, named as the writer's temporaries
+    // once were, is no leftover of the writer's.
+    const std::string usersOwn = "out.save.tmp" + std::to_string(zvtest::endedProcessId());
+    dir.write(usersOwn, "the user's");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.polylines);
         const std::string before = "<track/>\n";
@@ -102,6 +106,7 @@ TEST(SolutionWriter, WritesOnlyWhatTheRunnerReadsAndOnlyWhenEverythingSucceeded)
             EXPECT_EQ(before, dir.read("out.save"));
         }
     }
+    EXPECT_EQ("the user's", dir.read(usersOwn));
 }
 
 } // namespace
