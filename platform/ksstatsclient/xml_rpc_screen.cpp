@@ -1,9 +1,13 @@
 #include "platform/ksstatsclient/xml_rpc_screen.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/kscommon/decimal.h"
+#include "platform/kscommon/utf8.h"
 #include "platform/kscommon/xml_text.h"
 #include "platform/ksstatsclient/xml_rpc_values.h"
 
@@ -93,31 +97,14 @@ bool characterReference(const std::string& text, size_t at, uint32_t& codePoint,
 {
     if (!startsWith(text, at, "&#"))
         return false;
-    size_t digit = at + 2;
-    const bool hex = digit < text.size() && text[digit] == 'x';
-    if (hex)
-        ++digit;
-    const size_t first = digit;
-    uint32_t value = 0;
-    for (; digit < text.size(); ++digit) {
-        const char c = text[digit];
-        uint32_t v = 0;
-        if (isDigit(c))
-            v = static_cast<uint32_t>(c - '0');
-        else if (hex && c >= 'a' && c <= 'f')
-            v = static_cast<uint32_t>(c - 'a' + 10);
-        else if (hex && c >= 'A' && c <= 'F')
-            v = static_cast<uint32_t>(c - 'A' + 10);
-        else
-            break;
-        value = value * (hex ? 16 : 10) + v;
-        if (value > 0x110000)
-            value = 0x110000;
-    }
-    if (digit == first || digit == text.size() || text[digit] != ';')
+    const bool hex = startsWith(text, at + 2, "x");
+    const size_t first = at + (hex ? 3 : 2);
+    KSCommon::SReferenceNumber number;
+    const size_t end = first + KSCommon::readReferenceDigits(std::string_view(text).substr(first), hex, number);
+    if (end == first || end == text.size() || text[end] != ';')
         return false;
-    codePoint = value;
-    length = digit + 1 - at;
+    codePoint = number.pastUnicode ? 0x110000 : number.low;
+    length = end + 1 - at;
     return true;
 }
 
@@ -173,7 +160,7 @@ private:
             uint32_t codePoint = 0;
             size_t length = 1;
             const unsigned char c = static_cast<unsigned char>(m_in[at]);
-            if (c >= 0xF0 && decodeUtf8(m_in, at, codePoint, length) && at + length <= to) {
+            if (c >= 0xF0 && KSCommon::decodeUtf8(m_in, at, codePoint, length) && at + length <= to) {
                 m_out.text.append(m_in, copied, at - copied).append(REPLACEMENT);
                 copied = at + length;
             } else if (c == '&' && references && characterReference(m_in, at, codePoint, length) && at + length <= to &&
@@ -273,40 +260,6 @@ private:
 };
 
 } // namespace
-
-bool decodeUtf8(const std::string& text, size_t at, uint32_t& codePoint, size_t& length)
-{
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    uint32_t lowest = 0;
-    if (lead < 0x80) {
-        codePoint = lead;
-        length = 1;
-        return true;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        codePoint = lead & 0x1F;
-        length = 2;
-        lowest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        codePoint = lead & 0x0F;
-        length = 3;
-        lowest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        codePoint = lead & 0x07;
-        length = 4;
-        lowest = 0x10000;
-    } else {
-        return false;
-    }
-    if (text.size() - at < length)
-        return false;
-    for (size_t i = 1; i < length; ++i) {
-        const unsigned char next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return false;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    return codePoint >= lowest && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
-}
 
 const char* screenText(const std::string& text, SScreenedText& screened)
 {

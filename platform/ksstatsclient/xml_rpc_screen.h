@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,11 +35,6 @@ struct SScreenedText {
 // the Basic Multilingual Plane (which the library refuses), written raw or
 // as a character reference, into U+FFFD: Python reads all of these.
 const char* screenText(const std::string& text, SScreenedText& screened);
-
-// The code point of the well-formed UTF-8 sequence at text[at], with its
-// length in bytes; false for an ill-formed one (overlong, a surrogate, past
-// U+10FFFF, cut short).
-bool decodeUtf8(const std::string& text, size_t at, uint32_t& codePoint, size_t& length);
 
 } // namespace XmlRpc
 } // namespace KSStatsClient

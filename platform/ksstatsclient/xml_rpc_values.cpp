@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kscommon/binary_data.h"
+#include "platform/kscommon/utf8.h"
 #include "platform/ksstatsclient/exception.h"
 #include "platform/ksstatsclient/xml_rpc_screen.h"
 
@@ -78,7 +79,7 @@ std::string libraryUtf8(const std::string& text)
     while (at < text.size()) {
         uint32_t codePoint = 0;
         size_t length = 0;
-        const bool wellFormed = decodeUtf8(text, at, codePoint, length);
+        const bool wellFormed = KSCommon::decodeUtf8(text, at, codePoint, length);
         if (wellFormed && codePoint <= 0xFFFD) {
             at += length;
             continue;
