@@ -127,16 +127,16 @@ const char* badNumber(ENumber kind)
 }
 
 // Builds the screened text, one stretch of the original at a time.
-class CScreen
+class CScreenedTextBuilder
 {
 public:
-    CScreen(const std::string& text, SScreenedText& screened) : m_in(text), m_out(screened) {}
+    CScreenedTextBuilder(const std::string& text, SScreenedText& screened) : m_in(text), m_out(screened) {}
 
     const char* run()
     {
         m_out.text.clear();
         m_out.text.reserve(m_in.size());
-        m_out.doubles.clear();
+        m_out.reals.clear();
         size_t at = startsWith(m_in, 0, BYTE_ORDER_MARK.c_str()) ? BYTE_ORDER_MARK.size() : 0;
         while (at < m_in.size()) {
             const size_t open = std::min(m_in.find('<', at), m_in.size());
@@ -208,6 +208,8 @@ private:
                 --m_openFaults;
             return nullptr;
         }
+        // Also what lets putBackReals walk arrays only: a struct let through
+        // outside a fault would have to hold no <double>.
         if (name == "struct" && m_openFaults == 0)
             return LOOSE_STRUCT;
         if (name == "member" && ++m_members > MAX_FAULT_MEMBERS)
@@ -224,6 +226,8 @@ private:
 
     // The content of the number element name, which begins at m_in[begin]:
     // copied without its white space, a real number read and replaced by 0.
+    // The reals taken out here go back into the parsed value in one step,
+    // putBackReals below, which checks that each finds its 0.
     const char* number(ENumber kind, const std::string& name, size_t& begin)
     {
         const size_t end = std::min(m_in.find('<', begin), m_in.size());
@@ -242,7 +246,7 @@ private:
             double value = 0.0;
             if (!KSCommon::readDecimal(m_in.substr(first, last - first), value))
                 return BAD_DOUBLE;
-            m_out.doubles.push_back(value);
+            m_out.reals.push_back(value);
             m_out.text += '0';
         } else {
             if (kind == EN_I8 && !isInt64Text(m_in, first, last))
@@ -259,6 +263,28 @@ private:
     size_t m_members = 0;
 };
 
+// The <double> values of value, along arrays.
+size_t countReals(const XmlRpcValue& value)
+{
+    if (value.getType() == XMLRPC_TYPE_DOUBLE)
+        return 1;
+    size_t count = 0;
+    forEachItem(value, [&](const XmlRpcValue& item) { count += countReals(item); });
+    return count;
+}
+
+// value with its <double> values, along arrays, taken from reals[next] on.
+XmlRpcValue withReals(const XmlRpcValue& value, const std::vector<double>& reals, size_t& next)
+{
+    if (value.getType() == XMLRPC_TYPE_DOUBLE)
+        return makeDouble(reals[next++]);
+    if (!isArray(value))
+        return value;
+    XmlRpcValue array = makeArray();
+    forEachItem(value, [&](const XmlRpcValue& item) { append(array, withReals(item, reals, next)); });
+    return array;
+}
+
 } // namespace
 
 const char* screenText(const std::string& text, SScreenedText& screened)
@@ -269,7 +295,21 @@ const char* screenText(const std::string& text, SScreenedText& screened)
         return NUL_BYTE;
     if (KSCommon::findElementDeeperThan(text, KSCommon::MAX_XML_NESTING) != std::string::npos)
         return TOO_DEEP;
-    return CScreen(text, screened).run();
+    return CScreenedTextBuilder(text, screened).run();
+}
+
+bool putBackReals(const XmlRpcValue& parsed, const SScreenedText& screened, XmlRpcValue& value, std::string& failure)
+{
+    const size_t found = countReals(parsed);
+    if (found != screened.reals.size()) {
+        failure = "The XML-RPC screen took out " + std::to_string(screened.reals.size()) +
+                  " real numbers, and the walk over the parsed arrays found " + std::to_string(found) +
+                  " <double> values";
+        return false;
+    }
+    size_t next = 0;
+    value = screened.reals.empty() ? parsed : withReals(parsed, screened.reals, next);
+    return true;
 }
 
 } // namespace XmlRpc

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 #include "platform/kscommon/binary_data.h"
 #include "platform/kscommon/utf8.h"
@@ -44,7 +43,6 @@ private:
 const char* const NOT_FINITE = "A real number that is not finite";
 const char* const NOT_XML_TEXT = "A text with a character that XML 1.0 cannot hold";
 const char* const NO_PARAMETER_ARRAY = "Call parameters that are not an array";
-const char* const MISPLACED_DOUBLE = "A <double> element where the parser found no real number";
 
 // The writer's refusals, thrown as the library's failures are.
 void refuse(const char* reason)
@@ -386,39 +384,6 @@ void setLibraryLimits()
     (void)set;
 }
 
-size_t countDoubles(const XmlRpcValue& value)
-{
-    if (value.getType() == XMLRPC_TYPE_DOUBLE)
-        return 1;
-    size_t count = 0;
-    forEachItem(value, [&](const XmlRpcValue& item) { count += countDoubles(item); });
-    return count;
-}
-
-// value with its real numbers, in order, taken from doubles[next] on.
-XmlRpcValue withDoubles(const XmlRpcValue& value, const std::vector<double>& doubles, size_t& next)
-{
-    if (value.getType() == XMLRPC_TYPE_DOUBLE)
-        return makeDouble(doubles[next++]);
-    if (!isArray(value))
-        return value;
-    XmlRpcValue array = makeArray();
-    forEachItem(value, [&](const XmlRpcValue& item) { append(array, withDoubles(item, doubles, next)); });
-    return array;
-}
-
-// The parsed value with the screen's real numbers in place of the 0s it gave
-// the library; false when they do not match one to one. Structs never
-// reach here: the screen lets them through in faults only.
-bool placeDoubles(const XmlRpcValue& parsed, const std::vector<double>& doubles, XmlRpcValue& value)
-{
-    if (countDoubles(parsed) != doubles.size())
-        return false;
-    size_t next = 0;
-    value = doubles.empty() ? parsed : withDoubles(parsed, doubles, next);
-    return true;
-}
-
 } // namespace
 
 bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string* failure)
@@ -446,8 +411,9 @@ bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string
     }
     if (result == nullptr)
         return fail("No value in the response");
-    if (!placeDoubles(XmlRpcValue(result, XmlRpcValue::CONSUME_REFERENCE), screened.doubles, value))
-        return fail(MISPLACED_DOUBLE);
+    std::string notPutBack;
+    if (!putBackReals(XmlRpcValue(result, XmlRpcValue::CONSUME_REFERENCE), screened, value, notPutBack))
+        return fail(notPutBack.c_str());
     return true;
 }
 
@@ -467,7 +433,8 @@ bool parseCall(const std::string& text, std::string& methodName, XmlRpcValue& pa
     std::free(const_cast<char*>(name)); // the library allocates it with malloc
     const XmlRpcValue parsed = array != nullptr ? XmlRpcValue(array, XmlRpcValue::CONSUME_REFERENCE) : makeArray();
     XmlRpcValue placed;
-    if (!placeDoubles(parsed, screened.doubles, placed))
+    std::string notPutBack;
+    if (!putBackReals(parsed, screened, placed, notPutBack))
         return false;
     methodName = parsedName;
     params = placed;
