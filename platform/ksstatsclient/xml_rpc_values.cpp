@@ -300,8 +300,64 @@ void writeReal(double number, std::string& out)
     }
 }
 
-// The layout of the library's writer, whose own serialisation is used for
-// the values that need no care (integers, booleans, dates, base64, nil).
+// Calls action with the name and the value of each member of a struct, in
+// the library's order.
+template <typename Action> void forEachMember(const XmlRpcValue& structValue, Action action)
+{
+    CEnv env;
+    const int size = xmlrpc_struct_size(env.get(), structValue.borrowReference());
+    env.throwIfFailed();
+    for (int i = 0; i < size; ++i) {
+        xmlrpc_value* name = nullptr;
+        xmlrpc_value* member = nullptr;
+        xmlrpc_struct_read_member(env.get(), structValue.borrowReference(), static_cast<unsigned int>(i), &name,
+                                  &member);
+        env.throwIfFailed();
+        action(XmlRpcValue(name, XmlRpcValue::CONSUME_REFERENCE), XmlRpcValue(member, XmlRpcValue::CONSUME_REFERENCE));
+    }
+}
+
+void writeValue(const XmlRpcValue& value, std::string& out);
+
+void writeArray(const XmlRpcValue& array, std::string& out)
+{
+    out += "<value><array><data>\r\n";
+    forEachItem(array, [&](const XmlRpcValue& item) {
+        writeValue(item, out);
+        out += "\r\n";
+    });
+    out += "</data></array></value>";
+}
+
+void writeStruct(const XmlRpcValue& structValue, std::string& out)
+{
+    out += "<value><struct>\r\n";
+    forEachMember(structValue, [&](const XmlRpcValue& name, const XmlRpcValue& member) {
+        out += "<member><name>";
+        writeEscaped(readString(name), out);
+        out += "</name>\r\n";
+        writeValue(member, out);
+        out += "</member>\r\n";
+    });
+    out += "</struct></value>";
+}
+
+// The library's own serialisation, for the values that need no care
+// (integers, booleans, dates, base64, nil).
+void writeAsTheLibraryDoes(const XmlRpcValue& value, std::string& out)
+{
+    CEnv env;
+    xmlrpc_mem_block* block = xmlrpc_mem_block_new(env.get(), 0);
+    env.throwIfFailed();
+    xmlrpc_serialize_value(env.get(), block, value.borrowReference());
+    if (!env.failed())
+        out.append(static_cast<const char*>(xmlrpc_mem_block_contents(block)), xmlrpc_mem_block_size(block));
+    xmlrpc_mem_block_free(block);
+    env.throwIfFailed();
+}
+
+// The layout of the library's writer; real numbers, texts and the
+// containers that may hold them are written here.
 void writeValue(const XmlRpcValue& value, std::string& out)
 {
     switch (value.getType()) {
@@ -316,44 +372,11 @@ void writeValue(const XmlRpcValue& value, std::string& out)
         out += "</string></value>";
         return;
     case XMLRPC_TYPE_ARRAY:
-        out += "<value><array><data>\r\n";
-        forEachItem(value, [&](const XmlRpcValue& item) {
-            writeValue(item, out);
-            out += "\r\n";
-        });
-        out += "</data></array></value>";
-        return;
-    case XMLRPC_TYPE_STRUCT: {
-        out += "<value><struct>\r\n";
-        CEnv env;
-        const int size = xmlrpc_struct_size(env.get(), value.borrowReference());
-        env.throwIfFailed();
-        for (int i = 0; i < size; ++i) {
-            xmlrpc_value* key = nullptr;
-            xmlrpc_value* member = nullptr;
-            xmlrpc_struct_read_member(env.get(), value.borrowReference(), static_cast<unsigned int>(i), &key, &member);
-            env.throwIfFailed();
-            const XmlRpcValue keyValue(key, XmlRpcValue::CONSUME_REFERENCE);
-            const XmlRpcValue memberValue(member, XmlRpcValue::CONSUME_REFERENCE);
-            out += "<member><name>";
-            writeEscaped(readString(keyValue), out);
-            out += "</name>\r\n";
-            writeValue(memberValue, out);
-            out += "</member>\r\n";
-        }
-        out += "</struct></value>";
-        return;
-    }
-    default: {
-        CEnv env;
-        xmlrpc_mem_block* block = xmlrpc_mem_block_new(env.get(), 0);
-        env.throwIfFailed();
-        xmlrpc_serialize_value(env.get(), block, value.borrowReference());
-        if (!env.failed())
-            out.append(static_cast<const char*>(xmlrpc_mem_block_contents(block)), xmlrpc_mem_block_size(block));
-        xmlrpc_mem_block_free(block);
-        env.throwIfFailed();
-    }
+        return writeArray(value, out);
+    case XMLRPC_TYPE_STRUCT:
+        return writeStruct(value, out);
+    default:
+        return writeAsTheLibraryDoes(value, out);
     }
 }
 
