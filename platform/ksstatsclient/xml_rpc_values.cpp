@@ -50,14 +50,6 @@ void refuse(const char* reason)
     throw CException(CException::EEC_GENERAL, "KSStatsClient::XmlRpc - %s", reason);
 }
 
-// No XML-RPC text holds a number that is not finite (and the library
-// overflows its stack formatting an infinity).
-void requireFinite(double number)
-{
-    if (!std::isfinite(number))
-        refuse(NOT_FINITE);
-}
-
 // Takes over the reference that a library constructor returned.
 XmlRpcValue adopt(CEnv& env, xmlrpc_value* value)
 {
@@ -222,7 +214,6 @@ XmlRpcValue makeInt(int number)
 
 XmlRpcValue makeDouble(double number)
 {
-    requireFinite(number);
     CEnv env;
     return adopt(env, xmlrpc_double_new(env.get(), number));
 }
@@ -278,7 +269,10 @@ void writeEscaped(const std::string& text, std::string& out)
 // decimal (XML-RPC has no exponent) without trailing zeros; -0 keeps its sign.
 void writeReal(double number, std::string& out)
 {
-    requireFinite(number);
+    // No XML-RPC text holds a number that is not finite (and the library
+    // overflows its stack formatting an infinity).
+    if (!std::isfinite(number))
+        refuse(NOT_FINITE);
     char scientific[32];
     const std::to_chars_result written =
         std::to_chars(scientific, scientific + sizeof scientific, std::fabs(number), std::chars_format::scientific, 16);

@@ -62,7 +62,8 @@ XmlRpcValue makeArray(std::initializer_list<XmlRpcValue> items = {});
 // but not written (see serializeValue).
 XmlRpcValue makeString(const std::string& text);
 XmlRpcValue makeInt(int number);
-// Throws code 1 for a number that is not finite: no XML-RPC text holds one.
+// A number that is not finite is held, but not written (see serializeValue):
+// no XML-RPC text holds one.
 XmlRpcValue makeDouble(double number);
 XmlRpcValue makeBase64(const KSCommon::CBinaryData& bytes);
 void append(XmlRpcValue& array, const XmlRpcValue& item);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -233,10 +234,11 @@ TEST(XmlRpcValuesDeathTest, NoWriterTakesARealNumberThatIsNotFinite)
 {
     const double INF = std::numeric_limits<double>::infinity();
     const double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
-    const std::string REFUSED = "1 KSStatsClient::XmlRpc - A real number that is not finite";
-    // Values that the library's own constructor makes, past makeDouble's check.
-    const XmlRpcValue infinity = XmlRpcValue::makeDouble(INF);
-    const XmlRpcValue notANumber = XmlRpcValue::makeDouble(NOT_A_NUMBER);
+    // Held as they are, to be refused by every writer.
+    const XmlRpcValue infinity = XmlRpc::makeDouble(INF);
+    const XmlRpcValue notANumber = XmlRpc::makeDouble(NOT_A_NUMBER);
+    ASSERT_EQ(INF, XmlRpc::readDouble(infinity));
+    ASSERT_TRUE(std::isnan(XmlRpc::readDouble(notANumber)));
     auto scoreWith = [](double number) {
         CScore score;
         score.push_back(CValue("", 1, number, CIndicator("time")));
@@ -247,10 +249,11 @@ TEST(XmlRpcValuesDeathTest, NoWriterTakesARealNumberThatIsNotFinite)
         std::function<bool()> refused;
     };
     const Case cases[] = {
-        {"makeDouble", [&] { return zvtest::thrownStatsError([&] { XmlRpc::makeDouble(INF); }) == REFUSED; }},
-        {"makeDouble -inf", [&] { return zvtest::thrownStatsError([&] { XmlRpc::makeDouble(-INF); }) == REFUSED; }},
-        {"makeDouble NaN",
-         [&] { return zvtest::thrownStatsError([&] { XmlRpc::makeDouble(NOT_A_NUMBER); }) == REFUSED; }},
+        {"serializeValue -inf",
+         [&] {
+             std::string text = "kept";
+             return !XmlRpc::serializeValue(XmlRpc::makeDouble(-INF), text) && text == "kept";
+         }},
         {"serializeValue",
          [&] {
              std::string text = "kept";
@@ -268,11 +271,11 @@ TEST(XmlRpcValuesDeathTest, NoWriterTakesARealNumberThatIsNotFinite)
          }},
         {"IXmlRpcObject::toXmlString", [&] { return CValue("", 1, INF, CIndicator("time")).toXmlString().empty(); }},
         {"IXmlRpcObject::toXmlString NaN", [&] { return scoreWith(NOT_A_NUMBER).toXmlString().empty(); }},
-        {"CServerRequest::setData_",
+        {"CServerRequest::toXmlString after setData_",
          [&] {
              CServerRequest request;
-             return zvtest::thrownStatsError([&] { request.setData_setMinigameProfile("h", scoreWith(-INF)); }) ==
-                    REFUSED;
+             request.setData_setMinigameProfile("h", scoreWith(-INF));
+             return request.toXmlString().empty();
          }},
         {"CServerRequest::toXmlString of a call read",
          [&] {
