@@ -22,6 +22,16 @@ int sent(unsigned int count)
     return static_cast<int>(std::min(count, SPlayerStats::MAX_VALUE));
 }
 
+// Seconds as the server holds them: a finite number from 0 (also for a time
+// that is not a number) to SPlayerStats::MAX_VALUE, so that the score can
+// always be written.
+double sentSeconds(float time)
+{
+    if (!(time > 0.0f))
+        return 0.0;
+    return std::min(static_cast<double>(time), static_cast<double>(SPlayerStats::MAX_VALUE));
+}
+
 } // namespace
 
 const char* SGameStats::passengerTypeName(EPassType type)
@@ -36,7 +46,7 @@ KSStatsClient::CScore SGameStats::toScore() const
     const int passengers = sent(num_passengers);
     append(result, "num_level", "", sent(num_level), 0.0);
     append(result, "num_attempts", "", sent(num_attempts), 0.0);
-    append(result, "time", "", 0, static_cast<double>(std::max(time, 0.0f)));
+    append(result, "time", "", 0, sentSeconds(time));
     append(result, "num_passengers", "", passengers, 0.0);
     append(result, "medal", medal, passengers, 0.0);
     for (unsigned int slot = 0; slot < PASSENGER_SLOTS; ++slot) {

@@ -32,7 +32,8 @@ struct SGameStats {
     unsigned int score = 0;
 
     // Thirteen values under name-only indicators: "num_level",
-    // "num_attempts", "time" (real), "num_passengers", "medal" (text, with
+    // "num_attempts", "time" (real: 0 to SPlayerStats::MAX_VALUE, 0 for a time
+    // that is not a number), "num_passengers", "medal" (text, with
     // num_passengers as its integer), then "passenger_score_1" to "_4" and
     // "passenger_type_1" to "_4" (a type's name, "none" for a slot beyond
     // num_passengers).

@@ -158,24 +158,14 @@ size_t CNestingScan::stepEntity(size_t p, std::string* value) const
             ++semicolon;
         if (at(semicolon) == '\0')
             return STOPPED;
-        uint32_t code = 0;
-        uint32_t weight = 1;
-        for (size_t q = semicolon - 1; at(q) != (hex ? 'x' : '#'); --q) {
-            char c = at(q);
-            uint32_t digit;
-            if (c >= '0' && c <= '9')
-                digit = static_cast<uint32_t>(c - '0');
-            else if (hex && c >= 'a' && c <= 'f')
-                digit = static_cast<uint32_t>(c - 'a' + 10);
-            else if (hex && c >= 'A' && c <= 'F')
-                digit = static_cast<uint32_t>(c - 'A' + 10);
-            else
-                return STOPPED;
-            code += weight * digit;
-            weight *= hex ? 16 : 10;
-        }
+        // The digits are those after the last marker before the ';'.
+        const size_t first = m_text.rfind(hex ? 'x' : '#', semicolon - 1) + 1;
+        SReferenceNumber number;
+        if (readReferenceDigits(std::string_view(m_text).substr(first, semicolon - first), hex, number) !=
+            semicolon - first)
+            return STOPPED;
         if (value != nullptr)
-            *value += static_cast<char>(code);
+            *value += static_cast<char>(number.low);
         return semicolon + 1;
     }
     static const struct {
@@ -371,6 +361,30 @@ size_t CNestingScan::findElementDeeperThan(int maxNesting)
 }
 
 } // namespace
+
+size_t readReferenceDigits(std::string_view text, bool hex, SReferenceNumber& number)
+{
+    number = SReferenceNumber();
+    size_t read = 0;
+    for (; read < text.size(); ++read) {
+        const char c = text[read];
+        uint32_t digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<uint32_t>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = static_cast<uint32_t>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = static_cast<uint32_t>(c - 'A' + 10);
+        else
+            break;
+        const uint32_t base = hex ? 16 : 10;
+        // Once past U+10FFFF a number stays past it: checked before the
+        // 32-bit product wraps.
+        number.pastUnicode = number.pastUnicode || number.low > (0x10FFFF - digit) / base;
+        number.low = number.low * base + digit;
+    }
+    return read;
+}
 
 size_t findElementDeeperThan(const std::string& text, int maxNesting, TiXmlEncoding encoding)
 {

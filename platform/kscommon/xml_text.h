@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <tinyxml.h>
 
@@ -45,5 +47,21 @@ size_t findRefusedElement(const std::string& text, int maxNesting, int maxAttrib
 // middle of a UTF-8 sequence: TinyXML never reads past it.
 bool parseXml(const std::string& text, TiXmlDocument& document, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING,
               SXmlFailure* failure = nullptr, int maxNesting = MAX_XML_NESTING);
+
+// The number of a numeric character reference ("&#" and decimal digits, or
+// "&#x" and hexadecimal ones, then ";").
+struct SReferenceNumber {
+    // The number modulo 2^32, as TinyXML keeps it (its legacy reading takes
+    // the low byte).
+    uint32_t low = 0;
+    // Past U+10FFFF, the last code point: no character.
+    bool pastUnicode = false;
+};
+// Reads the digits at the start of text, in base 16 when hex (either case)
+// or 10, up to the first character that is not one; returns how many it
+// read (none read make the number 0). The one reader of reference digits:
+// each parser's own rules of where they stand and what follows them stay
+// with its caller.
+size_t readReferenceDigits(std::string_view text, bool hex, SReferenceNumber& number);
 
 } // namespace KSCommon

@@ -27,7 +27,8 @@ public:
     const XmlRpcValue& getParamList() const { return m_params; }
 
     // The platform functions' text is thrown for a platform outside the
-    // enumeration, code 1 for a score holding a real number that is not finite.
+    // enumeration. A score holding a real number that is not finite is
+    // taken as it is, and the request then writes no text (toXmlString).
     void setData_getServerHello(KSCommon::EPlatform platform);
     void setData_notifyError(KSCommon::EPlatform platform, const std::vector<std::string>& errors);
     void setData_getUpdateFileList(KSCommon::EPlatform platform, const std::string& text, unsigned int number);

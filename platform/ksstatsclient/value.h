@@ -24,7 +24,8 @@ public:
     // indicator's message when only its items are wrong (the three values
     // are then read).
     void fromXmlRpcValue(const XmlRpcValue& value) override;
-    // Throws code 1 for a real number that is not finite.
+    // Never throws: a real number that is not finite is held in the value,
+    // which then writes no text.
     XmlRpcValue toXmlRpcValue() const override;
 
     void clear();

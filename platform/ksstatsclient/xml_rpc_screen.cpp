@@ -1,9 +1,13 @@
 #include "platform/ksstatsclient/xml_rpc_screen.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/kscommon/decimal.h"
+#include "platform/kscommon/utf8.h"
 #include "platform/kscommon/xml_text.h"
 #include "platform/ksstatsclient/xml_rpc_values.h"
 
@@ -93,31 +97,14 @@ bool characterReference(const std::string& text, size_t at, uint32_t& codePoint,
 {
     if (!startsWith(text, at, "&#"))
         return false;
-    size_t digit = at + 2;
-    const bool hex = digit < text.size() && text[digit] == 'x';
-    if (hex)
-        ++digit;
-    const size_t first = digit;
-    uint32_t value = 0;
-    for (; digit < text.size(); ++digit) {
-        const char c = text[digit];
-        uint32_t v = 0;
-        if (isDigit(c))
-            v = static_cast<uint32_t>(c - '0');
-        else if (hex && c >= 'a' && c <= 'f')
-            v = static_cast<uint32_t>(c - 'a' + 10);
-        else if (hex && c >= 'A' && c <= 'F')
-            v = static_cast<uint32_t>(c - 'A' + 10);
-        else
-            break;
-        value = value * (hex ? 16 : 10) + v;
-        if (value > 0x110000)
-            value = 0x110000;
-    }
-    if (digit == first || digit == text.size() || text[digit] != ';')
+    const bool hex = startsWith(text, at + 2, "x");
+    const size_t first = at + (hex ? 3 : 2);
+    KSCommon::SReferenceNumber number;
+    const size_t end = first + KSCommon::readReferenceDigits(std::string_view(text).substr(first), hex, number);
+    if (end == first || end == text.size() || text[end] != ';')
         return false;
-    codePoint = value;
-    length = digit + 1 - at;
+    codePoint = number.pastUnicode ? 0x110000 : number.low;
+    length = end + 1 - at;
     return true;
 }
 
@@ -140,16 +127,16 @@ const char* badNumber(ENumber kind)
 }
 
 // Builds the screened text, one stretch of the original at a time.
-class CScreen
+class CScreenedTextBuilder
 {
 public:
-    CScreen(const std::string& text, SScreenedText& screened) : m_in(text), m_out(screened) {}
+    CScreenedTextBuilder(const std::string& text, SScreenedText& screened) : m_in(text), m_out(screened) {}
 
     const char* run()
     {
         m_out.text.clear();
         m_out.text.reserve(m_in.size());
-        m_out.doubles.clear();
+        m_out.reals.clear();
         size_t at = startsWith(m_in, 0, BYTE_ORDER_MARK.c_str()) ? BYTE_ORDER_MARK.size() : 0;
         while (at < m_in.size()) {
             const size_t open = std::min(m_in.find('<', at), m_in.size());
@@ -173,7 +160,7 @@ private:
             uint32_t codePoint = 0;
             size_t length = 1;
             const unsigned char c = static_cast<unsigned char>(m_in[at]);
-            if (c >= 0xF0 && decodeUtf8(m_in, at, codePoint, length) && at + length <= to) {
+            if (c >= 0xF0 && KSCommon::decodeUtf8(m_in, at, codePoint, length) && at + length <= to) {
                 m_out.text.append(m_in, copied, at - copied).append(REPLACEMENT);
                 copied = at + length;
             } else if (c == '&' && references && characterReference(m_in, at, codePoint, length) && at + length <= to &&
@@ -221,6 +208,8 @@ private:
                 --m_openFaults;
             return nullptr;
         }
+        // Also what lets putBackReals walk arrays only: a struct let through
+        // outside a fault would have to hold no <double>.
         if (name == "struct" && m_openFaults == 0)
             return LOOSE_STRUCT;
         if (name == "member" && ++m_members > MAX_FAULT_MEMBERS)
@@ -237,6 +226,8 @@ private:
 
     // The content of the number element name, which begins at m_in[begin]:
     // copied without its white space, a real number read and replaced by 0.
+    // The reals taken out here go back into the parsed value in one step,
+    // putBackReals below, which checks that each finds its 0.
     const char* number(ENumber kind, const std::string& name, size_t& begin)
     {
         const size_t end = std::min(m_in.find('<', begin), m_in.size());
@@ -255,7 +246,7 @@ private:
             double value = 0.0;
             if (!KSCommon::readDecimal(m_in.substr(first, last - first), value))
                 return BAD_DOUBLE;
-            m_out.doubles.push_back(value);
+            m_out.reals.push_back(value);
             m_out.text += '0';
         } else {
             if (kind == EN_I8 && !isInt64Text(m_in, first, last))
@@ -272,41 +263,29 @@ private:
     size_t m_members = 0;
 };
 
-} // namespace
-
-bool decodeUtf8(const std::string& text, size_t at, uint32_t& codePoint, size_t& length)
+// The <double> values of value, along arrays.
+size_t countReals(const XmlRpcValue& value)
 {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    uint32_t lowest = 0;
-    if (lead < 0x80) {
-        codePoint = lead;
-        length = 1;
-        return true;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        codePoint = lead & 0x1F;
-        length = 2;
-        lowest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        codePoint = lead & 0x0F;
-        length = 3;
-        lowest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        codePoint = lead & 0x07;
-        length = 4;
-        lowest = 0x10000;
-    } else {
-        return false;
-    }
-    if (text.size() - at < length)
-        return false;
-    for (size_t i = 1; i < length; ++i) {
-        const unsigned char next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return false;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    return codePoint >= lowest && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
+    if (value.getType() == XMLRPC_TYPE_DOUBLE)
+        return 1;
+    size_t count = 0;
+    forEachItem(value, [&](const XmlRpcValue& item) { count += countReals(item); });
+    return count;
 }
+
+// value with its <double> values, along arrays, taken from reals[next] on.
+XmlRpcValue withReals(const XmlRpcValue& value, const std::vector<double>& reals, size_t& next)
+{
+    if (value.getType() == XMLRPC_TYPE_DOUBLE)
+        return makeDouble(reals[next++]);
+    if (!isArray(value))
+        return value;
+    XmlRpcValue array = makeArray();
+    forEachItem(value, [&](const XmlRpcValue& item) { append(array, withReals(item, reals, next)); });
+    return array;
+}
+
+} // namespace
 
 const char* screenText(const std::string& text, SScreenedText& screened)
 {
@@ -316,7 +295,21 @@ const char* screenText(const std::string& text, SScreenedText& screened)
         return NUL_BYTE;
     if (KSCommon::findElementDeeperThan(text, KSCommon::MAX_XML_NESTING) != std::string::npos)
         return TOO_DEEP;
-    return CScreen(text, screened).run();
+    return CScreenedTextBuilder(text, screened).run();
+}
+
+bool putBackReals(const XmlRpcValue& parsed, const SScreenedText& screened, XmlRpcValue& value, std::string& failure)
+{
+    const size_t found = countReals(parsed);
+    if (found != screened.reals.size()) {
+        failure = "The XML-RPC screen took out " + std::to_string(screened.reals.size()) +
+                  " real numbers, and the walk over the parsed arrays found " + std::to_string(found) +
+                  " <double> values";
+        return false;
+    }
+    size_t next = 0;
+    value = screened.reals.empty() ? parsed : withReals(parsed, screened.reals, next);
+    return true;
 }
 
 } // namespace XmlRpc

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
+
+#include <XmlRpcCpp.h>
 
 namespace KSStatsClient
 {
@@ -12,11 +12,13 @@ namespace XmlRpc
 
 // An XML-RPC text as the library may parse it, and the real numbers it held.
 // The library reads neither every decimal spelling nor any of them exactly,
-// so each <double> element reaches it holding 0, and the value read here
-// takes that 0's place in the parsed value (document order is value order).
+// so the screen reads each <double> element's number itself and leaves the
+// library a 0 in its place; putBackReals then puts the numbers into the
+// value the library parsed.
 struct SScreenedText {
     std::string text;
-    std::vector<double> doubles;
+    // In document order.
+    std::vector<double> reals;
 };
 
 // The one pass every XML-RPC text takes before the library parses it. Null,
@@ -38,10 +40,15 @@ struct SScreenedText {
 // as a character reference, into U+FFFD: Python reads all of these.
 const char* screenText(const std::string& text, SScreenedText& screened);
 
-// The code point of the well-formed UTF-8 sequence at text[at], with its
-// length in bytes; false for an ill-formed one (overlong, a surrogate, past
-// U+10FFFF, cut short).
-bool decodeUtf8(const std::string& text, size_t at, uint32_t& codePoint, size_t& length);
+// The screen's second half, the one way its real numbers come back: value
+// receives parsed, the library's value of screened.text, with the 0 of each
+// <double> replaced by screened.reals in document order. The walk follows
+// arrays only: outside a fault the screen lets no struct through, and a
+// struct's members need not keep document order (a repeated name replaces
+// the earlier member). False, with failure naming both counts, when the
+// walk does not find exactly as many <double> values as the screen took out
+// (a struct holding one, or a text the screen and the library read apart).
+bool putBackReals(const XmlRpcValue& parsed, const SScreenedText& screened, XmlRpcValue& value, std::string& failure);
 
 } // namespace XmlRpc
 } // namespace KSStatsClient

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 #include "platform/kscommon/binary_data.h"
+#include "platform/kscommon/utf8.h"
 #include "platform/ksstatsclient/exception.h"
 #include "platform/ksstatsclient/xml_rpc_screen.h"
 
@@ -43,20 +43,11 @@ private:
 const char* const NOT_FINITE = "A real number that is not finite";
 const char* const NOT_XML_TEXT = "A text with a character that XML 1.0 cannot hold";
 const char* const NO_PARAMETER_ARRAY = "Call parameters that are not an array";
-const char* const MISPLACED_DOUBLE = "A <double> element where the parser found no real number";
 
 // The writer's refusals, thrown as the library's failures are.
 void refuse(const char* reason)
 {
     throw CException(CException::EEC_GENERAL, "KSStatsClient::XmlRpc - %s", reason);
-}
-
-// No XML-RPC text holds a number that is not finite (and the library
-// overflows its stack formatting an infinity).
-void requireFinite(double number)
-{
-    if (!std::isfinite(number))
-        refuse(NOT_FINITE);
 }
 
 // Takes over the reference that a library constructor returned.
@@ -78,7 +69,7 @@ std::string libraryUtf8(const std::string& text)
     while (at < text.size()) {
         uint32_t codePoint = 0;
         size_t length = 0;
-        const bool wellFormed = decodeUtf8(text, at, codePoint, length);
+        const bool wellFormed = KSCommon::decodeUtf8(text, at, codePoint, length);
         if (wellFormed && codePoint <= 0xFFFD) {
             at += length;
             continue;
@@ -223,7 +214,6 @@ XmlRpcValue makeInt(int number)
 
 XmlRpcValue makeDouble(double number)
 {
-    requireFinite(number);
     CEnv env;
     return adopt(env, xmlrpc_double_new(env.get(), number));
 }
@@ -279,7 +269,10 @@ void writeEscaped(const std::string& text, std::string& out)
 // decimal (XML-RPC has no exponent) without trailing zeros; -0 keeps its sign.
 void writeReal(double number, std::string& out)
 {
-    requireFinite(number);
+    // No XML-RPC text holds a number that is not finite (and the library
+    // overflows its stack formatting an infinity).
+    if (!std::isfinite(number))
+        refuse(NOT_FINITE);
     char scientific[32];
     const std::to_chars_result written =
         std::to_chars(scientific, scientific + sizeof scientific, std::fabs(number), std::chars_format::scientific, 16);
@@ -301,8 +294,64 @@ void writeReal(double number, std::string& out)
     }
 }
 
-// The layout of the library's writer, whose own serialisation is used for
-// the values that need no care (integers, booleans, dates, base64, nil).
+// Calls action with the name and the value of each member of a struct, in
+// the library's order.
+template <typename Action> void forEachMember(const XmlRpcValue& structValue, Action action)
+{
+    CEnv env;
+    const int size = xmlrpc_struct_size(env.get(), structValue.borrowReference());
+    env.throwIfFailed();
+    for (int i = 0; i < size; ++i) {
+        xmlrpc_value* name = nullptr;
+        xmlrpc_value* member = nullptr;
+        xmlrpc_struct_read_member(env.get(), structValue.borrowReference(), static_cast<unsigned int>(i), &name,
+                                  &member);
+        env.throwIfFailed();
+        action(XmlRpcValue(name, XmlRpcValue::CONSUME_REFERENCE), XmlRpcValue(member, XmlRpcValue::CONSUME_REFERENCE));
+    }
+}
+
+void writeValue(const XmlRpcValue& value, std::string& out);
+
+void writeArray(const XmlRpcValue& array, std::string& out)
+{
+    out += "<value><array><data>\r\n";
+    forEachItem(array, [&](const XmlRpcValue& item) {
+        writeValue(item, out);
+        out += "\r\n";
+    });
+    out += "</data></array></value>";
+}
+
+void writeStruct(const XmlRpcValue& structValue, std::string& out)
+{
+    out += "<value><struct>\r\n";
+    forEachMember(structValue, [&](const XmlRpcValue& name, const XmlRpcValue& member) {
+        out += "<member><name>";
+        writeEscaped(readString(name), out);
+        out += "</name>\r\n";
+        writeValue(member, out);
+        out += "</member>\r\n";
+    });
+    out += "</struct></value>";
+}
+
+// The library's own serialisation, for the values that need no care
+// (integers, booleans, dates, base64, nil).
+void writeAsTheLibraryDoes(const XmlRpcValue& value, std::string& out)
+{
+    CEnv env;
+    xmlrpc_mem_block* block = xmlrpc_mem_block_new(env.get(), 0);
+    env.throwIfFailed();
+    xmlrpc_serialize_value(env.get(), block, value.borrowReference());
+    if (!env.failed())
+        out.append(static_cast<const char*>(xmlrpc_mem_block_contents(block)), xmlrpc_mem_block_size(block));
+    xmlrpc_mem_block_free(block);
+    env.throwIfFailed();
+}
+
+// The layout of the library's writer; real numbers, texts and the
+// containers that may hold them are written here.
 void writeValue(const XmlRpcValue& value, std::string& out)
 {
     switch (value.getType()) {
@@ -317,44 +366,11 @@ void writeValue(const XmlRpcValue& value, std::string& out)
         out += "</string></value>";
         return;
     case XMLRPC_TYPE_ARRAY:
-        out += "<value><array><data>\r\n";
-        forEachItem(value, [&](const XmlRpcValue& item) {
-            writeValue(item, out);
-            out += "\r\n";
-        });
-        out += "</data></array></value>";
-        return;
-    case XMLRPC_TYPE_STRUCT: {
-        out += "<value><struct>\r\n";
-        CEnv env;
-        const int size = xmlrpc_struct_size(env.get(), value.borrowReference());
-        env.throwIfFailed();
-        for (int i = 0; i < size; ++i) {
-            xmlrpc_value* key = nullptr;
-            xmlrpc_value* member = nullptr;
-            xmlrpc_struct_read_member(env.get(), value.borrowReference(), static_cast<unsigned int>(i), &key, &member);
-            env.throwIfFailed();
-            const XmlRpcValue keyValue(key, XmlRpcValue::CONSUME_REFERENCE);
-            const XmlRpcValue memberValue(member, XmlRpcValue::CONSUME_REFERENCE);
-            out += "<member><name>";
-            writeEscaped(readString(keyValue), out);
-            out += "</name>\r\n";
-            writeValue(memberValue, out);
-            out += "</member>\r\n";
-        }
-        out += "</struct></value>";
-        return;
-    }
-    default: {
-        CEnv env;
-        xmlrpc_mem_block* block = xmlrpc_mem_block_new(env.get(), 0);
-        env.throwIfFailed();
-        xmlrpc_serialize_value(env.get(), block, value.borrowReference());
-        if (!env.failed())
-            out.append(static_cast<const char*>(xmlrpc_mem_block_contents(block)), xmlrpc_mem_block_size(block));
-        xmlrpc_mem_block_free(block);
-        env.throwIfFailed();
-    }
+        return writeArray(value, out);
+    case XMLRPC_TYPE_STRUCT:
+        return writeStruct(value, out);
+    default:
+        return writeAsTheLibraryDoes(value, out);
     }
 }
 
@@ -385,39 +401,6 @@ void setLibraryLimits()
     (void)set;
 }
 
-size_t countDoubles(const XmlRpcValue& value)
-{
-    if (value.getType() == XMLRPC_TYPE_DOUBLE)
-        return 1;
-    size_t count = 0;
-    forEachItem(value, [&](const XmlRpcValue& item) { count += countDoubles(item); });
-    return count;
-}
-
-// value with its real numbers, in order, taken from doubles[next] on.
-XmlRpcValue withDoubles(const XmlRpcValue& value, const std::vector<double>& doubles, size_t& next)
-{
-    if (value.getType() == XMLRPC_TYPE_DOUBLE)
-        return makeDouble(doubles[next++]);
-    if (!isArray(value))
-        return value;
-    XmlRpcValue array = makeArray();
-    forEachItem(value, [&](const XmlRpcValue& item) { append(array, withDoubles(item, doubles, next)); });
-    return array;
-}
-
-// The parsed value with the screen's real numbers in place of the 0s it gave
-// the library; false when they do not match one to one. Structs never
-// reach here: the screen lets them through in faults only.
-bool placeDoubles(const XmlRpcValue& parsed, const std::vector<double>& doubles, XmlRpcValue& value)
-{
-    if (countDoubles(parsed) != doubles.size())
-        return false;
-    size_t next = 0;
-    value = doubles.empty() ? parsed : withDoubles(parsed, doubles, next);
-    return true;
-}
-
 } // namespace
 
 bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string* failure)
@@ -445,8 +428,9 @@ bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string
     }
     if (result == nullptr)
         return fail("No value in the response");
-    if (!placeDoubles(XmlRpcValue(result, XmlRpcValue::CONSUME_REFERENCE), screened.doubles, value))
-        return fail(MISPLACED_DOUBLE);
+    std::string notPutBack;
+    if (!putBackReals(XmlRpcValue(result, XmlRpcValue::CONSUME_REFERENCE), screened, value, notPutBack))
+        return fail(notPutBack.c_str());
     return true;
 }
 
@@ -466,7 +450,8 @@ bool parseCall(const std::string& text, std::string& methodName, XmlRpcValue& pa
     std::free(const_cast<char*>(name)); // the library allocates it with malloc
     const XmlRpcValue parsed = array != nullptr ? XmlRpcValue(array, XmlRpcValue::CONSUME_REFERENCE) : makeArray();
     XmlRpcValue placed;
-    if (!placeDoubles(parsed, screened.doubles, placed))
+    std::string notPutBack;
+    if (!putBackReals(parsed, screened, placed, notPutBack))
         return false;
     methodName = parsedName;
     params = placed;

@@ -62,7 +62,8 @@ XmlRpcValue makeArray(std::initializer_list<XmlRpcValue> items = {});
 // but not written (see serializeValue).
 XmlRpcValue makeString(const std::string& text);
 XmlRpcValue makeInt(int number);
-// Throws code 1 for a number that is not finite: no XML-RPC text holds one.
+// A number that is not finite is held, but not written (see serializeValue):
+// no XML-RPC text holds one.
 XmlRpcValue makeDouble(double number);
 XmlRpcValue makeBase64(const KSCommon::CBinaryData& bytes);
 void append(XmlRpcValue& array, const XmlRpcValue& item);
@@ -82,11 +83,12 @@ template <typename Range> XmlRpcValue arrayOf(const Range& objects)
     return array;
 }
 
-// The value of an XML-RPC method response text, once it passed screenText
-// (xml_rpc_screen.h), with its real numbers read exactly. False for a text
-// that does not parse or is refused, a fault response, or a response without
-// a value; failure, when given, then receives the reason (a fault's own
-// text, or the screen's or the parser's description).
+// The value of an XML-RPC method response text: screenText
+// (xml_rpc_screen.h), the library's parse of what it let through, then
+// putBackReals, so that real numbers are read exactly. False for a text that
+// does not parse or is refused, a fault response, or a response without a
+// value; failure, when given, then receives the reason (a fault's own text,
+// or the screen's or the parser's description).
 bool parseResponseValue(const std::string& text, XmlRpcValue& value, std::string* failure = nullptr);
 // The method name and parameter array of an XML-RPC method call text, behind
 // the same screen. False, leaving both untouched, for a text that does not

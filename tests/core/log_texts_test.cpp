@@ -26,7 +26,8 @@ const char* const CODE_FOLDERS[] = {"core",       "media", "gui",     "states", 
 // a GUI file is wrong, and the tools' own, which name the program.
 const char* const OTHER_PREFIXES[] = {"XMLWidget: ", "zarvoline-runner: ", "zarvoline-solution: ", "zarvoline-shots: "};
 
-// Kept as the design words them, though they begin with no class of the code.
+// Kept word for word as the game has always written them, though they
+// begin with no class of the code.
 const char* const KEPT_TEXTS[] = {"Error cargando %s(%d,%d) : %s\n",
                                   "Error cargando %s(%d,%d) : %s \n",
                                   "Error cargando XML de cadena (%d,%d) : %s \n",

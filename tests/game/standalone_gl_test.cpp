@@ -59,6 +59,25 @@ MiniGameLib::CInstalledMinigame::TOptionMap readPlayerOptions(const zvtest::Temp
 using zvtest::CGameProcess;
 using zvtest::SRun;
 
+// Games run side by side, one a case, each in a home of its own.
+struct SGames {
+    std::vector<std::unique_ptr<zvtest::GameHome>> homes;
+    std::vector<std::unique_ptr<CGameProcess>> runs;
+};
+
+// Starts a game for each case in a fresh home that prepare(home, case) fills
+// first; prepare returns the game's command-line arguments.
+template <typename Case, typename Prepare> SGames startEach(const std::vector<Case>& cases, Prepare prepare)
+{
+    SGames games;
+    for (const Case& c : cases) {
+        games.homes.emplace_back(new zvtest::GameHome());
+        zvtest::GameHome& home = *games.homes.back();
+        games.runs.emplace_back(new CGameProcess(home, prepare(home, c)));
+    }
+    return games;
+}
+
 TEST(Standalone, CommandLineChoosesThePlayerOptionFile)
 {
     struct Case {
@@ -78,22 +97,18 @@ TEST(Standalone, CommandLineChoosesThePlayerOptionFile)
         {"a plain key after --", {"--", "clave"}, "clave"},
         {"-- alone", {"--"}, ""},
     };
-    std::vector<std::unique_ptr<zvtest::GameHome>> homes;
-    std::vector<std::unique_ptr<CGameProcess>> runs;
-    for (const Case& c : cases) {
-        homes.emplace_back(new zvtest::GameHome());
-        zvtest::GameHome& home = *homes.back();
+    SGames games = startEach(cases, [](zvtest::GameHome& home, const Case& c) {
         writePlayerOptions(home, "plain", "");
         writePlayerOptions(home, "encrypted", c.key.empty() ? "clave" : c.key);
         home.write("zarvoline.xml",
                    optionsXml("<section name=\"test\"><option key=\"default\" value=\"yes\"/></section>"));
-        runs.emplace_back(new CGameProcess(home, c.args));
-    }
+        return c.args;
+    });
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        zvtest::GameHome& home = *homes[i];
-        const bool up = runs[i]->closeWhenUp();
-        SRun run = runs[i]->finish();
+        zvtest::GameHome& home = *games.homes[i];
+        const bool up = games.runs[i]->closeWhenUp();
+        SRun run = games.runs[i]->finish();
         EXPECT_TRUE(up) << run.err;
         SCOPED_TRACE(c.name);
         EXPECT_EQ(0, run.status) << run.err;
@@ -153,15 +168,11 @@ TEST(Standalone, APlayerFileThatDoesNotLoadSurvives)
         {"a link to a plain file", {}, PLAIN, optionsXml(WINDOWED), false, true},
     };
     zvtest::TempDir elsewhere;
-    std::vector<std::unique_ptr<zvtest::GameHome>> homes;
-    std::vector<std::unique_ptr<CGameProcess>> runs;
     std::vector<std::string> before;
-    for (const Case& c : cases) {
-        homes.emplace_back(new zvtest::GameHome());
-        zvtest::GameHome& home = *homes.back();
+    SGames games = startEach(cases, [&](zvtest::GameHome& home, const Case& c) {
         if (c.linked) {
             elsewhere.write(c.name, c.content);
-            ASSERT_EQ(0, ::symlink(elsewhere.file(c.name).c_str(), home.file(c.file).c_str()));
+            EXPECT_EQ(0, ::symlink(elsewhere.file(c.name).c_str(), home.file(c.file).c_str()));
         } else if (c.content.empty()) {
             writePlayerOptions(home, "encrypted", "clave");
         } else {
@@ -170,21 +181,21 @@ TEST(Standalone, APlayerFileThatDoesNotLoadSurvives)
         before.push_back(home.read(c.file));
         // The player's file cannot turn fullscreen off here.
         home.write("zarvoline.xml", optionsXml(WINDOWED));
-        runs.emplace_back(new CGameProcess(home, c.args));
-    }
+        return c.args;
+    });
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
         // Reported as the game starts, before its first screen.
-        EXPECT_TRUE(runs[i]->waitForMessage("cargando estado ->SPLASH"));
-        const std::string started = homes[i]->read("stderr.txt");
+        EXPECT_TRUE(games.runs[i]->waitForMessage("cargando estado ->SPLASH"));
+        const std::string started = games.homes[i]->read("stderr.txt");
         EXPECT_NE(std::string::npos, started.find(c.file + " did not load: it is kept unchanged")) << started;
-        const bool up = runs[i]->closeWhenUp();
-        SRun run = runs[i]->finish();
+        const bool up = games.runs[i]->closeWhenUp();
+        SRun run = games.runs[i]->finish();
         EXPECT_TRUE(up) << run.err;
         EXPECT_EQ(0, run.status) << run.err;
-        EXPECT_EQ(before[i], homes[i]->read(c.file));
-        EXPECT_EQ(c.linked, std::filesystem::is_symlink(homes[i]->file(c.file)));
+        EXPECT_EQ(before[i], games.homes[i]->read(c.file));
+        EXPECT_EQ(c.linked, std::filesystem::is_symlink(games.homes[i]->file(c.file)));
         EXPECT_NE(std::string::npos, run.err.find(c.file + " did not load: it is kept unchanged")) << run.err;
         EXPECT_EQ(c.encryptedLoadMessage,
                   run.err.find("installed_minigame.loadPlayerOptions() => Can not open encrypted player options\n") !=
@@ -270,20 +281,16 @@ TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
         {"missing sound effect", "<section name=\"test\"><option key=\"default\" value=\"yes\"/></section>",
          "sonido/zap.ogg", 255, "ERROR: Could not open file sonido/zap.ogg", "test::default", "yes"},
     };
-    std::vector<std::unique_ptr<zvtest::GameHome>> homes;
-    std::vector<std::unique_ptr<CGameProcess>> runs;
-    for (const Case& c : cases) {
-        homes.emplace_back(new zvtest::GameHome());
-        zvtest::GameHome& home = *homes.back();
+    SGames games = startEach(cases, [](zvtest::GameHome& home, const Case& c) {
         writePlayerOptions(home, "plain", "");
         home.write("zarvoline.xml", optionsXml(c.defaults));
         if (c.removed != nullptr)
             std::remove(home.file(c.removed).c_str());
-        runs.emplace_back(new CGameProcess(home, {}));
-    }
+        return std::vector<std::string>();
+    });
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        SRun run = runs[i]->finish();
+        SRun run = games.runs[i]->finish();
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.status, run.status) << run.err;
         if (c.removed == nullptr) {
@@ -298,7 +305,7 @@ TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
         ASSERT_NE(std::string::npos, end) << run.err;
         EXPECT_NE("\n\n", run.err.substr(end, 2)) << run.err;
         // The options are saved as on a normal quit.
-        auto saved = readPlayerOptions(*homes[i], "");
+        auto saved = readPlayerOptions(*games.homes[i], "");
         EXPECT_EQ("plain", saved["test::from"]);
         EXPECT_EQ(c.savedValue, saved[c.savedKey]);
         EXPECT_EQ(0u, saved.count("sound::fx_volume"));

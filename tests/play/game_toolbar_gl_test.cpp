@@ -19,6 +19,7 @@
 #include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/gui_gl_test.h"
 #include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_sounds.h"
@@ -136,12 +137,6 @@ protected:
     {
         CAudio* current = sound->obtenerAmbienteActual();
         return current != nullptr ? current->getName() : "";
-    }
-    zvtest::Rgba drawnAt(int x, int y)
-    {
-        zvtest::GLWindow::clear();
-        tree->draw();
-        return zvtest::GLWindow::readPixel(x, y);
     }
 
     zvtest::ProgramStoreScope programStore;
@@ -274,7 +269,8 @@ TEST_F(GameToolbar, PlayAndStopSwitchTheRunButtonsTheCoverAndTheMusic)
     const int badgeX = 12 + 12 + 26 + 15 + 5;
     const int badgeY = 10 + 11 + 25 + 15;
     const zvtest::Rgba navy = {0x22, 0x30, 0x4a, 255};
-    EXPECT_TRUE(zvtest::near(navy, drawnAt(badgeX, badgeY), 24)) << drawnAt(badgeX, badgeY);
+    EXPECT_TRUE(zvtest::near(navy, zvtest::drawnAt(*tree, badgeX, badgeY), 24))
+        << zvtest::drawnAt(*tree, badgeX, badgeY);
     widget("dialogo_eraseall")->setVisible(true);
 
     const struct {
@@ -299,7 +295,7 @@ TEST_F(GameToolbar, PlayAndStopSwitchTheRunButtonsTheCoverAndTheMusic)
         EXPECT_EQ(p.music, music());
         EXPECT_FALSE(shown("dialogo_eraseall"));
         // Running, the cover hides the tools; editing, they show through it.
-        const zvtest::Rgba badge = drawnAt(badgeX, badgeY);
+        const zvtest::Rgba badge = zvtest::drawnAt(*tree, badgeX, badgeY);
         EXPECT_EQ(!p.running, zvtest::near(navy, badge, 60)) << badge;
     }
     // The buttons do what the key does.

@@ -64,13 +64,6 @@ protected:
         zvtest::GuiGLTest::TearDown();
     }
 
-    zvtest::Rgba drawnAt(int x, int y)
-    {
-        zvtest::GLWindow::clear();
-        tree->draw();
-        return zvtest::GLWindow::readPixel(x, y);
-    }
-
     zvtest::ProgramStoreScope programStore;
     CDataStore& store = CGameStateManager::getInstance()->m_dataStore;
     CAnimManagerNG* anims = CAnimManagerNG::getInstance();
@@ -113,13 +106,14 @@ TEST_F(TutorialPieces, TheMascotTalksAndBlinksOnScreen)
     const int eyeX = 40 + 18;
     const int eyeY = 14 + 46 + 11;
     // Closed smile, open eyes.
-    EXPECT_TRUE(zvtest::near(k_faceScreen, drawnAt(mouthX, mouthY), 24));
-    EXPECT_TRUE(zvtest::near(k_navy, drawnAt(eyeX, eyeY), 24));
+    EXPECT_TRUE(zvtest::near(k_faceScreen, zvtest::drawnAt(*tree, mouthX, mouthY), 24));
+    EXPECT_TRUE(zvtest::near(k_navy, zvtest::drawnAt(*tree, eyeX, eyeY), 24));
     // 1050 ms on: the mouth is open to its tongue (frame 2), the eyes are shut.
     anims->run(1050);
     EXPECT_EQ(2u, tree->getWidgetRecursive("boca")->getCurrentFrame());
-    EXPECT_TRUE(zvtest::near(k_tongue, drawnAt(mouthX, mouthY), 40)) << drawnAt(mouthX, mouthY);
-    EXPECT_TRUE(zvtest::near(k_faceScreen, drawnAt(eyeX, eyeY), 24));
+    EXPECT_TRUE(zvtest::near(k_tongue, zvtest::drawnAt(*tree, mouthX, mouthY), 40))
+        << zvtest::drawnAt(*tree, mouthX, mouthY);
+    EXPECT_TRUE(zvtest::near(k_faceScreen, zvtest::drawnAt(*tree, eyeX, eyeY), 24));
 }
 
 TEST_F(TutorialPieces, TheHelpButtonOpensThePageOfTheSlide)
@@ -133,7 +127,7 @@ TEST_F(TutorialPieces, TheHelpButtonOpensThePageOfTheSlide)
     ASSERT_TRUE(help->isVisible());
     EXPECT_TRUE(help->tryCallHandlerEvent(EV_CLICK, SDL_Event(), 0, 0));
     // The page's yellow header, at (212, 164) + (300, 30).
-    EXPECT_TRUE(zvtest::near(k_yellow, drawnAt(512, 194), 24)) << drawnAt(512, 194);
+    EXPECT_TRUE(zvtest::near(k_yellow, zvtest::drawnAt(*tree, 512, 194), 24)) << zvtest::drawnAt(*tree, 512, 194);
     EXPECT_EQ("La cabina sale al pulsar play.",
               static_cast<CText*>(tree->getWidgetRecursive("widget_cont"))->getText());
     EXPECT_TRUE(tree->getWidgetRecursive("boton_volver_help")->tryCallHandlerEvent(EV_CLICK, SDL_Event(), 0, 0));

@@ -91,13 +91,6 @@ protected:
         world->createEntity(&finish);
     }
 
-    zvtest::Rgba drawnAt(int x, int y)
-    {
-        zvtest::GLWindow::clear();
-        view->draw();
-        return zvtest::GLWindow::readPixel(x, y);
-    }
-
     // Whether some pixel of the column x, rows y - 1 to y + 1, is tinted with
     // the pure colour over white: full where it is full, at most half where it
     // is empty (a line on a pixel boundary covers two rows by half).

@@ -32,6 +32,7 @@
 #include "states/game_state_manager.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/gui_gl_test.h"
 #include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_fonts.h"
@@ -174,13 +175,6 @@ protected:
         for (const char* effect : EFFECTS)
             sound->buscarSonido(effect)->apagar();
         return names;
-    }
-
-    zvtest::Rgba drawnAt(int x, int y)
-    {
-        zvtest::GLWindow::clear();
-        root()->draw();
-        return zvtest::GLWindow::readPixel(x, y);
     }
 
     zvtest::ProgramStoreScope programStore;
@@ -753,21 +747,22 @@ TEST_F(PlayerScreenTest, OnScreenThumbnailsMedalsAndPadlocksShowWhereTheyBelong)
     enter();
     // A thumbnail in the middle of its window, the check of a solved
     // first-page level in its medal's corner.
-    EXPECT_TRUE(zvtest::near(shotColour(1), drawnAt(cellX(0) + 90, cellY(0) + 82), 2)) << drawnAt(212, 296);
-    EXPECT_TRUE(zvtest::near(shotColour(7), drawnAt(cellX(6) + 90, cellY(6) + 82), 2));
-    EXPECT_TRUE(zvtest::near(k_solvedGreen, drawnAt(cellX(5) + 132, cellY(5) + 168), 8))
-        << drawnAt(cellX(5) + 132, cellY(5) + 168);
+    EXPECT_TRUE(zvtest::near(shotColour(1), zvtest::drawnAt(*root(), cellX(0) + 90, cellY(0) + 82), 2))
+        << zvtest::drawnAt(*root(), 212, 296);
+    EXPECT_TRUE(zvtest::near(shotColour(7), zvtest::drawnAt(*root(), cellX(6) + 90, cellY(6) + 82), 2));
+    EXPECT_TRUE(zvtest::near(k_solvedGreen, zvtest::drawnAt(*root(), cellX(5) + 132, cellY(5) + 168), 8))
+        << zvtest::drawnAt(*root(), cellX(5) + 132, cellY(5) + 168);
 
     // The second page after its slide: level 9's gold medal and the padlocks
     // of group 3.
     ASSERT_TRUE(root()->getWidgetRecursive("boton_der")->tryCallHandlerEvent(EV_CLICK, SDL_Event(), 0, 0));
     anims->run(250);
-    EXPECT_TRUE(zvtest::near(k_gold, drawnAt(cellX(9) + 134, cellY(9) + 174), 8))
-        << drawnAt(cellX(9) + 134, cellY(9) + 174);
+    EXPECT_TRUE(zvtest::near(k_gold, zvtest::drawnAt(*root(), cellX(9) + 134, cellY(9) + 174), 8))
+        << zvtest::drawnAt(*root(), cellX(9) + 134, cellY(9) + 174);
     for (unsigned level : {12u, 15u})
-        EXPECT_TRUE(zvtest::near(k_padlock, drawnAt(cellX(level) + 80, cellY(level) + 99), 8))
-            << level << " " << drawnAt(cellX(level) + 80, cellY(level) + 99);
-    EXPECT_TRUE(zvtest::near(shotColour(9), drawnAt(cellX(8) + 90, cellY(8) + 82), 2));
+        EXPECT_TRUE(zvtest::near(k_padlock, zvtest::drawnAt(*root(), cellX(level) + 80, cellY(level) + 99), 8))
+            << level << " " << zvtest::drawnAt(*root(), cellX(level) + 80, cellY(level) + 99);
+    EXPECT_TRUE(zvtest::near(shotColour(9), zvtest::drawnAt(*root(), cellX(8) + 90, cellY(8) + 82), 2));
 }
 
 class StatsScreenTest : public PlayerScreenTest

@@ -2,6 +2,7 @@
 
 #include "gui/anim_manager.h"
 #include "gui/resource_loader.h"
+#include "gui/widget.h"
 #include "media/image_cache.h"
 #include "tests/support/event_probe.h"
 #include "tests/support/gl_window.h"
@@ -30,5 +31,14 @@ protected:
         resetWidgetStatics();
     }
 };
+
+// The window pixel at (x, y) of a frame that draws widget alone, over the
+// opaque white clear.
+inline Rgba drawnAt(CWidget& widget, int x, int y)
+{
+    GLWindow::clear();
+    widget.draw();
+    return GLWindow::readPixel(x, y);
+}
 
 } // namespace zvtest

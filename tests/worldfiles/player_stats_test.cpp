@@ -331,3 +331,26 @@ TEST(SGameStats, ToScore)
         EXPECT_EQ(c.expected, slots);
     }
 }
+
+// The time sent is always a number the score can be written with: a game
+// never hands the statistics client a real that is not finite.
+TEST(SGameStats, TheTimeSentIsFiniteFromZeroToTheLargestValue)
+{
+    const float INF = std::numeric_limits<float>::infinity();
+    const double MOST = SPlayerStats::MAX_VALUE;
+    const struct {
+        float time;
+        double sent;
+    } cases[] = {
+        {12.5f, 12.5}, {0.0f, 0.0},  {-1.0f, 0.0}, {-INF, 0.0}, {std::numeric_limits<float>::quiet_NaN(), 0.0},
+        {INF, MOST},   {3e9f, MOST},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        SGameStats game;
+        game.time = c.time;
+        const KSStatsClient::CScore score = game.toScore();
+        EXPECT_EQ(c.sent, score[2].getValueFloat());
+        EXPECT_NE("", score.toXmlString());
+    }
+}

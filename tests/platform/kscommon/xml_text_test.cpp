@@ -103,6 +103,42 @@ TEST(XmlText, DepthIsCountedWithTinyXmlsStrides)
     }
 }
 
+TEST(XmlText, ReferenceDigitsAreReadUpToTheFirstOtherCharacter)
+{
+    struct Case {
+        std::string text;
+        bool hex;
+        size_t read;
+        uint32_t low;
+        bool pastUnicode;
+    };
+    const Case cases[] = {
+        {"65;", false, 2, 65, false},
+        {"aF;", true, 2, 0xAF, false},
+        {"aF;", false, 0, 0, false},
+        {";", true, 0, 0, false},
+        {"x41", true, 0, 0, false},
+        {"0001F600", true, 8, 0x1F600, false},
+        {"10FFFF", true, 6, 0x10FFFF, false},
+        {"110000", true, 6, 0x110000, true},
+        {"1114111", false, 7, 0x10FFFF, false},
+        {"1114112", false, 7, 0x110000, true},
+        // Modulo 2^32, as TinyXML keeps it; past every code point all the same.
+        {"100000041", true, 9, 0x41, true},
+        {"4294967361", false, 10, 65, true},
+        {"123456789012345678901234567890", false, 30, 1312754386u, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        KSCommon::SReferenceNumber number;
+        number.low = 7;
+        number.pastUnicode = true;
+        EXPECT_EQ(c.read, KSCommon::readReferenceDigits(c.text, c.hex, number));
+        EXPECT_EQ(c.low, number.low);
+        EXPECT_EQ(c.pastUnicode, number.pastUnicode);
+    }
+}
+
 TEST(XmlText, TooDeepTextsAreRefusedWithTheirPlaceAndOthersParse)
 {
     TiXmlDocument deep;

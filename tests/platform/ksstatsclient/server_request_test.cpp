@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,6 +133,36 @@ TEST(CServerRequest, TextsThatAreNotUtf8AreSentReplaced)
         CServerRequest back;
         back.fromXmlString(request.toXmlString());
         EXPECT_EQ(wireText(c.second), wireText(back.getParamList()));
+    }
+}
+
+// The operations take any score: one holding a real number that is not
+// finite fills the request, which then writes no text, the writer's failure.
+TEST(CServerRequest, ScoresWithRealsThatAreNotFiniteFillTheRequestButWriteNoText)
+{
+    const double INF = std::numeric_limits<double>::infinity();
+    using Fill = void (CServerRequest::*)(const std::string&, const CScore&);
+    const struct {
+        const char* name;
+        Fill fill;
+        CProtocol::ERemoteMethod method;
+    } operations[] = {
+        {"addMinigameScore", &CServerRequest::setData_addMinigameScore, CProtocol::ERM_ADD_MINIGAME_SCORE},
+        {"setMinigameProfile", &CServerRequest::setData_setMinigameProfile, CProtocol::ERM_SET_MINIGAME_PROFILE},
+    };
+    const double reals[] = {std::numeric_limits<double>::quiet_NaN(), INF, -INF};
+    for (const auto& operation : operations) {
+        for (double real : reals) {
+            SCOPED_TRACE(std::string(operation.name) + " " + std::to_string(real));
+            CScore score = gameScore();
+            score.push_back(CValue("", 0, real, CIndicator("time")));
+            CServerRequest request;
+            EXPECT_EQ("no exception", thrownStatsError([&] { (request.*operation.fill)("abc", score); }));
+            EXPECT_EQ(operation.method, request.getRemoteMethod());
+            EXPECT_TRUE(request.testMinigameDllHash("abc"));
+            EXPECT_EQ(3u, XmlRpc::arraySize(XmlRpc::arrayItem(request.getParamList(), 1)));
+            EXPECT_EQ("", request.toXmlString());
+        }
     }
 }
 

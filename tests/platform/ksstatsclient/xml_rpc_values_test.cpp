@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -8,12 +9,14 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/kscommon/xml_text.h"
 #include "platform/ksstatsclient/score.h"
 #include "platform/ksstatsclient/server_request.h"
 #include "platform/ksstatsclient/server_response.h"
 #include "platform/ksstatsclient/value.h"
+#include "platform/ksstatsclient/xml_rpc_screen.h"
 #include "platform/ksstatsclient/xml_rpc_values.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/wire_values.h"
@@ -231,10 +234,11 @@ TEST(XmlRpcValuesDeathTest, NoWriterTakesARealNumberThatIsNotFinite)
 {
     const double INF = std::numeric_limits<double>::infinity();
     const double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
-    const std::string REFUSED = "1 KSStatsClient::XmlRpc - A real number that is not finite";
-    // Values that the library's own constructor makes, past makeDouble's check.
-    const XmlRpcValue infinity = XmlRpcValue::makeDouble(INF);
-    const XmlRpcValue notANumber = XmlRpcValue::makeDouble(NOT_A_NUMBER);
+    // Held as they are, to be refused by every writer.
+    const XmlRpcValue infinity = XmlRpc::makeDouble(INF);
+    const XmlRpcValue notANumber = XmlRpc::makeDouble(NOT_A_NUMBER);
+    ASSERT_EQ(INF, XmlRpc::readDouble(infinity));
+    ASSERT_TRUE(std::isnan(XmlRpc::readDouble(notANumber)));
     auto scoreWith = [](double number) {
         CScore score;
         score.push_back(CValue("", 1, number, CIndicator("time")));
@@ -245,10 +249,11 @@ TEST(XmlRpcValuesDeathTest, NoWriterTakesARealNumberThatIsNotFinite)
         std::function<bool()> refused;
     };
     const Case cases[] = {
-        {"makeDouble", [&] { return zvtest::thrownStatsError([&] { XmlRpc::makeDouble(INF); }) == REFUSED; }},
-        {"makeDouble -inf", [&] { return zvtest::thrownStatsError([&] { XmlRpc::makeDouble(-INF); }) == REFUSED; }},
-        {"makeDouble NaN",
-         [&] { return zvtest::thrownStatsError([&] { XmlRpc::makeDouble(NOT_A_NUMBER); }) == REFUSED; }},
+        {"serializeValue -inf",
+         [&] {
+             std::string text = "kept";
+             return !XmlRpc::serializeValue(XmlRpc::makeDouble(-INF), text) && text == "kept";
+         }},
         {"serializeValue",
          [&] {
              std::string text = "kept";
@@ -266,11 +271,11 @@ TEST(XmlRpcValuesDeathTest, NoWriterTakesARealNumberThatIsNotFinite)
          }},
         {"IXmlRpcObject::toXmlString", [&] { return CValue("", 1, INF, CIndicator("time")).toXmlString().empty(); }},
         {"IXmlRpcObject::toXmlString NaN", [&] { return scoreWith(NOT_A_NUMBER).toXmlString().empty(); }},
-        {"CServerRequest::setData_",
+        {"CServerRequest::toXmlString after setData_",
          [&] {
              CServerRequest request;
-             return zvtest::thrownStatsError([&] { request.setData_setMinigameProfile("h", scoreWith(-INF)); }) ==
-                    REFUSED;
+             request.setData_setMinigameProfile("h", scoreWith(-INF));
+             return request.toXmlString().empty();
          }},
         {"CServerRequest::toXmlString of a call read",
          [&] {
@@ -384,6 +389,50 @@ TEST(XmlRpcValues, RealsAreReadFromEveryFiniteDecimalSpelling)
     EXPECT_FALSE(XmlRpc::parseCall("<?xml version=\"1.0\"?><methodCall><methodName>m</methodName><params><param>"
                                    "<value><double>-inf</double></value></param></params></methodCall>",
                                    name, params));
+}
+
+// The screen's reals come back in one step that places every one or none.
+TEST(XmlRpcValues, TheScreensRealsArePutBackExactlyOrRefusedByCount)
+{
+    XmlRpc::SScreenedText screened;
+    ASSERT_EQ(nullptr, XmlRpc::screenText(valueResponse("<array><data><value><double>0.1</double></value><value>"
+                                                        "<array><data><value><double>-2.5e-3</double></value>"
+                                                        "</data></array></value><value>a</value></data></array>"),
+                                          screened));
+    EXPECT_EQ((std::vector<double>{0.1, -2.5e-3}), screened.reals);
+    EXPECT_EQ(std::string::npos, screened.text.find("0.1"));
+
+    XmlRpcValue value;
+    std::string failure;
+    ASSERT_TRUE(XmlRpc::putBackReals(W{0.0, W{0.0}, "a"}, screened, value, failure)) << failure;
+    EXPECT_EQ(wireText(W{0.1, W{-2.5e-3}, "a"}), wireText(value));
+
+    // Whatever the walk finds in another number than the screen took out
+    // is refused, and says so: a struct (which the walk does not enter)
+    // holding a real, a real too many or too few.
+    XmlRpcValue keyed = XmlRpcValue::makeStruct();
+    keyed.structSetValue("time", W(0.0));
+    struct Case {
+        const char* name;
+        XmlRpcValue parsed;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"a struct holding a real", W{0.0, keyed},
+         "The XML-RPC screen took out 2 real numbers, and the walk over the parsed arrays found 1 <double> values"},
+        {"one too many", W{0.0, W{0.0, 0.0}},
+         "The XML-RPC screen took out 2 real numbers, and the walk over the parsed arrays found 3 <double> values"},
+        {"none", W{"a"},
+         "The XML-RPC screen took out 2 real numbers, and the walk over the parsed arrays found 0 <double> values"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmlRpcValue kept = W("kept");
+        std::string why;
+        EXPECT_FALSE(XmlRpc::putBackReals(c.parsed, screened, kept, why));
+        EXPECT_EQ(c.failure, why);
+        EXPECT_EQ("kept", XmlRpc::readString(kept));
+    }
 }
 
 TEST(XmlRpcValues, WhiteSpaceAroundNumbersAndAByteOrderMarkAreRead)
