@@ -25,6 +25,7 @@
 #include "gui/widget.h"
 #include "gui/widget_tree.h"
 #include "media/frame_sprite.h"
+#include "media/fs_manager.h"
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
 
@@ -149,7 +150,7 @@ CWidget* CResourceLoader::createGUIFromXML(std::string dir, std::string path)
 {
     if (CScreen::st_noGLContext)
         return nullptr;
-    const std::string key = fileKey(path);
+    const std::string key = QVX::FsManager::fileKey(path);
     if (st_filesBeingBuilt.count(key) != 0) {
         CLogger::log(0, "XMLWidget: El file-widget %s se incluye a si mismo\n", path.c_str());
         return nullptr;

@@ -50,21 +50,9 @@ bool matches(TiXmlElement* child, const std::string& name, const std::string& at
 
 } // namespace
 
-std::string CResourceLoader::fileKey(const std::string& path)
-{
-    std::string key;
-    key.reserve(path.size());
-    for (char c : path) {
-        if (c == '/' && (key.empty() || key.back() == '/'))
-            continue;
-        key += c;
-    }
-    return key;
-}
-
 TiXmlDocument* CResourceLoader::loadDocument(std::string, std::string path, bool useCache)
 {
-    const std::string key = fileKey(path);
+    const std::string key = QVX::FsManager::fileKey(path);
     if (useCache) {
         auto cached = st_documentCache.find(key);
         if (cached != st_documentCache.end())

@@ -71,9 +71,9 @@ public:
 
     // The document of the file at path (a file-system name), or null after
     // logging why at level 0. useCache true: parsed once per run and kept
-    // under the file's key (fileKey: "/gui/x.xml" and "gui/x.xml" share one);
-    // the cache owns it. useCache false: a new document the caller owns.
-    // name is not read.
+    // under the file's key (QVX::FsManager::fileKey: "/gui/x.xml" and
+    // "gui/x.xml" share one); the cache owns it. useCache false: a new
+    // document the caller owns. name is not read.
     static TiXmlDocument* loadDocument(std::string name, std::string path, bool useCache);
     // A new document the caller owns, or null after logging why; never cached.
     static TiXmlDocument* loadDocumentFromString(const char* text);
@@ -204,9 +204,6 @@ private:
     static bool parseFloat(const char* text, double& out);
     static bool parseInt(const char* text, int& out);
 
-    // The one name of a file however a path writes it: without leading or
-    // doubled '/', which PhysicsFS ignores.
-    static std::string fileKey(const std::string& path);
     // Owns the cached documents by file key.
     static std::map<std::string, std::unique_ptr<TiXmlDocument>> st_documentCache;
     // Files an "anim" element as a prototype in the widget's data store under

@@ -40,6 +40,7 @@ std::string disposeError(CImageCache* cache, const char* file, bool alpha)
 
 } // namespace
 
+// One file is one entry however its name is written.
 TEST_F(ImageCacheGL, CountsReferencesPerFileAndAlphaMode)
 {
     enum Op { GET, DISPOSE };
@@ -49,9 +50,9 @@ TEST_F(ImageCacheGL, CountsReferencesPerFileAndAlphaMode)
         bool alpha;
         unsigned alphaCount, noAlphaCount; // of a.png afterwards
     } steps[] = {
-        {GET, "a.png", true, 1, 0},     {GET, "a.png", true, 2, 0},     {GET, "a.png", false, 2, 1},
-        {DISPOSE, "a.png", true, 1, 1}, {GET, "b.png", true, 1, 1},     {DISPOSE, "a.png", false, 1, 0},
-        {DISPOSE, "a.png", true, 0, 0}, {DISPOSE, "b.png", true, 0, 0},
+        {GET, "a.png", true, 1, 0},      {GET, "//a.png", true, 2, 0},   {GET, "/a.png", false, 2, 1},
+        {DISPOSE, "/a.png", true, 1, 1}, {GET, "b.png", true, 1, 1},     {DISPOSE, "a.png", false, 1, 0},
+        {DISPOSE, "a.png", true, 0, 0},  {DISPOSE, "b.png", true, 0, 0},
     };
     COGLImage* first = nullptr;
     int i = 0;
@@ -60,7 +61,7 @@ TEST_F(ImageCacheGL, CountsReferencesPerFileAndAlphaMode)
         if (s.op == GET) {
             COGLImage* image = cache->get(s.file, s.alpha, true);
             ASSERT_NE(nullptr, image);
-            if (std::string(s.file) == "a.png" && s.alpha) {
+            if (std::string(s.file).find("a.png") != std::string::npos && s.alpha) {
                 if (first == nullptr)
                     first = image;
                 EXPECT_EQ(first, image) << "the same file and mode share one image";
