@@ -325,6 +325,7 @@ int COGLImage::getTexture()
 void COGLImage::deleteTexture()
 {
     m_pending = false;
+    dropPng();
     m_decoded.reset();
     m_undecodable = false;
     if (m_texture >= 0) {
