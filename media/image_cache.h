@@ -20,7 +20,9 @@ public:
     // Created empty on first use, never destroyed.
     static CImageCache* getInstance();
 
-    // A new image the caller owns; CException -13 from COGLImage passes through.
+    // A new image the caller owns; CImageNotLoaded from COGLImage passes
+    // through. Owned or shared, every image counts against the budget of
+    // COGLImage::MAX_IMAGE_BYTES.
     COGLImage* load(std::string file, bool alpha);
     // cached false: load(). cached true: the shared image of (file, alpha),
     // loaded on first use; each call takes one reference.

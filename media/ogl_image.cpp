@@ -86,6 +86,7 @@ COGLImage::COGLImage(unsigned w, unsigned h, bool)
 COGLImage::~COGLImage()
 {
     deleteTexture();
+    st_imageBytes -= m_chargedBytes;
 }
 
 void COGLImage::createTexture(SDL_Surface* source, bool alpha)

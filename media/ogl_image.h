@@ -12,9 +12,9 @@
 #include "media/rect.h"
 #include "platform/kscommon/exception.h"
 
-// An image file that does not load (missing, no PNG, broken, too large):
-// CException -13 naming the file, a kind of its own so that a loader may
-// leave out such an image and nothing else.
+// An image file that does not load (missing, no PNG, broken, too large,
+// past the budget of all images): CException -13 naming the file, a kind
+// of its own so that a loader may leave out such an image and nothing else.
 class CImageNotLoaded : public CException
 {
 public:
@@ -30,12 +30,13 @@ class COGLImage
 public:
     // The file must be a PNG: read through once and checked whole here
     // (CPngCheck: chunks, checksums, the image data inflated no further than
-    // its size), its size against MAX_FILE_PIXELS and the largest texture.
-    // What was checked is kept and
+    // its size), its size against MAX_FILE_PIXELS and the largest texture,
+    // and its texture against MAX_IMAGE_BYTES. What was checked is kept and
     // decoded when first used (the file is not read again); should that
     // still fail, it is logged once and the image draws nothing (no draw
     // throws mid-frame). Throws CImageNotLoaded, naming the file, when it
-    // cannot be opened, is no PNG or a broken one, or is too large.
+    // cannot be opened, is no PNG or a broken one, is too large, or would
+    // take the images past their budget.
     COGLImage(std::string file, bool alpha);
     // The caller keeps s. Throws CException -1 for a null surface, -13 when
     // it cannot be made a texture.
@@ -114,6 +115,16 @@ public:
     static inline bool st_enableTexCompression = false;
     static inline bool st_padToPowerOfTwo = false;
 
+    // The most that the images made from files take together: their
+    // textures (4 bytes a texel) and the PNGs kept until decoded. The shipped
+    // game holds at most 22 MiB at once (the level pages with their forty
+    // pictures; all its 156 images together decode to 37 MiB); an image that
+    // would take the sum past this is refused. Room for fifteen images of
+    // MAX_FILE_PIXELS.
+    static constexpr long long MAX_IMAGE_BYTES = 256LL << 20;
+    // What the images made from files take now.
+    static long long getImageBytes() { return st_imageBytes; }
+
 private:
     COGLImage(const COGLImage&) = delete;
     COGLImage& operator=(const COGLImage&) = delete;
@@ -155,13 +166,16 @@ private:
     // Whether a texture of tw x th is more than SDL can stage or, where there
     // is a GL context, than GL_MAX_TEXTURE_SIZE.
     static bool textureTooLarge(int tw, int th);
-    // The file checked a whole PNG whose size (w x h) makes a texture; what
-    // the decoder is to read of it. CImageNotLoaded naming the file when it
-    // is not.
+    // The file checked a whole PNG whose size (w x h) makes a texture within
+    // the budget; what the decoder is to read of it. CImageNotLoaded naming
+    // the file when it is not.
     static std::string checkedPng(const std::string& file, int& w, int& h);
+    static long long textureBytes(int w, int h);
+    // Whether bytes more stay within MAX_IMAGE_BYTES.
+    static bool withinBudget(long long bytes);
     // Decodes m_png, then lets it go; CException -13 when it does not decode.
     SurfacePtr decode();
-    // Lets the kept PNG go.
+    // Lets the kept PNG go, and what it was charged.
     void dropPng();
     // Source itself in alpha mode when it is in the texture's byte order,
     // else source converted to the screen's format, held by copy.
@@ -193,4 +207,8 @@ private:
     uint64_t m_serial = 0;
     bool m_transformed = false;
     float m_affine[6] = {1, 0, 0, 1, 0, 0};
+
+    // What this image is charged against MAX_IMAGE_BYTES, and the sum.
+    long long m_chargedBytes = 0;
+    static inline long long st_imageBytes = 0;
 };

@@ -47,8 +47,11 @@ Uint32 rawPixel(const SDL_Surface* s, int x, int y)
 COGLImage::COGLImage(std::string file, bool alpha)
 {
     int w = 0, h = 0;
-    m_png = checkedPng(file, w, h);
+    std::string png = checkedPng(file, w, h);
+    m_chargedBytes = textureBytes(w, h) + static_cast<long long>(png.size());
+    st_imageBytes += m_chargedBytes;
     // Put off: decoded and uploaded when first used, where in the texture it will be.
+    m_png = std::move(png);
     m_pending = true;
     m_file = file;
     m_alphaMode = alpha;
@@ -59,8 +62,18 @@ COGLImage::COGLImage(std::string file, bool alpha)
     m_t1 = static_cast<float>(h) / static_cast<float>(textureSize(h));
 }
 
-// Every refusal comes before the work it would cost: the size before the
-// image data is inflated.
+long long COGLImage::textureBytes(int w, int h)
+{
+    return 4LL * textureSize(w) * textureSize(h);
+}
+
+bool COGLImage::withinBudget(long long bytes)
+{
+    return bytes <= MAX_IMAGE_BYTES - st_imageBytes;
+}
+
+// Every refusal comes before the work it would cost: the size, and the
+// budget, before the image data is inflated.
 std::string COGLImage::checkedPng(const std::string& file, int& w, int& h)
 {
     const char* name = file.c_str();
@@ -79,8 +92,15 @@ std::string COGLImage::checkedPng(const std::string& file, int& w, int& h)
     h = png.getHeight();
     if (static_cast<long long>(w) * h > MAX_FILE_PIXELS || textureTooLarge(textureSize(w), textureSize(h)))
         refuse(CException(-13, "COGLImage:: Could not load image %s: %dx%d is too large \n", name, w, h));
+    const CException pastBudget(-13,
+                                "COGLImage:: Could not load image %s: %dx%d would take the images past %lld MiB \n",
+                                name, w, h, MAX_IMAGE_BYTES >> 20);
+    if (!withinBudget(textureBytes(w, h)))
+        refuse(pastBudget);
     if (png.readImage() != CPngCheck::PNG_WHOLE)
         refuse(CException(-13, "COGLImage:: Could not load image %s \n", name));
+    if (!withinBudget(textureBytes(w, h) + static_cast<long long>(png.decodable().size())))
+        refuse(pastBudget);
     return std::move(png.decodable());
 }
 
@@ -100,7 +120,10 @@ COGLImage::SurfacePtr COGLImage::decode()
 
 void COGLImage::dropPng()
 {
+    const long long bytes = static_cast<long long>(m_png.size());
     std::string().swap(m_png);
+    m_chargedBytes -= bytes;
+    st_imageBytes -= bytes;
 }
 
 void COGLImage::loadPending(bool maskOnly)
