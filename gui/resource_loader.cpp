@@ -16,6 +16,7 @@
 #include "gui/widget.h"
 #include "media/frame_sprite.h"
 #include "media/fs_manager.h"
+#include "media/ogl_image.h"
 #include "platform/kscommon/exception.h"
 #include "platform/kscommon/xml_text.h"
 
@@ -274,7 +275,8 @@ SWidgetCommonData CResourceLoader::parseWidgetCommonData(std::string dir, std::s
     return parsed.data;
 }
 
-SOwnedWidgetData CResourceLoader::parseOwnedWidgetData(std::string dir, std::string kind, TiXmlElement* element)
+SOwnedWidgetData CResourceLoader::parseOwnedWidgetData(std::string dir, std::string kind, TiXmlElement* element,
+                                                       BrokenImages* brokenImages)
 {
     const char* values[CA_COUNT] = {};
     if (element != nullptr) {
@@ -352,10 +354,10 @@ SOwnedWidgetData CResourceLoader::parseOwnedWidgetData(std::string dir, std::str
             else if (!sprite->cargaXML(dir, src))
                 CLogger::log(0, "CResourceLoader::parseOwnedWidgetData No se pudo leer %s (%s %s) \n", src,
                              kind.c_str(), data.name.c_str());
-        } catch (const CException& e) {
-            if (st_brokenImages == nullptr)
+        } catch (const CImageNotLoaded& e) {
+            if (brokenImages == nullptr)
                 throw;
-            st_brokenImages->push_back(e.obtenerDescripcion());
+            brokenImages->push_back(e.obtenerDescripcion());
         }
     }
     if (sprite) {
