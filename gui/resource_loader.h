@@ -215,6 +215,12 @@ private:
     // for null or no number (for parseFloat also one that is not finite).
     static bool parseFloat(const char* text, double& out);
     static bool parseInt(const char* text, int& out);
+    // Steps of parseOwnedWidgetData. texts holds the common attributes'
+    // values (null where absent), indexed as resource_loader.cpp lists them.
+    // The position, size (w and h required), angle, scales and z:
+    static void readGeometry(const std::string& kind, const char* const* texts, SWidgetCommonData& data);
+    // The flags, the cursor and the draw mode:
+    static void readBehaviour(const char* const* texts, SWidgetCommonData& data);
 
     // Owns the cached documents by file key.
     static std::map<std::string, std::unique_ptr<TiXmlDocument>> st_documentCache;
