@@ -158,6 +158,7 @@ CPngCheck::EResult CPngCheck::readHeader()
     m_height = static_cast<int>(height);
     m_bitsPerPixel = bitsPerPixel(depth, colourType);
     m_interlaced = data[12] == 1;
+    m_colourType = colourType;
     m_palette = colourType == 3;
     for (int pass = 0; pass < passes(m_interlaced); ++pass) {
         Uint32 pw = 0, ph = 0;
@@ -174,7 +175,8 @@ CPngCheck::EResult CPngCheck::readHeader()
 CPngCheck::EResult CPngCheck::readImage()
 {
     enum { BEFORE_DATA, IN_DATA, AFTER_DATA } data = BEFORE_DATA;
-    bool palette = false, transparency = false;
+    Uint32 paletteEntries = 0;
+    bool transparency = false;
     for (;;) {
         unsigned char head[8];
         if (!read(head, 8))
@@ -185,7 +187,7 @@ CPngCheck::EResult CPngCheck::readImage()
             return PNG_BROKEN;
         if (isType(type, "IDAT")) {
             // One run of image data, after the palette of a palette image.
-            if (data == AFTER_DATA || (m_palette && !palette))
+            if (data == AFTER_DATA || (m_palette && paletteEntries == 0))
                 return PNG_BROKEN;
             if (data == BEFORE_DATA)
                 beginImageData();
@@ -204,16 +206,22 @@ CPngCheck::EResult CPngCheck::readImage()
             endDecodable();
             return PNG_WHOLE;
         } else if (isType(type, "PLTE")) {
-            if (palette || data != BEFORE_DATA || length == 0 || length > MAX_PALETTE_LENGTH || length % 3 != 0)
+            if (paletteEntries > 0 || data != BEFORE_DATA || length == 0 || length > MAX_PALETTE_LENGTH ||
+                length % 3 != 0)
                 return PNG_BROKEN;
-            palette = true;
+            paletteEntries = length / 3;
             keep = m_palette ? KEEP_CHUNK : DROP;
         } else if (isType(type, "tRNS")) {
-            // The decoder reads a palette's transparency only after it.
-            if (m_palette && !palette && data == BEFORE_DATA)
+            // The decoder reads a palette's transparency only after it, and
+            // only the first one before the image data, of the length its
+            // colour type gives; it passes over the others.
+            if (m_palette && paletteEntries == 0 && data == BEFORE_DATA)
                 return PNG_BROKEN;
-            keep = data == BEFORE_DATA && !transparency ? KEEP_CHUNK : DROP;
-            transparency = true;
+            const bool fits = m_colourType == 0   ? length == 2
+                              : m_colourType == 2 ? length == 6
+                                                  : m_palette && length > 0 && length <= paletteEntries;
+            keep = data == BEFORE_DATA && !transparency && fits ? KEEP_CHUNK : DROP;
+            transparency = transparency || keep == KEEP_CHUNK;
         } else if (isCritical(type)) {
             return PNG_BROKEN;
         }

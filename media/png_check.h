@@ -72,6 +72,7 @@ private:
     int m_height = 0;
     int m_bitsPerPixel = 0;
     bool m_interlaced = false;
+    int m_colourType = 0;
     bool m_palette = false; // a palette image (colour type 3)
 
     z_stream m_zlib;

@@ -472,6 +472,8 @@ TEST_F(Texture, EveryPixelFormatPassesTheCheckAndDraws)
         {"RGBA, 8 bits, interlaced", 8, 6, 32, true, "", std::string("\0\0\xff\xff", 4), zvtest::BLUE},
         {"RGBA, 16 bits", 16, 6, 64, false, "", std::string("\xff\xff\0\0\0\0\xff\xff", 8), zvtest::RED},
         {"RGBA, 8 bits, other chunks", 8, 6, 32, false, others, std::string("\0\xff\0\xff", 4), zvtest::GREEN},
+        {"RGBA, 8 bits, a transparency it cannot have", 8, 6, 32, false,
+         zvtest::pngChunk("tRNS", std::string("\0\0", 2)), std::string("\0\xff\0\xff", 4), zvtest::GREEN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
