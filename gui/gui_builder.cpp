@@ -25,12 +25,12 @@
 #include "gui/widget.h"
 #include "gui/widget_tree.h"
 #include "media/frame_sprite.h"
+#include "media/fs_manager.h"
 #include "media/screen.h"
 #include "platform/kscommon/exception.h"
 
 std::map<std::string, CResourceLoader::ElementHandler> CResourceLoader::st_elementHandlers;
 std::set<std::string> CResourceLoader::st_filesBeingBuilt;
-std::vector<std::string>* CResourceLoader::st_brokenImages = nullptr;
 
 namespace
 {
@@ -66,10 +66,11 @@ void applyCommonData(CWidget* widget, const SWidgetCommonData& data, int skipped
 
 // What every builder does once its widget stands: the "param" children, the
 // child elements and, when asked, the widget's own animations.
-void buildContents(const std::string& dir, TiXmlElement* element, CWidget* widget, const SWidgetCommonData& data)
+void buildContents(const std::string& dir, TiXmlElement* element, CWidget* widget, const SWidgetCommonData& data,
+                   CResourceLoader::BrokenImages* brokenImages)
 {
     CResourceLoader::loadDataStoreParams(element, widget);
-    CResourceLoader::addChildWidgets(dir, widget, element);
+    CResourceLoader::addChildWidgets(dir, widget, element, brokenImages);
     if (data.animation)
         widget->enableAnimations();
 }
@@ -147,9 +148,24 @@ private:
 
 CWidget* CResourceLoader::createGUIFromXML(std::string dir, std::string path)
 {
+    return buildFile(dir, path, nullptr);
+}
+
+CWidget* CResourceLoader::createGUIFromXML(std::string dir, std::string path, BrokenImages& brokenImages)
+{
+    return buildFile(dir, path, &brokenImages);
+}
+
+CWidget* CResourceLoader::createGUIFromXML(std::string dir, TiXmlDocument* document)
+{
+    return buildDocument(dir, document, nullptr);
+}
+
+CWidget* CResourceLoader::buildFile(const std::string& dir, const std::string& path, BrokenImages* brokenImages)
+{
     if (CScreen::st_noGLContext)
         return nullptr;
-    const std::string key = fileKey(path);
+    const std::string key = QVX::FsManager::fileKey(path);
     if (st_filesBeingBuilt.count(key) != 0) {
         CLogger::log(0, "XMLWidget: El file-widget %s se incluye a si mismo\n", path.c_str());
         return nullptr;
@@ -158,23 +174,10 @@ CWidget* CResourceLoader::createGUIFromXML(std::string dir, std::string path)
     if (document == nullptr)
         return nullptr;
     CBuildingFile building(st_filesBeingBuilt, key);
-    return createGUIFromXML(dir, document);
+    return buildDocument(dir, document, brokenImages);
 }
 
-CWidget* CResourceLoader::createGUIFromXML(std::string dir, std::string path, std::vector<std::string>& brokenImages)
-{
-    std::vector<std::string>* outer = std::exchange(st_brokenImages, &brokenImages);
-    try {
-        CWidget* tree = createGUIFromXML(dir, path);
-        st_brokenImages = outer;
-        return tree;
-    } catch (...) {
-        st_brokenImages = outer;
-        throw;
-    }
-}
-
-CWidget* CResourceLoader::createGUIFromXML(std::string dir, TiXmlDocument* document)
+CWidget* CResourceLoader::buildDocument(const std::string& dir, TiXmlDocument* document, BrokenImages* brokenImages)
 {
     if (document == nullptr)
         return nullptr;
@@ -190,7 +193,7 @@ CWidget* CResourceLoader::createGUIFromXML(std::string dir, TiXmlDocument* docum
         std::fputs("XMLWidgets: No se encontró un elemento widget raiz !\n", stderr);
         return nullptr;
     }
-    return lookupWidget(dir, root);
+    return lookupWidget(dir, root, brokenImages);
 }
 
 void CResourceLoader::registerElementHandler(std::string element, ElementHandler handler)
@@ -201,11 +204,11 @@ void CResourceLoader::registerElementHandler(std::string element, ElementHandler
     st_elementHandlers[element] = handler;
 }
 
-CWidget* CResourceLoader::lookupWidget(std::string dir, TiXmlElement* element)
+CWidget* CResourceLoader::lookupWidget(std::string dir, TiXmlElement* element, BrokenImages* brokenImages)
 {
     static const struct {
         const char* name;
-        ElementHandler build;
+        CWidget* (*build)(std::string dir, TiXmlElement* element, BrokenImages* brokenImages);
     } builtIn[] = {{"button", createButtonNode},
                    {"void", createVoidNode},
                    {"widget", createWidgetNode},
@@ -222,15 +225,17 @@ CWidget* CResourceLoader::lookupWidget(std::string dir, TiXmlElement* element)
     const char* elementName = element->Value();
     for (const auto& kind : builtIn) {
         if (elementName[0] == kind.name[0] && std::strcmp(elementName, kind.name) == 0)
-            return kind.build(dir, element);
+            return kind.build(dir, element, brokenImages);
     }
+    // A registered kind builds its own way: what it loads is not collected.
     auto handler = st_elementHandlers.find(element->ValueStr());
     if (handler == st_elementHandlers.end() || handler->second == nullptr)
         return nullptr;
     return handler->second(dir, element);
 }
 
-void CResourceLoader::addChildWidgets(std::string dir, CWidget* parent, TiXmlElement* element)
+void CResourceLoader::addChildWidgets(std::string dir, CWidget* parent, TiXmlElement* element,
+                                      BrokenImages* brokenImages)
 {
     if (parent == nullptr || element == nullptr)
         return;
@@ -239,7 +244,7 @@ void CResourceLoader::addChildWidgets(std::string dir, CWidget* parent, TiXmlEle
             addAnimNode(parent, child);
             continue;
         }
-        WidgetTreePtr built(lookupWidget(dir, child));
+        WidgetTreePtr built(lookupWidget(dir, child, brokenImages));
         if (built)
             adopt(parent, built, built->getName());
     }
@@ -264,41 +269,41 @@ void CResourceLoader::loadDataStoreParams(TiXmlNode* element, CWidget* widget)
     }
 }
 
-CWidget* CResourceLoader::createWidgetNode(std::string dir, TiXmlElement* element)
+CWidget* CResourceLoader::createWidgetNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages)
 {
-    auto [data, sprite] = parseOwnedWidgetData(dir, "widget", element);
+    auto [data, sprite] = parseOwnedWidgetData(dir, "widget", element, brokenImages);
     if (!sprite)
         throw CException(-13, "XMLWidget: Hace falta un sprite en el widget %s\n", data.name.c_str());
     WidgetTreePtr widget(takeSprite(new CWidget(geometry(data), sprite.get(), data.z), sprite));
     applyCommonData(widget.get(), data, SKIP_NONE);
-    buildContents(dir, element, widget.get(), data);
+    buildContents(dir, element, widget.get(), data, brokenImages);
     return widget.release();
 }
 
-CWidget* CResourceLoader::createVoidNode(std::string dir, TiXmlElement* element)
+CWidget* CResourceLoader::createVoidNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages)
 {
-    const SWidgetCommonData data = parseOwnedWidgetData(dir, "void", element).data;
+    const SWidgetCommonData data = parseOwnedWidgetData(dir, "void", element, brokenImages).data;
     WidgetTreePtr widget(new CWidget(geometry(data), nullptr, data.z));
     applyCommonData(widget.get(), data, SKIP_DRAGGABLE | SKIP_FLIPS);
-    buildContents(dir, element, widget.get(), data);
+    buildContents(dir, element, widget.get(), data, brokenImages);
     return widget.release();
 }
 
-CWidget* CResourceLoader::createButtonNode(std::string dir, TiXmlElement* element)
+CWidget* CResourceLoader::createButtonNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages)
 {
-    auto [data, sprite] = parseOwnedWidgetData(dir, "button", element);
+    auto [data, sprite] = parseOwnedWidgetData(dir, "button", element, brokenImages);
     if (!sprite)
         throw CException(-13, "XMLWidget: Hace falta un sprite en el button %s\n", data.name.c_str());
     WidgetTreePtr button(takeSprite(new CButton(geometry(data), sprite.get(), data.z), sprite));
     applyCommonData(button.get(), data, SKIP_FOCUS);
-    buildContents(dir, element, button.get(), data);
+    buildContents(dir, element, button.get(), data, brokenImages);
     return button.release();
 }
 
-CWidget* CResourceLoader::createLabelNode(std::string dir, TiXmlElement* element)
+CWidget* CResourceLoader::createLabelNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages)
 {
     // A label draws the sprite it renders its text into: the parsed one goes.
-    const SWidgetCommonData data = parseOwnedWidgetData(dir, "label", element).data;
+    const SWidgetCommonData data = parseOwnedWidgetData(dir, "label", element, brokenImages).data;
     const char* text = element->Attribute("text");
     if (text == nullptr)
         throw CException(-13, "XMLWidget: Falta parametro text en el label  %s\n", data.name.c_str());
@@ -318,13 +323,13 @@ CWidget* CResourceLoader::createLabelNode(std::string dir, TiXmlElement* element
     if (element->Attribute("alpha") != nullptr)
         label->setAlpha(static_cast<unsigned char>(queryIntAttribute<int>(element, "alpha", 255, true) & 0xFF));
     label->setEditable(queryStringAttribute<std::string>(element, "editable", "", true) == "true");
-    buildContents(dir, element, label, data);
+    buildContents(dir, element, label, data, brokenImages);
     return owner.release();
 }
 
-CWidget* CResourceLoader::createTextNode(std::string dir, TiXmlElement* element)
+CWidget* CResourceLoader::createTextNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages)
 {
-    auto [data, sprite] = parseOwnedWidgetData(dir, "text", element);
+    auto [data, sprite] = parseOwnedWidgetData(dir, "text", element, brokenImages);
     const char* text = element->Attribute("text");
     if (text == nullptr)
         throw CException(-13, "XMLWidget: Falta parametro text en el text  %s\n", data.name.c_str());
@@ -334,13 +339,13 @@ CWidget* CResourceLoader::createTextNode(std::string dir, TiXmlElement* element)
     WidgetTreePtr widget(takeSprite(
         new CText(geometry(data), sprite.get(), data.z, font, translated(text), readColor(element)), sprite));
     applyCommonData(widget.get(), data, SKIP_NONE);
-    buildContents(dir, element, widget.get(), data);
+    buildContents(dir, element, widget.get(), data, brokenImages);
     return widget.release();
 }
 
-CWidget* CResourceLoader::createMultiLabelNode(std::string dir, TiXmlElement* element)
+CWidget* CResourceLoader::createMultiLabelNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages)
 {
-    const SWidgetCommonData data = parseOwnedWidgetData(dir, "multilabel", element).data;
+    const SWidgetCommonData data = parseOwnedWidgetData(dir, "multilabel", element, brokenImages).data;
     const char* text = element->Attribute("text");
     if (text == nullptr)
         throw CException(-13, "XMLWidget: Falta parametro text en el multilabel  %s\n", data.name.c_str());
@@ -356,9 +361,9 @@ CWidget* CResourceLoader::createMultiLabelNode(std::string dir, TiXmlElement* el
     return widget.release();
 }
 
-CWidget* CResourceLoader::createProgressbarNode(std::string dir, TiXmlElement* element)
+CWidget* CResourceLoader::createProgressbarNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages)
 {
-    auto [data, sprite] = parseOwnedWidgetData(dir, "progressbar", element);
+    auto [data, sprite] = parseOwnedWidgetData(dir, "progressbar", element, brokenImages);
     if (!sprite)
         throw CException(-13, "XMLWidget: Hace falta un sprite en el progressbar %s\n", data.name.c_str());
     float progress = queryFloatAttribute<float>(element, "progress", 100, true);
@@ -374,9 +379,9 @@ CWidget* CResourceLoader::createProgressbarNode(std::string dir, TiXmlElement* e
     return owner.release();
 }
 
-CWidget* CResourceLoader::createGridWidgetNode(std::string dir, TiXmlElement* element)
+CWidget* CResourceLoader::createGridWidgetNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages)
 {
-    auto [data, sprite] = parseOwnedWidgetData(dir, "grid", element);
+    auto [data, sprite] = parseOwnedWidgetData(dir, "grid", element, brokenImages);
     static const struct {
         const char* attribute;
         const char* shown;
@@ -407,9 +412,9 @@ CWidget* CResourceLoader::createGridWidgetNode(std::string dir, TiXmlElement* el
     return owner.release();
 }
 
-CWidget* CResourceLoader::createListboxNode(std::string dir, TiXmlElement* element)
+CWidget* CResourceLoader::createListboxNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages)
 {
-    auto [data, sprite] = parseOwnedWidgetData(dir, "listbox", element);
+    auto [data, sprite] = parseOwnedWidgetData(dir, "listbox", element, brokenImages);
     static const struct {
         const char* attribute;
         const char* shown;
@@ -431,14 +436,14 @@ CWidget* CResourceLoader::createListboxNode(std::string dir, TiXmlElement* eleme
     list->setXOffset(values[0]);
     list->setYOffset(values[1]);
     applyCommonData(list, data, SKIP_DRAGGABLE);
-    buildContents(dir, element, list, data);
+    buildContents(dir, element, list, data, brokenImages);
     list->updateElements();
     return owner.release();
 }
 
-CWidget* CResourceLoader::createScrollNode(std::string dir, TiXmlElement* element)
+CWidget* CResourceLoader::createScrollNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages)
 {
-    auto [data, sprite] = parseOwnedWidgetData(dir, "scroller", element);
+    auto [data, sprite] = parseOwnedWidgetData(dir, "scroller", element, brokenImages);
     const char* name = data.name.c_str();
     const std::string barPlace = queryStringAttribute<std::string>(element, "scrollbar_pos", "", true);
     const CScrollWidget::YBarPlacement yBar =
@@ -468,13 +473,13 @@ CWidget* CResourceLoader::createScrollNode(std::string dir, TiXmlElement* elemen
     if (sliderElement == nullptr)
         throw CException(-13, "CResourceLoader::Scroller(%s) falta un widget con nombre 'scroll_slider' \n", name);
 
-    WidgetTreePtr up(lookupWidget(dir, upElement));
-    WidgetTreePtr down(lookupWidget(dir, downElement));
-    WidgetTreePtr content(lookupWidget(dir, contentElement));
+    WidgetTreePtr up(lookupWidget(dir, upElement, brokenImages));
+    WidgetTreePtr down(lookupWidget(dir, downElement, brokenImages));
+    WidgetTreePtr content(lookupWidget(dir, contentElement, brokenImages));
     if (!content)
         throw CException(-13, "CResourceLoader::Scroller(%s) Error leyendo el widget_con' \n", name);
-    WidgetTreePtr background(lookupWidget(dir, backgroundElement));
-    WidgetTreePtr slider(lookupWidget(dir, sliderElement));
+    WidgetTreePtr background(lookupWidget(dir, backgroundElement, brokenImages));
+    WidgetTreePtr slider(lookupWidget(dir, sliderElement, brokenImages));
     if (!slider)
         throw CException(-13, "CResourceLoader::Scroller(%s) Error leyendo el slider \n", name);
 
@@ -490,12 +495,13 @@ CWidget* CResourceLoader::createScrollNode(std::string dir, TiXmlElement* elemen
     return owner.release();
 }
 
-CWidget* CResourceLoader::createFileWidgetNode(std::string dir, TiXmlElement* element)
+CWidget* CResourceLoader::createFileWidgetNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages)
 {
     const char* src = element->Attribute("src");
     if (src == nullptr)
         throw CException(-13, "XMLWidget: Falta el parámetro 'src' del file-widget\n");
-    WidgetTreePtr root(createGUIFromXML(dir, std::string(src)));
+    // An included file is part of the tree: its images are collected as the tree's.
+    WidgetTreePtr root(buildFile(dir, src, brokenImages));
     if (!root)
         return nullptr;
     if (const char* name = element->Attribute("name")) {

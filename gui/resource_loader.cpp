@@ -16,6 +16,7 @@
 #include "gui/widget.h"
 #include "media/frame_sprite.h"
 #include "media/fs_manager.h"
+#include "media/ogl_image.h"
 #include "platform/kscommon/exception.h"
 #include "platform/kscommon/xml_text.h"
 
@@ -50,21 +51,9 @@ bool matches(TiXmlElement* child, const std::string& name, const std::string& at
 
 } // namespace
 
-std::string CResourceLoader::fileKey(const std::string& path)
-{
-    std::string key;
-    key.reserve(path.size());
-    for (char c : path) {
-        if (c == '/' && (key.empty() || key.back() == '/'))
-            continue;
-        key += c;
-    }
-    return key;
-}
-
 TiXmlDocument* CResourceLoader::loadDocument(std::string, std::string path, bool useCache)
 {
-    const std::string key = fileKey(path);
+    const std::string key = QVX::FsManager::fileKey(path);
     if (useCache) {
         auto cached = st_documentCache.find(key);
         if (cached != st_documentCache.end())
@@ -277,6 +266,79 @@ void readBool(const char* text, bool& value)
         value = false;
 }
 
+// The texts of element's common attributes by ECommonAttribute, null where
+// absent.
+void readCommonTexts(TiXmlElement* element, const char* texts[CA_COUNT])
+{
+    if (element == nullptr)
+        return;
+    for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
+        ECommonAttribute found = commonAttribute(a->Name());
+        if (found != CA_COUNT)
+            texts[found] = a->Value();
+    }
+}
+
+// The CWidget::EDrawMode a "drawmode" text names (in any case); 0 for
+// another text or none.
+int drawMode(const char* text)
+{
+    static const struct {
+        const char* name;
+        int mode;
+    } drawModes[] = {{"fixed", CWidget::EDM_FIXED},
+                     {"stretch", CWidget::EDM_STRETCH},
+                     {"xrepeat", CWidget::EDM_XREPEAT},
+                     {"yrepeat", CWidget::EDM_YREPEAT},
+                     {"xyrepeat", CWidget::EDM_XYREPEAT}};
+    int found = 0;
+    for (const auto& mode : drawModes) {
+        if (text != nullptr && strcasecmp(text, mode.name) == 0)
+            found = mode.mode;
+    }
+    return found;
+}
+
+// The first "framesprite" or "file-framesprite" child of element, or null.
+TiXmlElement* spriteElement(TiXmlElement* element)
+{
+    for (TiXmlElement* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+        const char* name = child->Value();
+        // Both sprite elements begin with 'f'; most children do not.
+        if (name[0] == 'f' && (std::strcmp(name, "framesprite") == 0 || std::strcmp(name, "file-framesprite") == 0))
+            return child;
+    }
+    return nullptr;
+}
+
+// The sprite of a widget element (name, of kind), null without one. With
+// brokenImages, a sprite whose image does not load is kept without it, the
+// failure added there; every other failure passes through.
+std::unique_ptr<CFrameSprite> readSprite(const std::string& dir, const std::string& kind, const std::string& name,
+                                         TiXmlElement* element, CResourceLoader::BrokenImages* brokenImages)
+{
+    TiXmlElement* child = spriteElement(element);
+    if (child == nullptr)
+        return nullptr;
+    const bool inFile = std::strcmp(child->Value(), "file-framesprite") == 0;
+    const char* src = child->Attribute("src");
+    if (inFile && src == nullptr)
+        throw CException(-13, "XMLWidget: Falta el parámetro 'src' del file-framesprite\n");
+    std::unique_ptr<CFrameSprite> sprite(new CFrameSprite());
+    try {
+        if (!inFile)
+            sprite->XML2FrameSprite(dir, child);
+        else if (!sprite->cargaXML(dir, src))
+            CLogger::log(0, "CResourceLoader::parseOwnedWidgetData No se pudo leer %s (%s %s) \n", src, kind.c_str(),
+                         name.c_str());
+    } catch (const CImageNotLoaded& e) {
+        if (brokenImages == nullptr)
+            throw;
+        brokenImages->push_back(e.obtenerDescripcion());
+    }
+    return sprite;
+}
+
 } // namespace
 
 SWidgetCommonData CResourceLoader::parseWidgetCommonData(std::string dir, std::string kind, TiXmlElement* element)
@@ -286,94 +348,57 @@ SWidgetCommonData CResourceLoader::parseWidgetCommonData(std::string dir, std::s
     return parsed.data;
 }
 
-SOwnedWidgetData CResourceLoader::parseOwnedWidgetData(std::string dir, std::string kind, TiXmlElement* element)
+SOwnedWidgetData CResourceLoader::parseOwnedWidgetData(std::string dir, std::string kind, TiXmlElement* element,
+                                                       BrokenImages* brokenImages)
 {
-    const char* values[CA_COUNT] = {};
-    if (element != nullptr) {
-        for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
-            ECommonAttribute found = commonAttribute(a->Name());
-            if (found != CA_COUNT)
-                values[found] = a->Value();
-        }
-    }
-
+    const char* texts[CA_COUNT] = {};
+    readCommonTexts(element, texts);
     SOwnedWidgetData parsed;
     SWidgetCommonData& data = parsed.data;
-    data.name = values[CA_NAME] != nullptr ? values[CA_NAME] : "";
+    data.name = texts[CA_NAME] != nullptr ? texts[CA_NAME] : "";
     if (data.name.empty())
         throw CException(-13, "XMLWidget: Intento de crear  %s sin nombre\n", kind.c_str());
+    readGeometry(kind, texts, data);
+    readBehaviour(texts, data);
+    parsed.sprite = readSprite(dir, kind, data.name, element, brokenImages);
+    if (parsed.sprite) {
+        int alpha = 255;
+        parseInt(texts[CA_ALPHA], alpha);
+        parsed.sprite->setAlpha(static_cast<unsigned char>(alpha & 0xFF));
+    }
+    return parsed;
+}
 
-    parseInt(values[CA_X], data.x);
-    parseInt(values[CA_Y], data.y);
+void CResourceLoader::readGeometry(const std::string& kind, const char* const* texts, SWidgetCommonData& data)
+{
+    parseInt(texts[CA_X], data.x);
+    parseInt(texts[CA_Y], data.y);
     for (auto field : {std::make_pair(CA_ANGLE, &data.angle), std::make_pair(CA_XSCALE, &data.xscale),
                        std::make_pair(CA_YSCALE, &data.yscale)}) {
         double real = 0;
-        if (parseFloat(values[field.first], real) && fitsIn<float>(real))
+        if (parseFloat(texts[field.first], real) && fitsIn<float>(real))
             *field.second = static_cast<float>(real);
     }
-    if (!parseInt(values[CA_W], data.w))
+    if (!parseInt(texts[CA_W], data.w))
         throw CException(-13, "XMLWidget: Falta el parametro w en el %s %s\n", kind.c_str(), data.name.c_str());
-    if (!parseInt(values[CA_H], data.h))
+    if (!parseInt(texts[CA_H], data.h))
         throw CException(-13, "XMLWidget: Falta el parametro h en el %s %s\n", kind.c_str(), data.name.c_str());
-    parseInt(values[CA_Z], data.z);
+    parseInt(texts[CA_Z], data.z);
+}
 
-    readBool(values[CA_FLIP_X], data.flip_x);
-    readBool(values[CA_FLIP_Y], data.flip_y);
-    readBool(values[CA_ALWAYS_ACTIVE], data.always_active);
-    readBool(values[CA_ANIMATION], data.animation);
-    readBool(values[CA_VISIBLE], data.visible);
-    readBool(values[CA_BUBBLING], data.bubbling);
-    readBool(values[CA_DRAGGABLE], data.draggable);
-    readBool(values[CA_FOCUS], data.focus);
-    readBool(values[CA_CLIPPING], data.clipping);
-
+void CResourceLoader::readBehaviour(const char* const* texts, SWidgetCommonData& data)
+{
+    readBool(texts[CA_FLIP_X], data.flip_x);
+    readBool(texts[CA_FLIP_Y], data.flip_y);
+    readBool(texts[CA_ALWAYS_ACTIVE], data.always_active);
+    readBool(texts[CA_ANIMATION], data.animation);
+    readBool(texts[CA_VISIBLE], data.visible);
+    readBool(texts[CA_BUBBLING], data.bubbling);
+    readBool(texts[CA_DRAGGABLE], data.draggable);
+    readBool(texts[CA_FOCUS], data.focus);
+    readBool(texts[CA_CLIPPING], data.clipping);
     int cursor = 0;
-    if (parseInt(values[CA_CURSOR], cursor))
+    if (parseInt(texts[CA_CURSOR], cursor))
         data.cursor = static_cast<unsigned int>(cursor);
-
-    static const struct {
-        const char* name;
-        int mode;
-    } drawModes[] = {{"fixed", CWidget::EDM_FIXED},
-                     {"stretch", CWidget::EDM_STRETCH},
-                     {"xrepeat", CWidget::EDM_XREPEAT},
-                     {"yrepeat", CWidget::EDM_YREPEAT},
-                     {"xyrepeat", CWidget::EDM_XYREPEAT}};
-    for (const auto& mode : drawModes) {
-        if (values[CA_DRAWMODE] != nullptr && strcasecmp(values[CA_DRAWMODE], mode.name) == 0)
-            data.drawmode = mode.mode;
-    }
-
-    std::unique_ptr<CFrameSprite>& sprite = parsed.sprite;
-    for (TiXmlElement* child = element->FirstChildElement(); child != nullptr && !sprite;
-         child = child->NextSiblingElement()) {
-        const char* childName = child->Value();
-        // Both sprite elements begin with 'f'; most children do not.
-        if (childName[0] != 'f')
-            continue;
-        const bool inFile = std::strcmp(childName, "file-framesprite") == 0;
-        if (!inFile && std::strcmp(childName, "framesprite") != 0)
-            continue;
-        const char* src = child->Attribute("src");
-        if (inFile && src == nullptr)
-            throw CException(-13, "XMLWidget: Falta el parámetro 'src' del file-framesprite\n");
-        sprite.reset(new CFrameSprite());
-        try {
-            if (!inFile)
-                sprite->XML2FrameSprite(dir, child);
-            else if (!sprite->cargaXML(dir, src))
-                CLogger::log(0, "CResourceLoader::parseOwnedWidgetData No se pudo leer %s (%s %s) \n", src,
-                             kind.c_str(), data.name.c_str());
-        } catch (const CException& e) {
-            if (st_brokenImages == nullptr)
-                throw;
-            st_brokenImages->push_back(e.obtenerDescripcion());
-        }
-    }
-    if (sprite) {
-        int alpha = 255;
-        parseInt(values[CA_ALPHA], alpha);
-        sprite->setAlpha(static_cast<unsigned char>(alpha & 0xFF));
-    }
-    return parsed;
+    data.drawmode = drawMode(texts[CA_DRAWMODE]);
 }

@@ -71,9 +71,9 @@ public:
 
     // The document of the file at path (a file-system name), or null after
     // logging why at level 0. useCache true: parsed once per run and kept
-    // under the file's key (fileKey: "/gui/x.xml" and "gui/x.xml" share one);
-    // the cache owns it. useCache false: a new document the caller owns.
-    // name is not read.
+    // under the file's key (QVX::FsManager::fileKey: "/gui/x.xml" and
+    // "gui/x.xml" share one); the cache owns it. useCache false: a new
+    // document the caller owns. name is not read.
     static TiXmlDocument* loadDocument(std::string name, std::string path, bool useCache);
     // A new document the caller owns, or null after logging why; never cached.
     static TiXmlDocument* loadDocumentFromString(const char* text);
@@ -127,12 +127,19 @@ public:
     static size_t queryChildElements(TiXmlNode* parent, std::list<TiXmlElement*>& out, std::string name,
                                      std::string attribute, std::string value, bool optional);
 
+    // Where a build puts why each image that did not load was left out; a
+    // build handed none fails on such an image as on any other failure.
+    typedef std::vector<std::string> BrokenImages;
+
     // The attributes common to every widget element; kind names the element
     // in messages, dir is handed to the frame-sprite reader. Failures of the
     // frame-sprite reader pass through; no sprite is left behind on failure.
     static SWidgetCommonData parseWidgetCommonData(std::string dir, std::string kind, TiXmlElement* element);
-    // The same, with the sprite owned (the builders' and element handlers' way).
-    static SOwnedWidgetData parseOwnedWidgetData(std::string dir, std::string kind, TiXmlElement* element);
+    // The same, with the sprite owned (the builders' and element handlers'
+    // way). With brokenImages, a sprite whose image does not load
+    // (CImageNotLoaded) is kept without it, the failure added there.
+    static SOwnedWidgetData parseOwnedWidgetData(std::string dir, std::string kind, TiXmlElement* element,
+                                                 BrokenImages* brokenImages = nullptr);
 
     // Widget trees. A built tree belongs to the caller, who holds it in a
     // WidgetTreePtr (gui/widget_tree.h); each widget owns its sprite, its
@@ -148,33 +155,38 @@ public:
     static CWidget* createGUIFromXML(std::string dir, TiXmlDocument* document);
     // The same, but a widget whose image (its "framesprite" or
     // "file-framesprite") does not load is built without one, the rest of
-    // the tree drawing as ever; why each did not load is added to brokenImages.
-    static CWidget* createGUIFromXML(std::string dir, std::string path, std::vector<std::string>& brokenImages);
+    // the tree drawing as ever; why each did not load is added to
+    // brokenImages. Any other failure fails the build as ever. The files the
+    // tree includes ("file-widget") are built the same way; a registered
+    // element kind builds its own way, with nothing collected.
+    static CWidget* createGUIFromXML(std::string dir, std::string path, BrokenImages& brokenImages);
     // Adds an element kind; throws CException -13 when the name is taken.
     // Built-in kinds win over a handler of the same name.
     static void registerElementHandler(std::string element, ElementHandler handler);
-    // Builds one element by its name; null for a name nobody builds.
-    static CWidget* lookupWidget(std::string dir, TiXmlElement* element);
+    // Builds one element by its name; null for a name nobody builds. With
+    // brokenImages, images that do not load are left out as above.
+    static CWidget* lookupWidget(std::string dir, TiXmlElement* element, BrokenImages* brokenImages = nullptr);
     // Builds the child elements of element into parent: "anim" children as
     // its animations, the others as child widgets (those that build to
     // nothing, or whose name is taken, are dropped).
-    static void addChildWidgets(std::string dir, CWidget* parent, TiXmlElement* element);
+    static void addChildWidgets(std::string dir, CWidget* parent, TiXmlElement* element,
+                                BrokenImages* brokenImages = nullptr);
     // The "param" children of element into the widget's data store.
     static void loadDataStoreParams(TiXmlNode* element, CWidget* widget);
 
-    // One builder per built-in element kind.
-    static CWidget* createWidgetNode(std::string dir, TiXmlElement* element);
-    static CWidget* createVoidNode(std::string dir, TiXmlElement* element);
-    static CWidget* createButtonNode(std::string dir, TiXmlElement* element);
-    static CWidget* createLabelNode(std::string dir, TiXmlElement* element);
-    static CWidget* createTextNode(std::string dir, TiXmlElement* element);
-    static CWidget* createMultiLabelNode(std::string dir, TiXmlElement* element);
-    static CWidget* createProgressbarNode(std::string dir, TiXmlElement* element);
+    // One builder per built-in element kind; brokenImages as for lookupWidget.
+    static CWidget* createWidgetNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages = nullptr);
+    static CWidget* createVoidNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages = nullptr);
+    static CWidget* createButtonNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages = nullptr);
+    static CWidget* createLabelNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages = nullptr);
+    static CWidget* createTextNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages = nullptr);
+    static CWidget* createMultiLabelNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages = nullptr);
+    static CWidget* createProgressbarNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages = nullptr);
     // Attribute errors of grids and list boxes are printed to stderr and yield null.
-    static CWidget* createGridWidgetNode(std::string dir, TiXmlElement* element);
-    static CWidget* createListboxNode(std::string dir, TiXmlElement* element);
-    static CWidget* createScrollNode(std::string dir, TiXmlElement* element);
-    static CWidget* createFileWidgetNode(std::string dir, TiXmlElement* element);
+    static CWidget* createGridWidgetNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages = nullptr);
+    static CWidget* createListboxNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages = nullptr);
+    static CWidget* createScrollNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages = nullptr);
+    static CWidget* createFileWidgetNode(std::string dir, TiXmlElement* element, BrokenImages* brokenImages = nullptr);
 
     // Animations. A new prototype for target built from an animation element,
     // owned by the caller; null for an unknown "type".
@@ -203,10 +215,13 @@ private:
     // for null or no number (for parseFloat also one that is not finite).
     static bool parseFloat(const char* text, double& out);
     static bool parseInt(const char* text, int& out);
+    // Steps of parseOwnedWidgetData. texts holds the common attributes'
+    // values (null where absent), indexed as resource_loader.cpp lists them.
+    // The position, size (w and h required), angle, scales and z:
+    static void readGeometry(const std::string& kind, const char* const* texts, SWidgetCommonData& data);
+    // The flags, the cursor and the draw mode:
+    static void readBehaviour(const char* const* texts, SWidgetCommonData& data);
 
-    // The one name of a file however a path writes it: without leading or
-    // doubled '/', which PhysicsFS ignores.
-    static std::string fileKey(const std::string& path);
     // Owns the cached documents by file key.
     static std::map<std::string, std::unique_ptr<TiXmlDocument>> st_documentCache;
     // Files an "anim" element as a prototype in the widget's data store under
@@ -215,7 +230,7 @@ private:
 
     // File keys of the files whose trees are being built.
     static std::set<std::string> st_filesBeingBuilt;
-    // While a tree is built without the images that do not load: where their
-    // failures go; else null.
-    static std::vector<std::string>* st_brokenImages;
+    // The createGUIFromXML overloads, with what collects broken images or null.
+    static CWidget* buildFile(const std::string& dir, const std::string& path, BrokenImages* brokenImages);
+    static CWidget* buildDocument(const std::string& dir, TiXmlDocument* document, BrokenImages* brokenImages);
 };

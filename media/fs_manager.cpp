@@ -198,6 +198,18 @@ void FsManager::close(SDL_RWops* ops)
         ops->close(ops);
 }
 
+std::string FsManager::fileKey(const std::string& path)
+{
+    std::string key;
+    key.reserve(path.size());
+    for (char c : path) {
+        if (c == '/' && (key.empty() || key.back() == '/'))
+            continue;
+        key += c;
+    }
+    return key;
+}
+
 bool FsManager::readString(const char* name, std::string& out)
 {
     out.clear();

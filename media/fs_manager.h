@@ -38,6 +38,11 @@ public:
     static FsManager* getInstance();
     virtual ~FsManager();
 
+    // The one name of a file however a path writes it: without leading or
+    // doubled '/', which PhysicsFS ignores ("/gui/x.xml" and "gui//x.xml"
+    // are "gui/x.xml"). What caches of files key on.
+    static std::string fileKey(const std::string& path);
+
     // Non-zero on success; append 0 puts dir first in the search path. With
     // a mount point, dir's files are found under that name ("point/file").
     // dir is a folder, read as PHYSFSEXT_mountFolder says.

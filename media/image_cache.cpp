@@ -1,6 +1,7 @@
 #include "media/image_cache.h"
 
 #include "core/logger.h"
+#include "media/fs_manager.h"
 #include "media/ogl_image.h"
 #include "platform/kscommon/exception.h"
 
@@ -12,7 +13,7 @@ CImageCache* CImageCache::getInstance()
 
 std::string CImageCache::makeKey(const std::string& file, bool alpha)
 {
-    return file + (alpha ? "_CACHED_ALPHA" : "_CACHED_NOALPHA");
+    return QVX::FsManager::fileKey(file) + (alpha ? "_CACHED_ALPHA" : "_CACHED_NOALPHA");
 }
 
 COGLImage* CImageCache::load(std::string file, bool alpha)
@@ -27,7 +28,7 @@ COGLImage* CImageCache::get(std::string file, bool alpha, bool cached)
     const std::string key = makeKey(file, alpha);
     auto it = m_entries.find(key);
     if (it == m_entries.end())
-        it = m_entries.emplace(key, SCacheEntry{file, load(file, alpha), 0}).first;
+        it = m_entries.emplace(key, SCacheEntry{QVX::FsManager::fileKey(file), load(file, alpha), 0}).first;
     ++it->second.refCount;
     return it->second.image;
 }

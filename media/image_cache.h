@@ -5,13 +5,14 @@
 
 class COGLImage;
 
-// Shares textures between sprites by file name and alpha mode, with
-// reference counts: a picture used by many widgets is loaded once.
+// Shares textures between sprites by file and alpha mode, with reference
+// counts: a picture used by many widgets is loaded once, however its name is
+// written ("a.png", "/a.png" and "//a.png" are one file).
 class CImageCache
 {
 public:
     struct SCacheEntry {
-        std::string name; // the file, without the key's suffix
+        std::string name; // the file's key (QVX::FsManager::fileKey)
         COGLImage* image; // owned by the cache
         unsigned refCount;
     };
@@ -19,7 +20,9 @@ public:
     // Created empty on first use, never destroyed.
     static CImageCache* getInstance();
 
-    // A new image the caller owns; CException -13 from COGLImage passes through.
+    // A new image the caller owns; CImageNotLoaded from COGLImage passes
+    // through. Owned or shared, every image counts against the budget of
+    // COGLImage::MAX_IMAGE_BYTES.
     COGLImage* load(std::string file, bool alpha);
     // cached false: load(). cached true: the shared image of (file, alpha),
     // loaded on first use; each call takes one reference.
@@ -33,7 +36,8 @@ public:
 
     // References held on (file, alpha); 0 when the cache does not hold it.
     unsigned getRefCount(const std::string& file, bool alpha) const;
-    // "file_CACHED_ALPHA" or "file_CACHED_NOALPHA".
+    // "file_CACHED_ALPHA" or "file_CACHED_NOALPHA", file as its key
+    // (QVX::FsManager::fileKey).
     static std::string makeKey(const std::string& file, bool alpha);
 
 private:

@@ -86,6 +86,7 @@ COGLImage::COGLImage(unsigned w, unsigned h, bool)
 COGLImage::~COGLImage()
 {
     deleteTexture();
+    st_imageBytes -= m_chargedBytes;
 }
 
 void COGLImage::createTexture(SDL_Surface* source, bool alpha)
@@ -325,6 +326,7 @@ int COGLImage::getTexture()
 void COGLImage::deleteTexture()
 {
     m_pending = false;
+    dropPng();
     m_decoded.reset();
     m_undecodable = false;
     if (m_texture >= 0) {

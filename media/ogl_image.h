@@ -10,6 +10,16 @@
 
 #include "media/frame_cache.h"
 #include "media/rect.h"
+#include "platform/kscommon/exception.h"
+
+// An image file that does not load (missing, no PNG, broken, too large,
+// past the budget of all images): CException -13 naming the file, a kind
+// of its own so that a loader may leave out such an image and nothing else.
+class CImageNotLoaded : public CException
+{
+public:
+    explicit CImageNotLoaded(const CException& why) : CException(why) {}
+};
 
 // One OpenGL texture made from an image file or a surface, or reserved as a
 // render target, drawn as textured quads at its display size (logical
@@ -18,11 +28,15 @@
 class COGLImage
 {
 public:
-    // The file must be a PNG: checked whole here (chunks, checksums, and its
-    // size against MAX_FILE_PIXELS and the largest texture) and decoded when
-    // first used; should that fail, it is logged once and the image draws
-    // nothing (no draw throws mid-frame). Throws CException -13, naming the
-    // file, when it cannot be opened or is no PNG, a broken or too large one.
+    // The file must be a PNG: read through once and checked whole here
+    // (CPngCheck: chunks, checksums, the image data inflated no further than
+    // its size), its size against MAX_FILE_PIXELS and the largest texture,
+    // and its texture against MAX_IMAGE_BYTES. What was checked is kept and
+    // decoded when first used (the file is not read again); should that
+    // still fail, it is logged once and the image draws nothing (no draw
+    // throws mid-frame). Throws CImageNotLoaded, naming the file, when it
+    // cannot be opened, is no PNG or a broken one, is too large, or would
+    // take the images past their budget.
     COGLImage(std::string file, bool alpha);
     // The caller keeps s. Throws CException -1 for a null surface, -13 when
     // it cannot be made a texture.
@@ -101,6 +115,16 @@ public:
     static inline bool st_enableTexCompression = false;
     static inline bool st_padToPowerOfTwo = false;
 
+    // The most that the images made from files take together: their
+    // textures (4 bytes a texel) and the PNGs kept until decoded. The shipped
+    // game holds at most 22 MiB at once (the level pages with their forty
+    // pictures; all its 156 images together decode to 37 MiB); an image that
+    // would take the sum past this is refused. Room for fifteen images of
+    // MAX_FILE_PIXELS.
+    static constexpr long long MAX_IMAGE_BYTES = 256LL << 20;
+    // What the images made from files take now.
+    static long long getImageBytes() { return st_imageBytes; }
+
 private:
     COGLImage(const COGLImage&) = delete;
     COGLImage& operator=(const COGLImage&) = delete;
@@ -142,11 +166,17 @@ private:
     // Whether a texture of tw x th is more than SDL can stage or, where there
     // is a GL context, than GL_MAX_TEXTURE_SIZE.
     static bool textureTooLarge(int tw, int th);
-    // Opens file, checked a whole PNG whose size (w x h) makes a texture, at
-    // its start; CException -13 naming the file when it cannot.
-    static SDL_RWops* openChecked(const std::string& file, int& w, int& h);
-    // Opens, checks and decodes file; CException -13 when it cannot.
-    static SurfacePtr decode(const std::string& file);
+    // The file checked a whole PNG whose size (w x h) makes a texture within
+    // the budget; what the decoder is to read of it. CImageNotLoaded naming
+    // the file when it is not.
+    static std::string checkedPng(const std::string& file, int& w, int& h);
+    static long long textureBytes(int w, int h);
+    // Whether bytes more stay within MAX_IMAGE_BYTES.
+    static bool withinBudget(long long bytes);
+    // Decodes m_png, then lets it go; CException -13 when it does not decode.
+    SurfacePtr decode();
+    // Lets the kept PNG go, and what it was charged.
+    void dropPng();
     // Source itself in alpha mode when it is in the texture's byte order,
     // else source converted to the screen's format, held by copy.
     static SDL_Surface* textureSource(SDL_Surface* source, bool alpha, SurfacePtr& copy);
@@ -156,6 +186,7 @@ private:
     void loadPending(bool maskOnly = false);
 
     bool m_pending = false;
+    std::string m_png; // checked, until decoded
     SurfacePtr m_decoded;
     std::string m_file;
     bool m_alphaMode = false;
@@ -176,4 +207,8 @@ private:
     uint64_t m_serial = 0;
     bool m_transformed = false;
     float m_affine[6] = {1, 0, 0, 1, 0, 0};
+
+    // What this image is charged against MAX_IMAGE_BYTES, and the sum.
+    long long m_chargedBytes = 0;
+    static inline long long st_imageBytes = 0;
 };

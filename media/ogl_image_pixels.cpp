@@ -5,65 +5,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include <GL/glew.h>
 #include <SDL/SDL_image.h>
-#include <zlib.h>
 
 #include "core/logger.h"
 #include "media/fs_manager.h"
+#include "media/png_check.h"
 #include "platform/kscommon/exception.h"
 
 namespace
 {
 
-Uint32 bigEndian(const unsigned char* p)
+[[noreturn]] void refuse(const CException& why)
 {
-    return static_cast<Uint32>(p[0]) << 24 | static_cast<Uint32>(p[1]) << 16 | static_cast<Uint32>(p[2]) << 8 | p[3];
-}
-
-enum EPngCheck { PNG_OTHER, PNG_BROKEN, PNG_WHOLE };
-
-// Reads ops from its start to the PNG's end. PNG_WHOLE (size in w, h): all
-// chunks from IHDR to IEND, checksums right, image data among them;
-// PNG_BROKEN: a PNG that is not; PNG_OTHER: no PNG.
-EPngCheck checkPng(SDL_RWops* ops, int& w, int& h)
-{
-    static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    unsigned char data[4096];
-    if (SDL_RWread(ops, data, 1, 8) != 8 || std::memcmp(data, SIGNATURE, 8) != 0)
-        return PNG_OTHER;
-    bool imageData = false;
-    for (bool first = true;; first = false) {
-        unsigned char head[8];
-        if (SDL_RWread(ops, head, 1, 8) != 8)
-            return PNG_BROKEN;
-        const Uint32 length = bigEndian(head);
-        const bool header = std::memcmp(head + 4, "IHDR", 4) == 0;
-        if (first != header || (header && length != 13) || length > 0x7FFFFFFFu)
-            return PNG_BROKEN;
-        uLong crc = crc32(0, head + 4, 4);
-        for (Uint32 left = length; left > 0;) {
-            const int n = static_cast<int>(std::min<Uint32>(left, sizeof data));
-            if (SDL_RWread(ops, data, 1, n) != n)
-                return PNG_BROKEN;
-            crc = crc32(crc, data, static_cast<uInt>(n));
-            left -= static_cast<Uint32>(n);
-        }
-        if (header) {
-            const Uint32 width = bigEndian(data), height = bigEndian(data + 4);
-            if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
-                return PNG_BROKEN;
-            w = static_cast<int>(width);
-            h = static_cast<int>(height);
-        }
-        unsigned char stored[4];
-        if (SDL_RWread(ops, stored, 1, 4) != 4 || bigEndian(stored) != crc)
-            return PNG_BROKEN;
-        imageData = imageData || std::memcmp(head + 4, "IDAT", 4) == 0;
-        if (std::memcmp(head + 4, "IEND", 4) == 0)
-            return imageData ? PNG_WHOLE : PNG_BROKEN;
-    }
+    throw CImageNotLoaded(why);
 }
 
 // The raw pixel (x, y) of a locked or unlocked surface, inside it.
@@ -89,9 +47,11 @@ Uint32 rawPixel(const SDL_Surface* s, int x, int y)
 COGLImage::COGLImage(std::string file, bool alpha)
 {
     int w = 0, h = 0;
-    SDL_RWops* ops = openChecked(file, w, h);
-    SDL_RWclose(ops);
+    std::string png = checkedPng(file, w, h);
+    m_chargedBytes = textureBytes(w, h) + static_cast<long long>(png.size());
+    st_imageBytes += m_chargedBytes;
     // Put off: decoded and uploaded when first used, where in the texture it will be.
+    m_png = std::move(png);
     m_pending = true;
     m_file = file;
     m_alphaMode = alpha;
@@ -102,35 +62,68 @@ COGLImage::COGLImage(std::string file, bool alpha)
     m_t1 = static_cast<float>(h) / static_cast<float>(textureSize(h));
 }
 
-SDL_RWops* COGLImage::openChecked(const std::string& file, int& w, int& h)
+long long COGLImage::textureBytes(int w, int h)
 {
-    QVX::FsManager* fs = QVX::FsManager::getInstance();
-    SDL_RWops* ops = fs->open(file.c_str(), 0);
-    if (ops == nullptr)
-        throw CException(-13, "COGLImage:: Could not load image %s reason %s \n", file.c_str(), fs->getError());
-    const EPngCheck png = checkPng(ops, w, h);
-    const bool tooLarge = png == PNG_WHOLE && (static_cast<long long>(w) * h > MAX_FILE_PIXELS ||
-                                               textureTooLarge(textureSize(w), textureSize(h)));
-    if (png == PNG_WHOLE && !tooLarge && SDL_RWseek(ops, 0, RW_SEEK_SET) == 0)
-        return ops;
-    SDL_RWclose(ops);
-    if (png == PNG_OTHER)
-        throw CException(-13, "COGLImage:: Could not load image %s: not a PNG \n", file.c_str());
-    if (tooLarge)
-        throw CException(-13, "COGLImage:: Could not load image %s: %dx%d is too large \n", file.c_str(), w, h);
-    throw CException(-13, "COGLImage:: Could not load image %s \n", file.c_str());
+    return 4LL * textureSize(w) * textureSize(h);
 }
 
-// Checked again: the file may have changed since the image was made.
-COGLImage::SurfacePtr COGLImage::decode(const std::string& file)
+bool COGLImage::withinBudget(long long bytes)
 {
-    int w = 0, h = 0;
-    SDL_RWops* ops = openChecked(file, w, h);
-    SurfacePtr loaded(IMG_LoadPNG_RW(ops));
-    SDL_RWclose(ops);
+    return bytes <= MAX_IMAGE_BYTES - st_imageBytes;
+}
+
+// Every refusal comes before the work it would cost: the size, and the
+// budget, before the image data is inflated.
+std::string COGLImage::checkedPng(const std::string& file, int& w, int& h)
+{
+    const char* name = file.c_str();
+    QVX::FsManager* fs = QVX::FsManager::getInstance();
+    SDL_RWops* ops = fs->open(name, 0);
+    if (ops == nullptr)
+        refuse(CException(-13, "COGLImage:: Could not load image %s reason %s \n", name, fs->getError()));
+    std::unique_ptr<SDL_RWops, int (*)(SDL_RWops*)> closer(ops, [](SDL_RWops* o) { return SDL_RWclose(o); });
+    CPngCheck png(ops);
+    const CPngCheck::EResult header = png.readHeader();
+    if (header == CPngCheck::PNG_OTHER)
+        refuse(CException(-13, "COGLImage:: Could not load image %s: not a PNG \n", name));
+    if (header != CPngCheck::PNG_WHOLE)
+        refuse(CException(-13, "COGLImage:: Could not load image %s \n", name));
+    w = png.getWidth();
+    h = png.getHeight();
+    if (static_cast<long long>(w) * h > MAX_FILE_PIXELS || textureTooLarge(textureSize(w), textureSize(h)))
+        refuse(CException(-13, "COGLImage:: Could not load image %s: %dx%d is too large \n", name, w, h));
+    const CException pastBudget(-13,
+                                "COGLImage:: Could not load image %s: %dx%d would take the images past %lld MiB \n",
+                                name, w, h, MAX_IMAGE_BYTES >> 20);
+    if (!withinBudget(textureBytes(w, h)))
+        refuse(pastBudget);
+    if (png.readImage() != CPngCheck::PNG_WHOLE)
+        refuse(CException(-13, "COGLImage:: Could not load image %s \n", name));
+    if (!withinBudget(textureBytes(w, h) + static_cast<long long>(png.decodable().size())))
+        refuse(pastBudget);
+    return std::move(png.decodable());
+}
+
+// The PNG as checked when the image was made: what the file holds now
+// plays no part. Its bytes go once decoded, whatever came of it.
+COGLImage::SurfacePtr COGLImage::decode()
+{
+    SDL_RWops* ops = SDL_RWFromConstMem(m_png.data(), static_cast<int>(m_png.size()));
+    SurfacePtr loaded(ops != nullptr ? IMG_LoadPNG_RW(ops) : nullptr);
+    if (ops != nullptr)
+        SDL_RWclose(ops);
+    dropPng();
     if (!loaded)
-        throw CException(-13, "COGLImage:: Could not load image %s \n", file.c_str());
+        throw CException(-13, "COGLImage:: Could not load image %s \n", m_file.c_str());
     return loaded;
+}
+
+void COGLImage::dropPng()
+{
+    const long long bytes = static_cast<long long>(m_png.size());
+    std::string().swap(m_png);
+    m_chargedBytes -= bytes;
+    st_imageBytes -= bytes;
 }
 
 void COGLImage::loadPending(bool maskOnly)
@@ -143,7 +136,7 @@ void COGLImage::loadPending(bool maskOnly)
     try {
         SurfacePtr loaded = std::move(m_decoded);
         if (!loaded)
-            loaded = decode(m_file);
+            loaded = decode();
         if (maskOnly) {
             SurfacePtr copy;
             keepTransparency(textureSource(loaded.get(), m_alphaMode, copy));

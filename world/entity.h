@@ -140,8 +140,9 @@ public:
 
 private:
     // A sprite file that does not load (missing, malformed) leaves no sprite;
-    // a widget whose image does not load (broken, too large) is drawn
-    // without it, the rest of the sprite as ever. Logged once a file.
+    // a widget whose image does not load (broken, too large, past the
+    // images' budget) is drawn without it, the rest of the sprite as ever.
+    // Logged once a file.
     void loadSprite();
 
 protected:

@@ -22,6 +22,7 @@
 #include "tests/support/game_process.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_images.h"
 
 namespace
 {
@@ -258,10 +259,17 @@ TEST(Standalone, AFailedSaveOfThePlainOptionsIsSaidAndKeepsTheOldFile)
 
 TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
 {
+    const std::string splash = "imagenes/splash/titulo.png";
+    const std::string png = zvtest::readFile(zvtest::sourcePath("data/" + splash));
+    std::string badHeader = png;
+    badHeader[17] = static_cast<char>(badHeader[17] ^ 1);
+    const std::string defaultKey = "<section name=\"test\"><option key=\"default\" value=\"yes\"/></section>";
     struct Case {
         const char* name;
         std::string defaults;
-        const char* removed;
+        // A file of the home removed, or written with these bytes.
+        std::string file;
+        std::string bytes;
         int status;
         std::string message;
         // A key the saved options hold only when this run saved them.
@@ -269,31 +277,41 @@ TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
         const char* savedValue;
     };
     const std::vector<Case> cases = {
-        {"bpp 24", "<section name=\"screen\"><option key=\"bpp\" value=\"24\"/></section>", nullptr, 256 - 13,
+        {"bpp 24", "<section name=\"screen\"><option key=\"bpp\" value=\"24\"/></section>", "", "", 256 - 13,
          "Excepcion: CScreen::init Invalid bpp 24\n", "screen::bpp", "24"},
         {"boolean option that is neither true nor false",
-         "<section name=\"screen\"><option key=\"opengl\" value=\"si\"/></section>", nullptr, 255,
+         "<section name=\"screen\"><option key=\"opengl\" value=\"si\"/></section>", "", "", 255,
          "ERROR: MiniGameLib: CInstalledMinigame::getOption() - Invalid value \"si\" as boolean for key "
          "\"screen::opengl\"\n",
          "screen::opengl", "si"},
         // A start-up that fails writes nothing of its own into the options
         // (no volume), but what was read is saved.
-        {"missing sound effect", "<section name=\"test\"><option key=\"default\" value=\"yes\"/></section>",
-         "sonido/zap.ogg", 255, "ERROR: Could not open file sonido/zap.ogg", "test::default", "yes"},
+        {"missing sound effect", defaultKey, "sonido/zap.ogg", "", 255, "ERROR: Could not open file sonido/zap.ogg",
+         "test::default", "yes"},
+        // A damaged splash image ends the game naming it, whether the damage
+        // is in its header or in its data.
+        {"splash image damaged in its header", defaultKey, splash, badHeader, 256 - 13,
+         "Excepcion: COGLImage:: Could not load image " + splash + "\n", "test::default", "yes"},
+        {"splash image damaged in its data", defaultKey, splash, zvtest::undecodablePng(png), 256 - 13,
+         "Excepcion: COGLImage:: Could not load image " + splash + "\n", "test::default", "yes"},
     };
     SGames games = startEach(cases, [](zvtest::GameHome& home, const Case& c) {
         writePlayerOptions(home, "plain", "");
         home.write("zarvoline.xml", optionsXml(c.defaults));
-        if (c.removed != nullptr)
-            std::remove(home.file(c.removed).c_str());
+        if (!c.bytes.empty())
+            home.write(c.file, c.bytes);
+        else if (!c.file.empty())
+            std::remove(home.file(c.file).c_str());
         return std::vector<std::string>();
     });
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
+        // A game that goes on is ended as a closed window ends it.
+        games.runs[i]->closeWhenUp();
         SRun run = games.runs[i]->finish();
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.status, run.status) << run.err;
-        if (c.removed == nullptr) {
+        if (c.file.empty() || !c.bytes.empty()) {
             ASSERT_GE(run.err.size(), c.message.size()) << run.err;
             EXPECT_EQ(c.message, run.err.substr(run.err.size() - c.message.size())) << run.err;
         } else {

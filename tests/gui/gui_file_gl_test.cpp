@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <GL/glew.h>
+#include <tinyxml.h>
 
 #include "gui/anim_manager.h"
 #include "gui/animation.h"
@@ -23,6 +24,7 @@
 #include "tests/support/gui_gl_test.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_fonts.h"
+#include "tests/support/thrown_text.h"
 
 using zvtest::GLWindow;
 using zvtest::Rgba;
@@ -156,3 +158,71 @@ TEST_F(GuiFileGL, AZoomResizesTheImageFromTruncatedSizes)
 }
 
 } // namespace
+
+namespace
+{
+
+// A registered kind that builds a file of its own, as an element handler may.
+CWidget* buildIncluded(std::string dir, TiXmlElement* element)
+{
+    return CResourceLoader::createGUIFromXML(dir, element->Attribute("src"));
+}
+
+} // namespace
+
+// A tree built with its broken images collected builds a widget whose image
+// does not load without it, the reason kept, also in a file the tree
+// includes. Every other failure of a sprite (no image named, a sprite file
+// that does not parse) fails the build as ever, and a file that a
+// registered kind builds itself is built as that kind decides: without
+// collecting.
+TEST_F(GuiFileGL, OnlyImagesThatDoNotLoadAreLeftOutAndCollected)
+{
+    home.write("imagenes/rota.png", zvtest::cutPng(zvtest::pngBytes(10, 10, zvtest::RED)));
+    home.write("imagenes/rota.xml", "<framesprite img='imagenes/rota.png'/>");
+    home.write("imagenes/mala.xml", "<framesprite img='imagenes/rojo.png'");
+    home.write("rota.xml", "<widget name='r' w='10' h='10'><framesprite img='imagenes/rota.png'/></widget>");
+    if (CResourceLoader::st_elementHandlers.count("zvtest_included") == 0)
+        CResourceLoader::registerElementHandler("zvtest_included", buildIncluded);
+    const std::string notLoaded = "COGLImage:: Could not load image imagenes/rota.png \n";
+    const struct {
+        const char* name;
+        std::string child;
+        std::string thrown; // its start
+    } cases[] = {
+        {"an image that does not load",
+         "<widget name='b' w='10' h='10'><framesprite img='imagenes/rota.png'/></widget>", "no exception"},
+        {"in a sprite file", "<widget name='b' w='10' h='10'><file-framesprite src='imagenes/rota.xml'/></widget>",
+         "no exception"},
+        {"in an included file", "<file-widget name='b' src='rota.xml'/>", "no exception"},
+        {"no image named", "<widget name='b' w='10' h='10'><framesprite/></widget>",
+         "-13 CFrameSprite::XMLAttribFrameSprite Could not find 'img' property\n"},
+        {"a sprite file that does not parse",
+         "<widget name='b' w='10' h='10'><file-framesprite src='imagenes/mala.xml'/></widget>",
+         "-1 CFrameSprite::cargaXML Error cargando XML"},
+        {"in a file a registered kind builds", "<zvtest_included name='b' src='rota.xml'/>", "-13 " + notLoaded},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = "arbol" + std::to_string(i++) + ".xml";
+        home.write(file, "<void name='raiz' w='100' h='100'><widget name='a' w='10' h='10'>"
+                         "<framesprite img='imagenes/rojo.png'/></widget>" +
+                             c.child + "</void>");
+        CResourceLoader::BrokenImages broken;
+        WidgetTreePtr root;
+        const std::string thrown =
+            zvtest::thrownException([&] { root.reset(CResourceLoader::createGUIFromXML("", file, broken)); });
+        EXPECT_EQ(c.thrown, thrown.substr(0, c.thrown.size()));
+        if (c.thrown != "no exception") {
+            EXPECT_TRUE(broken.empty());
+            continue;
+        }
+        ASSERT_TRUE(root);
+        EXPECT_EQ(CResourceLoader::BrokenImages{notLoaded}, broken);
+        EXPECT_NE(nullptr, root->getWidget("a")->getSprite()->getImage());
+        CWidget* b = root->getWidget("b");
+        ASSERT_TRUE(b != nullptr && b->getSprite() != nullptr);
+        EXPECT_EQ(nullptr, b->getSprite()->getImage());
+    }
+}

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <GL/glew.h>
 
 #include "media/image_cache.h"
 #include "media/ogl_image.h"
+#include "media/png_writer.h"
 #include "platform/kscommon/exception.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/temp_dir.h"
@@ -40,6 +43,7 @@ std::string disposeError(CImageCache* cache, const char* file, bool alpha)
 
 } // namespace
 
+// One file is one entry however its name is written.
 TEST_F(ImageCacheGL, CountsReferencesPerFileAndAlphaMode)
 {
     enum Op { GET, DISPOSE };
@@ -49,9 +53,9 @@ TEST_F(ImageCacheGL, CountsReferencesPerFileAndAlphaMode)
         bool alpha;
         unsigned alphaCount, noAlphaCount; // of a.png afterwards
     } steps[] = {
-        {GET, "a.png", true, 1, 0},     {GET, "a.png", true, 2, 0},     {GET, "a.png", false, 2, 1},
-        {DISPOSE, "a.png", true, 1, 1}, {GET, "b.png", true, 1, 1},     {DISPOSE, "a.png", false, 1, 0},
-        {DISPOSE, "a.png", true, 0, 0}, {DISPOSE, "b.png", true, 0, 0},
+        {GET, "a.png", true, 1, 0},      {GET, "//a.png", true, 2, 0},   {GET, "/a.png", false, 2, 1},
+        {DISPOSE, "/a.png", true, 1, 1}, {GET, "b.png", true, 1, 1},     {DISPOSE, "a.png", false, 1, 0},
+        {DISPOSE, "a.png", true, 0, 0},  {DISPOSE, "b.png", true, 0, 0},
     };
     COGLImage* first = nullptr;
     int i = 0;
@@ -60,7 +64,7 @@ TEST_F(ImageCacheGL, CountsReferencesPerFileAndAlphaMode)
         if (s.op == GET) {
             COGLImage* image = cache->get(s.file, s.alpha, true);
             ASSERT_NE(nullptr, image);
-            if (std::string(s.file) == "a.png" && s.alpha) {
+            if (std::string(s.file).find("a.png") != std::string::npos && s.alpha) {
                 if (first == nullptr)
                     first = image;
                 EXPECT_EQ(first, image) << "the same file and mode share one image";
@@ -94,6 +98,38 @@ TEST_F(ImageCacheGL, UncachedImagesBelongToTheCaller)
               disposeError(cache, "a.png", true));
     delete one;
     delete two;
+}
+
+// Every image made from a file, shared or owned, counts against one budget
+// of bytes; past it an image is refused with its name, before its data is
+// inflated, and one deleted makes room again.
+TEST_F(ImageCacheGL, ImagesTogetherStayWithinOneBudgetCachedOrNot)
+{
+    home.write("big.png", QVX::pngBytes(2048, 2048, std::string(2048 * 2048 * 4, '\0')));
+    const long long before = COGLImage::getImageBytes();
+    COGLImage* shared = cache->get("big.png", true, true);
+    const long long each = COGLImage::getImageBytes() - before;
+    EXPECT_GE(each, 2048LL * 2048 * 4);
+    EXPECT_EQ(shared, cache->get("//big.png", true, true));
+    std::vector<std::unique_ptr<COGLImage>> owned;
+    std::string refused;
+    while (refused.empty() && owned.size() < 100) {
+        try {
+            owned.emplace_back(cache->get(owned.size() % 2 == 0 ? "big.png" : "/big.png", true, false));
+        } catch (const CImageNotLoaded& e) {
+            refused = e.obtenerDescripcion();
+        }
+    }
+    EXPECT_EQ("COGLImage:: Could not load image big.png: 2048x2048 would take the images past 256 MiB \n", refused);
+    EXPECT_EQ((COGLImage::MAX_IMAGE_BYTES - before) / each, static_cast<long long>(owned.size()) + 1);
+    EXPECT_LE(COGLImage::getImageBytes(), COGLImage::MAX_IMAGE_BYTES);
+    EXPECT_THROW(cache->get("big.png", false, true), CImageNotLoaded);
+    owned.pop_back();
+    EXPECT_NO_THROW(owned.emplace_back(cache->get("big.png", true, false)));
+    owned.clear();
+    cache->dispose("big.png", true);
+    cache->dispose("big.png", true);
+    EXPECT_EQ(before, COGLImage::getImageBytes());
 }
 
 TEST_F(ImageCacheGL, ClearCacheDeletesEveryImageAndLogsIt)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -327,10 +328,10 @@ TEST_F(Texture, DeletedTextureRefusesToBind)
 }
 
 // A PNG is read for its size and checked whole when made, and decoded when
-// first used: its display size may change before. One whose checksums hold
-// but whose data does not decode draws nothing and says so once, never
-// throwing mid-frame.
-TEST_F(Texture, APngIsDecodedWhenFirstUsed)
+// first used: its display size may change before. What is decoded is what
+// was checked: the file is not read again, and what it becomes meanwhile
+// plays no part.
+TEST_F(Texture, APngIsDecodedWhenFirstUsedFromWhatWasChecked)
 {
     home.write("wide.png", zvtest::pngBytes(100, 60, zvtest::BLUE));
     COGLImage image("wide.png", true);
@@ -338,36 +339,49 @@ TEST_F(Texture, APngIsDecodedWhenFirstUsed)
     EXPECT_EQ(100, image.getPixelWidth());
     EXPECT_EQ(60, image.getPixelHeight());
     image.setDimensions(200, 120);
+    home.write("wide.png", zvtest::resizedPng(zvtest::pngBytes(100, 60, zvtest::RED), 2049, 2048));
     image.draw(0, 0, false, false);
     EXPECT_FLOAT_EQ(200, image.getWidth());
     EXPECT_EQ(zvtest::BLUE, GLWindow::readPixel(198, 118));
     EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(202, 60));
-
-    home.write("bad.png", zvtest::undecodablePng(zvtest::pngBytes(8, 8, zvtest::RED)));
-    COGLImage bad("bad.png", true);
-    EXPECT_EQ(8, bad.getPixelWidth());
-    bad.setDimensions(50, 50);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ("no exception", zvtest::thrownException([&bad] {
-                  bad.draw(300, 300, false, false);
-                  bad.beginBatch();
-                  bad.draw(300, 300, false, false);
-                  bad.endBatch();
-              }));
-    const std::string log = testing::internal::GetCapturedStderr();
-    // After libpng's own line, once.
-    const std::string said = "COGLImage:: Could not load image bad.png, drawn as nothing \n";
-    EXPECT_EQ(log.size() - said.size(), log.find(said)) << log;
-    EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(320, 320));
-    EXPECT_EQ(-1, bad.getTexture());
-    EXPECT_FLOAT_EQ(50, bad.getWidth());
 }
 
-// What is not a whole PNG, or is one larger than a texture or the pixel
-// budget (from the size in its header), is refused where the image is made,
-// with the file's name, before anything is decoded; a PNG at the budget
-// loads. Should the file change before its first use, what it became is
-// checked again: too large, it draws nothing.
+namespace
+{
+
+// The rows of an 8 x 8 red RGBA image, and its PNG made of chunks and data.
+const std::string RED_ROWS = zvtest::uniformRows(8, 8, 32, false, std::string("\xff\0\0\xff", 4));
+
+std::string redPng(const std::string& chunks, const std::string& imageData)
+{
+    return zvtest::pngFile(8, 8, 8, 6, false, chunks, imageData);
+}
+
+std::string withByte(std::string bytes, size_t at, char value)
+{
+    bytes[at] = value;
+    return bytes;
+}
+
+// The red PNG with its image data in two chunks and another between them.
+std::string splitImageData()
+{
+    const std::string stream = zvtest::deflated(RED_ROWS);
+    std::string png = redPng("", stream.substr(0, 10));
+    const std::string rest =
+        zvtest::pngChunk("tEXt", std::string("a\0b", 3)) + zvtest::pngChunk("IDAT", stream.substr(10));
+    return png.insert(png.size() - 12, rest);
+}
+
+} // namespace
+
+// What is not a whole, sound PNG, or is one larger than a texture or the
+// pixel budget (from the size in its header), is refused where the image is
+// made, with the file's name, before anything is decoded; a PNG at the
+// budget loads. Sound means as the decoder would read it: the header's
+// values, the palette, the image data inflating to exactly the size the
+// header declares (no further: more is not inflated), every row filter one
+// there is.
 TEST_F(Texture, AFileThatIsNoWholePngOrTooLargeIsRefusedWhereTheImageIsMade)
 {
     const std::string png = zvtest::pngBytes(8, 8, zvtest::RED);
@@ -378,6 +392,7 @@ TEST_F(Texture, AFileThatIsNoWholePngOrTooLargeIsRefusedWhereTheImageIsMade)
     ASSERT_EQ(0, SDL_SaveBMP(pixels, home.file("bmp").c_str()));
     SDL_FreeSurface(pixels);
     const std::string bmp = home.read("bmp");
+    const std::string stream = zvtest::deflated(RED_ROWS);
     const std::string broken = "-13 COGLImage:: Could not load image x.png";
     const struct {
         const char* name;
@@ -386,6 +401,20 @@ TEST_F(Texture, AFileThatIsNoWholePngOrTooLargeIsRefusedWhereTheImageIsMade)
     } cases[] = {
         {"cut in half", zvtest::cutPng(png), broken + " \n"},
         {"image data zeroed", zeroed, broken + " \n"},
+        {"image data zeroed, its checksums right", zvtest::undecodablePng(png), broken + " \n"},
+        {"image data inflating past its size", redPng("", zvtest::deflated(RED_ROWS + std::string(1 << 20, '\0'))),
+         broken + " \n"},
+        {"image data inflating short of its size", redPng("", zvtest::deflated(RED_ROWS.substr(1))), broken + " \n"},
+        {"a row filter there is not", redPng("", zvtest::deflated(withByte(RED_ROWS, 3 * 33, 5))), broken + " \n"},
+        {"a wrong stream checksum", redPng("", withByte(stream, stream.size() - 1, ~stream.back())), broken + " \n"},
+        {"data after the stream's end", redPng("", stream + "more"), broken + " \n"},
+        {"image data split by another chunk", splitImageData(), broken + " \n"},
+        {"an unknown chunk the decoder must read", redPng(zvtest::pngChunk("ZZZZ", "?"), stream), broken + " \n"},
+        {"the header twice", redPng(png.substr(8, 25), stream), broken + " \n"},
+        {"a bit depth its colour type has not", zvtest::pngFile(8, 8, 4, 6, false, "", stream), broken + " \n"},
+        {"a palette image without its palette",
+         zvtest::pngFile(8, 8, 8, 3, false, "", zvtest::deflated(zvtest::uniformRows(8, 8, 8, false, "\1"))),
+         broken + " \n"},
         {"2^31 wide", zvtest::resizedPng(png, 0x80000000u, 8), broken + " \n"},
         {"no picture", "this is no picture", broken + ": not a PNG \n"},
         {"a BMP", bmp, broken + ": not a PNG \n"},
@@ -404,15 +433,120 @@ TEST_F(Texture, AFileThatIsNoWholePngOrTooLargeIsRefusedWhereTheImageIsMade)
                           throw CException(-1, "no texture");
                   }));
     }
+}
 
-    home.write("later.png", png);
-    COGLImage later("later.png", true);
-    home.write("later.png", zvtest::resizedPng(png, 2049, 2048));
-    testing::internal::CaptureStderr();
-    later.draw(0, 0, false, false);
-    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(
-                                     "COGLImage:: Could not load image later.png: 2049x2048 is too large"));
-    EXPECT_EQ(-1, later.getTexture());
+// Every pixel format there is, interlaced or not, with chunks the decoder
+// needs (palette, transparency) and chunks it does without (texts, a
+// profile, gamma) before and after the data, passes the check and draws its
+// colour.
+TEST_F(Texture, EveryPixelFormatPassesTheCheckAndDraws)
+{
+    const std::string palette = zvtest::pngChunk("PLTE", std::string("\0\0\xff\xff\0\0\0\xff\0", 9));
+    const std::string clearFirst = zvtest::pngChunk("tRNS", std::string("\0", 1));
+    const std::string others = zvtest::pngChunk("tEXt", std::string("Title\0x", 7)) +
+                               zvtest::pngChunk("zTXt", std::string("Title\0\0", 7) + zvtest::deflated("x")) +
+                               zvtest::pngChunk("iCCP", std::string("p\0\0", 3) + zvtest::deflated("profile")) +
+                               zvtest::pngChunk("gAMA", std::string("\0\0\xb1\x8f", 4));
+    const Rgba GREY = {136, 136, 136, 255};
+    const struct {
+        const char* name;
+        int depth, colourType, bitsPerPixel;
+        bool interlaced;
+        std::string chunks, pixel;
+        Rgba drawn;
+    } cases[] = {
+        {"grey, 1 bit", 1, 0, 1, false, "", std::string("\0", 1), zvtest::BLACK},
+        {"grey, 2 bits, interlaced", 2, 0, 2, true, "", "\x55", Rgba{85, 85, 85, 255}},
+        {"grey, 4 bits", 4, 0, 4, false, "", "\x88", GREY},
+        {"grey, 8 bits", 8, 0, 8, false, "", "\x88", GREY},
+        {"grey, 16 bits, interlaced", 16, 0, 16, true, "", std::string("\x88\0", 2), GREY},
+        {"RGB, 8 bits", 8, 2, 24, false, "", std::string("\xff\0\0", 3), zvtest::RED},
+        {"RGB, 16 bits", 16, 2, 48, false, "", std::string("\0\0\xff\xff\0\0", 6), zvtest::GREEN},
+        {"palette, 1 bit", 1, 3, 1, false, palette, std::string("\0", 1), zvtest::BLUE},
+        {"palette, 2 bits, interlaced", 2, 3, 2, true, palette, "\x55", zvtest::RED},
+        {"palette, 4 bits", 4, 3, 4, false, palette, "\x22", zvtest::GREEN},
+        {"palette, 8 bits, first entry clear", 8, 3, 8, false, palette + clearFirst, std::string("\0", 1),
+         zvtest::WHITE},
+        {"grey and alpha, 8 bits", 8, 4, 16, false, "", std::string("\0\xff", 2), zvtest::BLACK},
+        {"grey and alpha, 16 bits", 16, 4, 32, false, "", std::string("\0\0\xff\xff", 4), zvtest::BLACK},
+        {"RGBA, 8 bits, interlaced", 8, 6, 32, true, "", std::string("\0\0\xff\xff", 4), zvtest::BLUE},
+        {"RGBA, 16 bits", 16, 6, 64, false, "", std::string("\xff\xff\0\0\0\0\xff\xff", 8), zvtest::RED},
+        {"RGBA, 8 bits, other chunks", 8, 6, 32, false, others, std::string("\0\xff\0\xff", 4), zvtest::GREEN},
+        {"RGBA, 8 bits, a transparency it cannot have", 8, 6, 32, false,
+         zvtest::pngChunk("tRNS", std::string("\0\0", 2)), std::string("\0\xff\0\xff", 4), zvtest::GREEN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string png =
+            zvtest::pngFile(9, 7, c.depth, c.colourType, c.interlaced, c.chunks,
+                            zvtest::deflated(zvtest::uniformRows(9, 7, c.bitsPerPixel, c.interlaced, c.pixel)));
+        png.insert(png.size() - 12, others);
+        home.write("x.png", png);
+        GLWindow::clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ("no exception", zvtest::thrownException([] {
+                      COGLImage image("x.png", true);
+                      image.draw(0, 0, false, false);
+                  }));
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(zvtest::near(c.drawn, GLWindow::readPixel(4, 3), 2)) << GLWindow::readPixel(4, 3);
+        EXPECT_EQ(zvtest::WHITE, GLWindow::readPixel(9, 3));
+    }
+}
+
+namespace
+{
+
+// A zTXt or iTXt chunk whose text inflates to almost 8 MB, the most the
+// decoder would inflate (twice) of one.
+std::string compressedText(const char* type)
+{
+    static const std::string text = zvtest::deflated(std::string(7900000, ' '));
+    const std::string head = std::string(type) == "zTXt" ? std::string("k\0\0", 3) : std::string("k\0\1\0\0\0", 6);
+    return zvtest::pngChunk(type, head + text);
+}
+
+std::string repeated(const std::string& chunk, int times)
+{
+    std::string out;
+    out.reserve(chunk.size() * times);
+    for (int i = 0; i < times; ++i)
+        out += chunk;
+    return out;
+}
+
+} // namespace
+
+// Making and drawing an image takes about as long as its pixels, whatever
+// else its file holds: compressed texts are never inflated, and a million
+// empty image data chunks are read through a buffer, once.
+TEST_F(Texture, AnImageTakesAboutAsLongAsItsPixelsWhateverElseItsFileHolds)
+{
+    const std::string stream = zvtest::deflated(RED_ROWS);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"200 zTXt", redPng(repeated(compressedText("zTXt"), 200), stream)},
+        {"200 iTXt", redPng(repeated(compressedText("iTXt"), 200), stream)},
+        {"a million empty image data chunks",
+         redPng("", stream).insert(8 + 25 + 12 + stream.size(), repeated(zvtest::pngChunk("IDAT", ""), 1000000))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        home.write("x.png", c.bytes);
+        GLWindow::clear();
+        const auto start = std::chrono::steady_clock::now();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ("no exception", zvtest::thrownException([] {
+                      COGLImage image("x.png", true);
+                      image.draw(0, 0, false, false);
+                  }));
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took.count(), 1.0);
+        EXPECT_EQ(zvtest::RED, GLWindow::readPixel(4, 4));
+    }
 }
 
 // A PNG too large is refused before its pixels take memory: the process's

@@ -92,6 +92,63 @@ std::string resizedPng(const std::string& png, Uint32 w, Uint32 h)
     return out;
 }
 
+std::string pngChunk(const std::string& type, const std::string& data)
+{
+    std::string out;
+    const auto put = [&out](uLong v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += static_cast<char>((v >> shift) & 0xFF);
+    };
+    put(data.size());
+    const std::string body = type + data;
+    out += body;
+    put(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    return out;
+}
+
+std::string deflated(const std::string& raw)
+{
+    std::vector<Bytef> packed(compressBound(raw.size()));
+    uLongf size = packed.size();
+    compress(packed.data(), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size());
+    return std::string(reinterpret_cast<const char*>(packed.data()), size);
+}
+
+std::string pngFile(Uint32 w, Uint32 h, int depth, int colourType, bool interlaced, const std::string& chunks,
+                    const std::string& imageData)
+{
+    std::string header;
+    for (Uint32 v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header += static_cast<char>((v >> shift) & 0xFF);
+    header += static_cast<char>(depth);
+    header += static_cast<char>(colourType);
+    header += std::string(2, '\0') + static_cast<char>(interlaced ? 1 : 0);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + chunks + pngChunk("IDAT", imageData) +
+           pngChunk("IEND", "");
+}
+
+std::string uniformRows(Uint32 w, Uint32 h, int bitsPerPixel, bool interlaced, const std::string& pixel)
+{
+    // Adam7: each pass's first column and row, and its steps.
+    static const Uint32 X0[7] = {0, 4, 0, 2, 0, 1, 0}, Y0[7] = {0, 0, 4, 0, 2, 0, 1};
+    static const Uint32 DX[7] = {8, 8, 4, 4, 2, 2, 1}, DY[7] = {8, 8, 8, 4, 4, 2, 2};
+    std::string rows;
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const Uint32 pw = !interlaced ? w : w > X0[pass] ? (w - X0[pass] + DX[pass] - 1) / DX[pass] : 0;
+        const Uint32 ph = !interlaced ? h : h > Y0[pass] ? (h - Y0[pass] + DY[pass] - 1) / DY[pass] : 0;
+        std::string row;
+        if (bitsPerPixel >= 8)
+            for (Uint32 x = 0; x < pw; ++x)
+                row += pixel;
+        else
+            row.assign((pw * bitsPerPixel + 7) / 8, pixel[0]);
+        for (Uint32 y = 0; pw > 0 && y < ph; ++y)
+            rows += '\0' + row;
+    }
+    return rows;
+}
+
 Rgba dataPngPixel(const std::string& file, int x, int y)
 {
     SDL_Surface* loaded = IMG_Load(sourcePath("data/" + file).c_str());

@@ -39,6 +39,19 @@ std::string undecodablePng(const std::string& png);
 // The PNG with the size in its header made w x h, its checksum right: a
 // small file that claims to be a large image.
 std::string resizedPng(const std::string& png, Uint32 w, Uint32 h);
+// One PNG chunk: its length, type, data and checksum.
+std::string pngChunk(const std::string& type, const std::string& data);
+// raw as a zlib stream.
+std::string deflated(const std::string& raw);
+// A PNG of the header (w x h, bit depth, colour type, interlaced or not),
+// the chunks given, the image data (imageData, the zlib stream of the
+// filtered rows) in one chunk, and the end; nothing is checked.
+std::string pngFile(Uint32 w, Uint32 h, int depth, int colourType, bool interlaced, const std::string& chunks,
+                    const std::string& imageData);
+// The filtered rows (filter 0) of an image whose every pixel is pixel (its
+// bytes; for fewer than 8 bits a pixel, one byte repeated along the row),
+// pass by pass when interlaced.
+std::string uniformRows(Uint32 w, Uint32 h, int bitsPerPixel, bool interlaced, const std::string& pixel);
 // The pixel (x, y) of a PNG of the game's data (a path under data/);
 // CLEAR when it does not load.
 Rgba dataPngPixel(const std::string& file, int x, int y);
