@@ -306,8 +306,6 @@ TEST(Standalone, FailuresEndWithAMessageAndANonZeroStatus)
     });
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        // A game that goes on is ended as a closed window ends it.
-        games.runs[i]->closeWhenUp();
         SRun run = games.runs[i]->finish();
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.status, run.status) << run.err;
