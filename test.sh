@@ -57,11 +57,13 @@ fi
 # Mesa's driver stays loaded to the end: closing the display would unload
 # it, and what it held would then be reported as leaked by code no longer
 # mapped, with no name to tell it from the game's. What the libraries under
-# the window keep once it closes is suppressed by name.
+# the window keep once it closes is suppressed by name, without the list of
+# suppressions used, which would follow a game's last message on its
+# standard error.
 driver=/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so
 suppressions=$PWD/tests/lsan_suppressions.txt
 (cd "$B-asan" && "${XVFB[@]}" env LD_PRELOAD="$driver" ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0" \
-  LSAN_OPTIONS="suppressions=$suppressions" ctest -L gl --output-on-failure -j "$JOBS")
+  LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0" ctest -L gl --output-on-failure -j "$JOBS")
 unset ASAN_OPTIONS
 
 echo "== fuzz targets (${FUZZ_SECONDS}s each)"
