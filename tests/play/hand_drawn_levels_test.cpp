@@ -90,13 +90,6 @@ const float WOBBLE_SPACING = 10.0f;
 const int WOBBLE_SEEDS = 3;
 const int WOBBLE_SHIFT = 2;
 
-// The left button is held while a stroke is drawn.
-Uint8 g_held = 0;
-Uint8 heldButtons(int*, int*)
-{
-    return g_held;
-}
-
 struct SPixel {
     int x, y;
     bool operator==(const SPixel& o) const { return x == o.x && y == o.y; }
@@ -397,11 +390,12 @@ protected:
     void SetUp() override
     {
         zvtest::resetWidgetStatics();
-        CMouseState::setSource(&heldButtons);
+        CMouseState::setSource(&zvtest::heldPointerState);
     }
     void TearDown() override
     {
         CMouseState::setSource(nullptr);
+        zvtest::heldPointer = {};
         CResourceLoader::clearCache();
         zvtest::resetWidgetStatics();
     }
@@ -460,8 +454,9 @@ protected:
     void send(CWidget& root, SDL_Event e) { root.handleEvent(e, 0, 0); }
 
     // Presses at the stroke's first pixel, moves through the others and
-    // releases at the last, as the pointer reports a drag; the stroke must
-    // lie in the view and become a track, as a player sees it become one.
+    // releases at the last, as the pointer reports a drag (the left button
+    // held meanwhile); the stroke must lie in the view and become a track,
+    // as a player sees it become one.
     void draw(SOpenedLevel& level, const SStroke& stroke)
     {
         for (const SPixel& p : stroke.pixels)
@@ -477,15 +472,17 @@ protected:
         const int tracksBefore = trackCount(*level.world);
         level.view->setTool(stroke.tool);
         const SPixel first = stroke.pixels.front();
-        g_held = SDL_BUTTON(SDL_BUTTON_LEFT);
+        zvtest::heldPointer = {SDL_BUTTON(SDL_BUTTON_LEFT), first.x, first.y};
         send(*level.root, zvtest::press(first.x, first.y));
         SPixel at = first;
         for (size_t i = 1; i < stroke.pixels.size(); ++i) {
             const SPixel p = stroke.pixels[i];
+            zvtest::heldPointer.x = p.x;
+            zvtest::heldPointer.y = p.y;
             send(*level.root, zvtest::motion(p.x, p.y, p.x - at.x, p.y - at.y));
             at = p;
         }
-        g_held = 0;
+        zvtest::heldPointer.buttons = 0;
         send(*level.root, zvtest::release(at.x, at.y));
         if (trackCount(*level.world) != tracksBefore + 1)
             ADD_FAILURE() << "line " << stroke.line << ": the stroke made no track";
