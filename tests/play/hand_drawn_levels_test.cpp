@@ -547,6 +547,18 @@ protected:
         return tally;
     }
 
+    // "<family> <wins>/<drawings>", and the wins of all drawn in parentheses
+    // when tuning drew more.
+    static std::string countsOf(const SFamily& family, const STally& tally, int reach, int seeds)
+    {
+        std::string counts = family.name + " " + std::to_string(tally.wins) + "/" + std::to_string(tally.drawings);
+        if (tally.allDrawings > tally.drawings)
+            counts += " (" +
+                      (family.wobble > 0.0 ? std::to_string(seeds) + " seeds" : "to " + std::to_string(reach) + " px") +
+                      ": " + std::to_string(tally.allWins) + "/" + std::to_string(tally.allDrawings) + ")";
+        return counts;
+    }
+
     zvtest::ProgramStoreScope m_store;
     std::map<std::string, SOutcome> m_ridden;
 };
@@ -571,13 +583,7 @@ TEST_P(HandDrawnLevel, TheReferenceRouteWinsDrawnByHand)
         const STally tally = rideFamily(onView, family, reach, seeds, verbose);
         if (HasFailure())
             return;
-        summary += (tallies.empty() ? " " : ", ") + family.name + " " + std::to_string(tally.wins) + "/" +
-                   std::to_string(tally.drawings);
-        if (tally.allDrawings > tally.drawings)
-            summary +=
-                " (" +
-                (family.wobble > 0.0 ? std::to_string(seeds) + " seeds" : "to " + std::to_string(reach) + " px") +
-                ": " + std::to_string(tally.allWins) + "/" + std::to_string(tally.allDrawings) + ")";
+        summary += (tallies.empty() ? " " : ", ") + countsOf(family, tally, reach, seeds);
         tallies.emplace_back(family, tally);
     }
     std::printf("%s\n", summary.c_str());
