@@ -4,7 +4,8 @@
 # tracks; a level with a random passenger pool wins with its solution for
 # several pools drawn; and each solution file is what its polylines make.
 # Apart from those proofs, hand_drawn_<level> draws the level's reference
-# route by hand at its opening zoom (tests/play/hand_drawn_levels_test.cpp).
+# route by hand at its opening zoom, carefully and with a hand's wobble
+# (tests/play/hand_drawn_levels_test.cpp).
 zv_test(hand_drawn_levels_tests NO_CTEST SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/play/hand_drawn_levels_test.cpp
         LIBS play)
 set(ZV_LEVEL_SEEDS 1 2 3 4 5 6 7 8)
