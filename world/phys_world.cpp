@@ -667,9 +667,18 @@ void CPhysWorld::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse)
     if (it == m_contacts.end())
         return;
     SContactRecord& record = it->second;
-    for (int32 i = 0; i < impulse->count && i < b2_maxManifoldPoints; ++i) {
-        record.normalImpulse[i] += impulse->normalImpulses[i];
-        record.tangentImpulse[i] += impulse->tangentImpulses[i];
+    const int32 count = std::min(impulse->count, static_cast<int32>(b2_maxManifoldPoints));
+    if (count > 0) {
+        // Where the points are now: they may be gone when the step reports.
+        b2WorldManifold world;
+        contact->GetWorldManifold(&world);
+        for (int32 i = 0; i < count; ++i) {
+            record.normalImpulse[i] += impulse->normalImpulses[i];
+            record.tangentImpulse[i] += impulse->tangentImpulses[i];
+            record.position[i] = world.points[i];
+            record.normal[i] = world.normal;
+        }
+        record.points = std::max(record.points, count);
     }
     if (!record.pending) {
         record.pending = true;
@@ -681,21 +690,19 @@ void CPhysWorld::reportResult(b2Contact* contact, SContactRecord& record)
 {
     record.pending = false;
     if (m_listener) {
-        const b2Manifold* manifold = contact->GetManifold();
-        b2WorldManifold world;
-        contact->GetWorldManifold(&world);
-        for (int32 i = 0; i < manifold->pointCount; ++i) {
+        for (int32 i = 0; i < record.points; ++i) {
             SContactResult result;
             result.shape1 = contact->GetFixtureA();
             result.shape2 = contact->GetFixtureB();
-            result.position = world.points[i];
-            result.normal = world.normal;
+            result.position = record.position[i];
+            result.normal = record.normal[i];
             result.normalImpulse = record.normalImpulse[i];
             result.tangentImpulse = record.tangentImpulse[i];
             result.id = record.serial;
             m_listener->Result(&result);
         }
     }
+    record.points = 0;
     for (int i = 0; i < b2_maxManifoldPoints; ++i)
         record.normalImpulse[i] = record.tangentImpulse[i] = 0.0f;
 }

@@ -35,7 +35,10 @@
 //   contact, keyed by a serial number of ours (Box2D's feature key is 0 for
 //   every circle contact). Sensor contacts have no manifold: their point is
 //   made from the two bodies. PostSolve impulses are summed per contact point
-//   over the sub-steps and reported once per step as Result.
+//   over the sub-steps and reported once per step as Result, each point at
+//   the position and normal it had when it last took an impulse: a hit that
+//   bounces off within the step has no points left by then, and a contact
+//   that ends reports what it took before its Remove.
 // - ShouldCollide is the listener's; refilter a body to have it asked again
 //   for every pair the body is in or may be in. Box2D's own refiltering makes
 //   its pair update walk the body's contact list once per pair found, which
@@ -218,8 +221,12 @@ private:
     struct SContactRecord {
         uint32_t serial = 0;
         bool pending = false;
+        // Points that took an impulse since the last report.
+        int32 points = 0;
         float normalImpulse[b2_maxManifoldPoints] = {};
         float tangentImpulse[b2_maxManifoldPoints] = {};
+        b2Vec2 position[b2_maxManifoldPoints] = {};
+        b2Vec2 normal[b2_maxManifoldPoints] = {};
     };
 
     void BeginContact(b2Contact* contact) override;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "media/no_silence.h"
 #include "states/game_state_manager.h"
@@ -272,4 +274,32 @@ TEST_F(ContactTest, ImpulsesAreSummedOverTheSubStepsAndReportedOncePerStep)
     EXPECT_EQ(2, results->calls.begin()->second);
     const float weightOverStep = crate->getBody()->GetMass() * 100.0f * 0.01f;
     EXPECT_NEAR(weightOverStep, results->impulse.begin()->second, weightOverStep * 0.05f);
+}
+
+TEST_F(ContactTest, AHitThatBouncesOffWithinTheStepIsStillRecorded)
+{
+    // A rock thrown at the held cabin bounces off in the sub-step it hits:
+    // by the step's end its contact has no points left. From a range of
+    // distances the hit falls in every sub-step of a step.
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        world = std::make_unique<CWorld>(params(0.0f));
+        SEntityParms thrown = circle(ET_ENTITY, b2Vec2(200.0f + 0.25f * k, 100.0f), 10, 1);
+        thrown.circles[0].restitution = 1.0f;
+        CEntity* rock = add(thrown);
+        startRun();
+        CPhysWorld::setVelocity(rock->getBody(), b2Vec2(-200.0f, 0.0f), 0.0f);
+        for (int i = 0; i < 60 && rock->getBody()->GetLinearVelocity().x < 0.0f; ++i)
+            world->run(10);
+        ASSERT_GT(rock->getBody()->GetLinearVelocity().x, 0.0f);
+        steps(1);
+        const std::vector<SCollisionData>& hits = cabin()->getTelemetry().collisions;
+        ASSERT_EQ(1u, hits.size());
+        EXPECT_EQ(rock, hits[0].entity);
+        EXPECT_GE(hits[0].normalImpulse, 10000.0f);
+        // Where and how the two touched when the solver pushed them apart.
+        EXPECT_NEAR(125.0f, hits[0].position.x, 1.0f);
+        EXPECT_NEAR(100.0f, hits[0].position.y, 0.1f);
+        EXPECT_NEAR(1.0f, std::fabs(hits[0].normal.x), 1e-4f);
+    }
 }
