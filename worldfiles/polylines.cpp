@@ -73,7 +73,7 @@ std::vector<SPolyline> parse(std::istream& in, const std::string& where)
         std::istringstream words(line);
         std::string word;
         while (words >> word) {
-            if (word == "track" || word == "acc" || word == "dec") {
+            if (Drawing::isTrackKind(word)) {
                 ++size.tracks;
                 checkSize(size, where, number);
                 tracks.push_back(SPolyline{word, {}, {}, number});
