@@ -12,6 +12,8 @@
 
 #include <physfs.h>
 
+#include "platform/kscommon/utils.h"
+
 namespace
 {
 
@@ -172,28 +174,19 @@ int notAFile()
     return -1;
 }
 
-// A descriptor of the regular file leaf in the folder dir; -1 with
-// PhysicsFS's error. Nothing but a regular file is opened (opening a device
-// may act on it), and one put at the name after this look is refused by
-// what its descriptor says. Opened without blocking (a FIFO would wait for
-// a writer), and never through a link.
+// A descriptor of the regular file leaf in the folder dir, never reached
+// through a link (KSCommon::openRegularFileAt); -1 with PhysicsFS's error.
 int openRegularFileIn(int dir, const std::string& leaf)
 {
-    struct stat info;
-    if (::fstatat(dir, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return failed(-1);
-    if (S_ISLNK(info.st_mode))
+    uint64_t size = 0;
+    KSCommon::EOpenRefusal refusal = KSCommon::EOR_NONE;
+    const bool followLink = false;
+    const int fd = KSCommon::openRegularFileAt(dir, leaf, followLink, size, refusal);
+    if (refusal == KSCommon::EOR_LINK)
         return failed(-1, ELOOP);
-    if (!S_ISREG(info.st_mode))
+    if (refusal == KSCommon::EOR_NOT_REGULAR)
         return notAFile();
-    const int fd = ::openat(dir, leaf.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return failed(-1);
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return notAFile();
-    }
-    return fd;
+    return fd < 0 ? failed(-1) : fd;
 }
 
 PHYSFS_Io* openRead(void* opaque, const char* name)

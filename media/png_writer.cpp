@@ -17,15 +17,17 @@ void putU32(std::string& out, uLong v)
         out += char((v >> shift) & 0xFF);
 }
 
-void putChunk(std::string& out, const char* type, const std::string& data)
-{
-    putU32(out, data.size());
-    std::string body = std::string(type, 4) + data;
-    out += body;
-    putU32(out, crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size()));
-}
-
 } // namespace
+
+std::string pngChunk(const std::string& type, const std::string& data)
+{
+    std::string chunk;
+    putU32(chunk, data.size());
+    const std::string body = type + data;
+    chunk += body;
+    putU32(chunk, crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size()));
+    return chunk;
+}
 
 std::string pngBytes(int width, int height, const std::string& rgba)
 {
@@ -50,9 +52,9 @@ std::string pngBytes(int width, int height, const std::string& rgba)
     header.append("\x08\x06\0\0\0", 5);
 
     std::string png("\x89PNG\r\n\x1a\n", 8);
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), packedSize));
-    putChunk(png, "IEND", "");
+    png += pngChunk("IHDR", header);
+    png += pngChunk("IDAT", std::string(reinterpret_cast<const char*>(packed.data()), packedSize));
+    png += pngChunk("IEND", "");
     return png;
 }
 

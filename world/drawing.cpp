@@ -23,6 +23,11 @@ const float BRAKE_FACTOR = 0.999f;
 namespace Drawing
 {
 
+bool isTrackKind(const std::string& kind)
+{
+    return kind == "track" || kind == "acc" || kind == "dec";
+}
+
 std::unique_ptr<STrackParms> newTrackParms(const std::string& kind)
 {
     if (kind == "track") {
@@ -30,7 +35,7 @@ std::unique_ptr<STrackParms> newTrackParms(const std::string& kind)
         parms->spriteFile = TRACK_SPRITE;
         return parms;
     }
-    if (kind != "acc" && kind != "dec")
+    if (!isTrackKind(kind))
         return nullptr;
     auto parms = std::make_unique<SAccelTrackParms>();
     parms->spriteFile = kind == "acc" ? ACCEL_SPRITE : BRAKE_SPRITE;

@@ -18,6 +18,9 @@ struct STrackParms;
 namespace Drawing
 {
 
+// Whether kind names a kind of track: "track", "acc" or "dec", the names
+// below, which solution files and polylines use for their tracks.
+bool isTrackKind(const std::string& kind);
 // A new record of a track of the kind, by the name solution files and
 // polylines give it: "track" (plain), "acc" (accelerating, factor 1000) or
 // "dec" (braking, factor 0.999), with the kind's sprite, as the editor's

@@ -51,6 +51,37 @@ bool parsePoint(const std::string& text, b2Vec2& out)
            parseFloat(text.substr(comma + 1), out.y);
 }
 
+// After the word "arc" on the line of that number: the arc's points, onto
+// track, counted into size before they are made.
+void readArc(std::istream& words, SPolyline& track, Drawing::SSize& size, const std::string& where, int number)
+{
+    std::string centre, radius, from, to, count;
+    b2Vec2 c;
+    float r = 0, a0 = 0, a1 = 0, n = 0;
+    if (!(words >> centre >> radius >> from >> to >> count) || !parsePoint(centre, c) || !parseFloat(radius, r) ||
+        !parseFloat(from, a0) || !parseFloat(to, a1) || !parseFloat(count, n) || n < 1 || n > MAX_ARC_POINTS ||
+        n != std::floor(n))
+        fail(where, number, "arc needs CX,CY R A0 A1 N");
+    size.points += static_cast<size_t>(n) + 1;
+    checkSize(size, where, number);
+    for (int i = 0; i <= static_cast<int>(n); ++i) {
+        const float a = (a0 + (a1 - a0) * static_cast<float>(i) / n) * RADIANS_PER_DEGREE;
+        track.points.push_back(b2Vec2(c.x + r * std::cos(a), c.y + r * std::sin(a)));
+    }
+}
+
+// After the word "erase": the segment index, onto track.
+void readErase(std::istream& words, SPolyline& track, Drawing::SSize& size, const std::string& where, int number)
+{
+    std::string index;
+    float i = 0;
+    if (!(words >> index) || !parseFloat(index, i) || i < 0 || i != std::floor(i))
+        fail(where, number, "erase needs a segment index");
+    ++size.erased;
+    checkSize(size, where, number);
+    track.erased.push_back(static_cast<unsigned>(i));
+}
+
 } // namespace
 
 namespace Polylines
@@ -73,7 +104,7 @@ std::vector<SPolyline> parse(std::istream& in, const std::string& where)
         std::istringstream words(line);
         std::string word;
         while (words >> word) {
-            if (word == "track" || word == "acc" || word == "dec") {
+            if (Drawing::isTrackKind(word)) {
                 ++size.tracks;
                 checkSize(size, where, number);
                 tracks.push_back(SPolyline{word, {}, {}, number});
@@ -84,27 +115,9 @@ std::vector<SPolyline> parse(std::istream& in, const std::string& where)
             SPolyline& track = tracks.back();
             b2Vec2 point;
             if (word == "arc") {
-                std::string centre, radius, from, to, count;
-                b2Vec2 c;
-                float r = 0, a0 = 0, a1 = 0, n = 0;
-                if (!(words >> centre >> radius >> from >> to >> count) || !parsePoint(centre, c) ||
-                    !parseFloat(radius, r) || !parseFloat(from, a0) || !parseFloat(to, a1) || !parseFloat(count, n) ||
-                    n < 1 || n > MAX_ARC_POINTS || n != std::floor(n))
-                    fail(where, number, "arc needs CX,CY R A0 A1 N");
-                size.points += static_cast<size_t>(n) + 1;
-                checkSize(size, where, number);
-                for (int i = 0; i <= static_cast<int>(n); ++i) {
-                    const float a = (a0 + (a1 - a0) * static_cast<float>(i) / n) * RADIANS_PER_DEGREE;
-                    track.points.push_back(b2Vec2(c.x + r * std::cos(a), c.y + r * std::sin(a)));
-                }
+                readArc(words, track, size, where, number);
             } else if (word == "erase") {
-                std::string index;
-                float i = 0;
-                if (!(words >> index) || !parseFloat(index, i) || i < 0 || i != std::floor(i))
-                    fail(where, number, "erase needs a segment index");
-                ++size.erased;
-                checkSize(size, where, number);
-                track.erased.push_back(static_cast<unsigned>(i));
+                readErase(words, track, size, where, number);
             } else if (parsePoint(word, point)) {
                 ++size.points;
                 checkSize(size, where, number);

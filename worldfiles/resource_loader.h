@@ -6,6 +6,7 @@
 
 #include <box2d/box2d.h>
 
+#include "world/drawing.h"
 #include "world/entity_parms.h"
 
 class CException;
@@ -100,7 +101,7 @@ public:
     // ("dec") tracks as rootless elements whose coordinates are the bytes of
     // their floats, so that they load bit for bit.
     // Whether an element of that name is a track record of a solution file.
-    static bool isTrackRecord(const std::string& name) { return name == "track" || name == "acc" || name == "dec"; }
+    static bool isTrackRecord(const std::string& name) { return Drawing::isTrackKind(name); }
     // Writes every track of the world, in uid order. CException -13 when the
     // write fails, or, writing nothing, when the text would be larger than
     // a solution the game reads (QVX::FsManager::MAX_TEXT_FILE_SIZE).

@@ -38,6 +38,29 @@ void releaseBytes(unsigned char* bytes, uint64_t size)
     delete[] bytes;
 }
 
+// Reads the file open at fd into bytes, at most size of them, which must
+// take it to its end: one more byte read finds none. How many it read, and
+// why it failed ("" when it did not).
+uint64_t readToTheEnd(int fd, unsigned char* bytes, uint64_t size, std::string& failure)
+{
+    uint64_t filled = 0;
+    ssize_t n = 1;
+    while (n > 0 && filled < size) {
+        n = readSome(fd, bytes + filled, size - filled);
+        if (n > 0)
+            filled += static_cast<uint64_t>(n);
+    }
+    if (n > 0) {
+        unsigned char beyond;
+        n = readSome(fd, &beyond, 1);
+        if (n > 0)
+            failure = "grew while it was read";
+    }
+    if (n < 0)
+        failure = std::string("cannot be read: ") + std::strerror(errno);
+    return filled;
+}
+
 uint32_t checkedSize(size_t size, const char* operation)
 {
     if (size > MAX_SIZE)
@@ -192,8 +215,7 @@ bool CBinaryData::readFile(const std::string& path, uint64_t maxSize, std::strin
             *error = path + " " + why;
         return false;
     };
-    // Only a regular file is read, into storage of its size and no more;
-    // one more byte read tells that the end was reached.
+    // Only a regular file is read, into storage of its size and no more.
     uint64_t size = 0;
     std::string why;
     const int fd = openRegularFile(path, size, why, followLink);
@@ -209,23 +231,8 @@ bool CBinaryData::readFile(const std::string& path, uint64_t maxSize, std::strin
         ::close(fd);
         throw std::string(READ_FAILURE);
     }
-    uint64_t filled = 0;
-    ssize_t n = 1;
-    while (n > 0 && filled < size) {
-        n = readSome(fd, bytes + filled, size - filled);
-        if (n > 0)
-            filled += static_cast<uint64_t>(n);
-    }
-    // The storage full, one byte more must find the end.
     std::string failure;
-    if (n > 0) {
-        unsigned char beyond;
-        n = readSome(fd, &beyond, 1);
-        if (n > 0)
-            failure = "grew while it was read";
-    }
-    if (n < 0)
-        failure = std::string("cannot be read: ") + std::strerror(errno);
+    const uint64_t filled = readToTheEnd(fd, bytes, size, failure);
     ::close(fd);
     if (!failure.empty() || filled == 0) {
         if (bytes != nullptr)

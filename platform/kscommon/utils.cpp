@@ -98,6 +98,12 @@ std::string aes128Ctr(const std::string& text, const std::string& key, const cha
     return result;
 }
 
+// Whether a file looked at may be opened to read, or why not.
+EOpenRefusal refusalOf(const struct stat& info)
+{
+    return S_ISLNK(info.st_mode) ? EOR_LINK : S_ISREG(info.st_mode) ? EOR_NONE : EOR_NOT_REGULAR;
+}
+
 // The output used between fork and exec.
 void writeText(int fd, const char* text)
 {
@@ -124,24 +130,41 @@ bool writeAll(int fd, const void* data, size_t size)
     return true;
 }
 
-int openRegularFile(const std::string& path, uint64_t& size, std::string& why, bool followLink)
+int openRegularFileAt(int dir, const std::string& name, bool followLink, uint64_t& size, EOpenRefusal& refusal)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
-    if (fd < 0 && errno == ELOOP && !followLink) {
-        why = "is a symbolic link";
-        return -1;
-    }
-    if (fd < 0) {
-        why = std::string("cannot be opened: ") + std::strerror(errno);
-        return -1;
-    }
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int lookFlags = followLink ? 0 : AT_SYMLINK_NOFOLLOW;
+    refusal = ::fstatat(dir, name.c_str(), &info, lookFlags) == 0 ? refusalOf(info) : EOR_FAILED;
+    if (refusal != EOR_NONE)
+        return -1;
+    const int fd =
+        ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        // A link put there since the look.
+        refusal = errno == ELOOP && !followLink ? EOR_LINK : EOR_FAILED;
+        return -1;
+    }
+    refusal = ::fstat(fd, &info) == 0 ? refusalOf(info) : EOR_FAILED;
+    if (refusal != EOR_NONE) {
+        const int err = errno;
         ::close(fd);
-        why = "is not a regular file";
+        errno = err;
         return -1;
     }
     size = static_cast<uint64_t>(info.st_size);
+    return fd;
+}
+
+int openRegularFile(const std::string& path, uint64_t& size, std::string& why, bool followLink)
+{
+    EOpenRefusal refusal = EOR_NONE;
+    const int fd = openRegularFileAt(AT_FDCWD, path, followLink, size, refusal);
+    if (refusal == EOR_FAILED)
+        why = std::string("cannot be opened: ") + std::strerror(errno);
+    else if (refusal == EOR_LINK)
+        why = "is a symbolic link";
+    else if (refusal == EOR_NOT_REGULAR)
+        why = "is not a regular file";
     return fd;
 }
 

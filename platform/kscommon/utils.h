@@ -19,10 +19,23 @@ void zerofill(std::string& text);
 // interrupts it; false on an error, the reason in errno (EIO when write
 // wrote nothing). Allocates nothing: safe between fork and exec.
 bool writeAll(int fd, const void* data, size_t size);
-// Opens path to read, only when it is a regular file, and without blocking
-// (a FIFO would wait for a writer); the descriptor, or -1 with why ("cannot
-// be opened: <reason>", "is not a regular file" or, unless followLink, "is
-// a symbolic link"). size is the file's.
+// Why openRegularFileAt opened nothing.
+enum EOpenRefusal {
+    EOR_NONE,        // it opened the file
+    EOR_FAILED,      // the look or the open failed, errno says why
+    EOR_LINK,        // a symbolic link, and links are not followed
+    EOR_NOT_REGULAR, // a FIFO, a device, a folder...
+};
+// Opens name, relative to the folder dir (AT_FDCWD: as open(2) does), to
+// read, only when it is a regular file: looked at first, so that nothing
+// else is ever opened (opening a device may act on it), then opened
+// without blocking (a FIFO put there since would wait for a writer) and
+// never as a controlling terminal, and checked again on the descriptor.
+// The descriptor, size the file's, or -1 with refusal saying why.
+int openRegularFileAt(int dir, const std::string& name, bool followLink, uint64_t& size, EOpenRefusal& refusal);
+// The same for path; the reason, as a message's end, in why ("cannot be
+// opened: <reason>", "is not a regular file" or, unless followLink, "is a
+// symbolic link").
 int openRegularFile(const std::string& path, uint64_t& size, std::string& why, bool followLink = true);
 // read(2) of at most count bytes, again when a signal interrupts it.
 ssize_t readSome(int fd, void* data, size_t count);

@@ -111,7 +111,8 @@ public:
 
     // The names in "files.txt" in the home directory, one per line, each also
     // echoed to the standard output; empty when hasValidInfo() is false or
-    // the file cannot be opened. Never throws.
+    // the file cannot be read: no regular file (nothing is read from a FIFO
+    // or a device) or one of more than 1 MiB. Never throws.
     std::vector<std::string> getFileList() const;
     // The lines of in, each echoed to echo: a last line feed gives a last
     // empty name and an empty text one empty name. Stops at a read error.

@@ -3,10 +3,12 @@
 
 #include "platform/minigamelib/installed_minigame.h"
 
+#include <cstdint>
 #include <dlfcn.h>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
+#include "platform/kscommon/binary_data.h"
 #include "platform/minigamelib/exception.h"
 #include "platform/minigamelib/minigame_base.h"
 
@@ -18,6 +20,9 @@ namespace
 
 const char* const FACTORY_NAME = "_createCMiniGame";
 const char* const FILE_LIST_NAME = "files.txt";
+// As the option files: a list of names is a few kB, and each line read
+// becomes a name of its own.
+const uint64_t MAX_FILE_LIST_SIZE = 1 << 20;
 
 } // namespace
 
@@ -112,9 +117,12 @@ std::vector<std::string> CInstalledMinigame::getFileList() const
         // An invalid boolean option: the record is not valid either.
         return {};
     }
-    std::ifstream in(m_home_dir + FILE_LIST_NAME);
-    if (!in.is_open())
+    // Read as the option files are: a FIFO or a device put there would stop
+    // the reader or never end.
+    KSCommon::CBinaryData bytes;
+    if (!bytes.readFile(m_home_dir + FILE_LIST_NAME, MAX_FILE_LIST_SIZE))
         return {};
+    std::istringstream in(bytes.toString());
     return readFileList(in, std::cout);
 }
 

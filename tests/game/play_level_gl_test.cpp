@@ -42,19 +42,6 @@ namespace
 const unsigned LEVEL = 4;
 const unsigned FRAME_MS = 16;
 
-Uint8 st_buttons = 0;
-int st_mouseX = 0;
-int st_mouseY = 0;
-
-Uint8 heldButtons(int* x, int* y)
-{
-    if (x != nullptr)
-        *x = st_mouseX;
-    if (y != nullptr)
-        *y = st_mouseY;
-    return st_buttons;
-}
-
 // The minigame object over a copy of the game's home, with a level entered
 // as the player screen enters it.
 class GameFixture : public ::testing::Test
@@ -64,7 +51,7 @@ protected:
     {
         zvtest::GLWindow::open();
         zvtest::GLWindow::setLogicalSize(zvtest::GLWindow::WIDTH, zvtest::GLWindow::HEIGHT);
-        CMouseState::setSource(&heldButtons);
+        CMouseState::setSource(&zvtest::heldPointerState);
         home.reset(new zvtest::GameHome());
     }
     void enter(unsigned level)
@@ -116,8 +103,8 @@ protected:
         const QVX::CRect r = target->getAbsGeom();
         const int x = static_cast<int>(r.x + r.w / 2);
         const int y = static_cast<int>(r.y + r.h / 2);
-        st_mouseX = x;
-        st_mouseY = y;
+        zvtest::heldPointer.x = x;
+        zvtest::heldPointer.y = y;
         push(zvtest::motion(x, y, 0, 0));
         push(zvtest::press(x, y));
         push(zvtest::release(x, y));
@@ -143,17 +130,17 @@ protected:
             const int x = static_cast<int>(sx + view->getAbsGeom().x);
             const int y = static_cast<int>(sy + view->getAbsGeom().y);
             if (i == 0) {
-                st_buttons = SDL_BUTTON(SDL_BUTTON_LEFT);
+                zvtest::heldPointer.buttons = SDL_BUTTON(SDL_BUTTON_LEFT);
                 push(zvtest::motion(x, y, 0, 0));
                 push(zvtest::press(x, y));
             } else {
                 push(zvtest::motion(x, y, x - lastX, y - lastY));
             }
-            st_mouseX = lastX = x;
-            st_mouseY = lastY = y;
+            zvtest::heldPointer.x = lastX = x;
+            zvtest::heldPointer.y = lastY = y;
             frames(1);
         }
-        st_buttons = 0;
+        zvtest::heldPointer.buttons = 0;
         push(zvtest::release(lastX, lastY));
         frames(2);
     }

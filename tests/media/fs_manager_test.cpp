@@ -138,8 +138,7 @@ TEST(FsManager, OnlyRegularFilesWithinTheirSizeAreRead)
     ASSERT_EQ(0, ::mkfifo(home.file("fifo.xml").c_str(), 0644));
     ASSERT_EQ(0, ::symlink("/dev/zero", home.file("zero.xml").c_str()));
     // A sparse file one byte past the limit takes no disk space.
-    ASSERT_EQ(
-        0, ::truncate((home.write("huge.xml", ""), home.file("huge.xml")).c_str(), FsManager::MAX_TEXT_FILE_SIZE + 1));
+    ASSERT_TRUE(home.writeSparse("huge.xml", FsManager::MAX_TEXT_FILE_SIZE + 1));
     // As the runner mounts the folder of a solution reached through a symlink.
     ASSERT_NE(0, files->addPath("/dev", 1, "devices"));
     const std::pair<const char*, std::string> rows[] = {

@@ -368,8 +368,7 @@ std::string splitImageData()
 {
     const std::string stream = zvtest::deflated(RED_ROWS);
     std::string png = redPng("", stream.substr(0, 10));
-    const std::string rest =
-        zvtest::pngChunk("tEXt", std::string("a\0b", 3)) + zvtest::pngChunk("IDAT", stream.substr(10));
+    const std::string rest = QVX::pngChunk("tEXt", std::string("a\0b", 3)) + QVX::pngChunk("IDAT", stream.substr(10));
     return png.insert(png.size() - 12, rest);
 }
 
@@ -409,7 +408,7 @@ TEST_F(Texture, AFileThatIsNoWholePngOrTooLargeIsRefusedWhereTheImageIsMade)
         {"a wrong stream checksum", redPng("", withByte(stream, stream.size() - 1, ~stream.back())), broken + " \n"},
         {"data after the stream's end", redPng("", stream + "more"), broken + " \n"},
         {"image data split by another chunk", splitImageData(), broken + " \n"},
-        {"an unknown chunk the decoder must read", redPng(zvtest::pngChunk("ZZZZ", "?"), stream), broken + " \n"},
+        {"an unknown chunk the decoder must read", redPng(QVX::pngChunk("ZZZZ", "?"), stream), broken + " \n"},
         {"the header twice", redPng(png.substr(8, 25), stream), broken + " \n"},
         {"a bit depth its colour type has not", zvtest::pngFile(8, 8, 4, 6, false, "", stream), broken + " \n"},
         {"a palette image without its palette",
@@ -441,12 +440,12 @@ TEST_F(Texture, AFileThatIsNoWholePngOrTooLargeIsRefusedWhereTheImageIsMade)
 // colour.
 TEST_F(Texture, EveryPixelFormatPassesTheCheckAndDraws)
 {
-    const std::string palette = zvtest::pngChunk("PLTE", std::string("\0\0\xff\xff\0\0\0\xff\0", 9));
-    const std::string clearFirst = zvtest::pngChunk("tRNS", std::string("\0", 1));
-    const std::string others = zvtest::pngChunk("tEXt", std::string("Title\0x", 7)) +
-                               zvtest::pngChunk("zTXt", std::string("Title\0\0", 7) + zvtest::deflated("x")) +
-                               zvtest::pngChunk("iCCP", std::string("p\0\0", 3) + zvtest::deflated("profile")) +
-                               zvtest::pngChunk("gAMA", std::string("\0\0\xb1\x8f", 4));
+    const std::string palette = QVX::pngChunk("PLTE", std::string("\0\0\xff\xff\0\0\0\xff\0", 9));
+    const std::string clearFirst = QVX::pngChunk("tRNS", std::string("\0", 1));
+    const std::string others = QVX::pngChunk("tEXt", std::string("Title\0x", 7)) +
+                               QVX::pngChunk("zTXt", std::string("Title\0\0", 7) + zvtest::deflated("x")) +
+                               QVX::pngChunk("iCCP", std::string("p\0\0", 3) + zvtest::deflated("profile")) +
+                               QVX::pngChunk("gAMA", std::string("\0\0\xb1\x8f", 4));
     const Rgba GREY = {136, 136, 136, 255};
     const struct {
         const char* name;
@@ -472,8 +471,8 @@ TEST_F(Texture, EveryPixelFormatPassesTheCheckAndDraws)
         {"RGBA, 8 bits, interlaced", 8, 6, 32, true, "", std::string("\0\0\xff\xff", 4), zvtest::BLUE},
         {"RGBA, 16 bits", 16, 6, 64, false, "", std::string("\xff\xff\0\0\0\0\xff\xff", 8), zvtest::RED},
         {"RGBA, 8 bits, other chunks", 8, 6, 32, false, others, std::string("\0\xff\0\xff", 4), zvtest::GREEN},
-        {"RGBA, 8 bits, a transparency it cannot have", 8, 6, 32, false,
-         zvtest::pngChunk("tRNS", std::string("\0\0", 2)), std::string("\0\xff\0\xff", 4), zvtest::GREEN},
+        {"RGBA, 8 bits, a transparency it cannot have", 8, 6, 32, false, QVX::pngChunk("tRNS", std::string("\0\0", 2)),
+         std::string("\0\xff\0\xff", 4), zvtest::GREEN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -503,7 +502,7 @@ std::string compressedText(const char* type)
 {
     static const std::string text = zvtest::deflated(std::string(7900000, ' '));
     const std::string head = std::string(type) == "zTXt" ? std::string("k\0\0", 3) : std::string("k\0\1\0\0\0", 6);
-    return zvtest::pngChunk(type, head + text);
+    return QVX::pngChunk(type, head + text);
 }
 
 std::string repeated(const std::string& chunk, int times)
@@ -530,7 +529,7 @@ TEST_F(Texture, AnImageTakesAboutAsLongAsItsPixelsWhateverElseItsFileHolds)
         {"200 zTXt", redPng(repeated(compressedText("zTXt"), 200), stream)},
         {"200 iTXt", redPng(repeated(compressedText("iTXt"), 200), stream)},
         {"a million empty image data chunks",
-         redPng("", stream).insert(8 + 25 + 12 + stream.size(), repeated(zvtest::pngChunk("IDAT", ""), 1000000))},
+         redPng("", stream).insert(8 + 25 + 12 + stream.size(), repeated(QVX::pngChunk("IDAT", ""), 1000000))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

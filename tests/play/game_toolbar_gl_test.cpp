@@ -54,13 +54,6 @@ void registerHandlers()
         CResourceLoader::registerElementHandler("gametoolbar", &Zarvoline::ResourceLoader::createGameToolbar);
 }
 
-// The pointer the view reads while a stroke is drawn: the held buttons.
-Uint8 g_held = 0;
-Uint8 heldButtons(int*, int*)
-{
-    return g_held;
-}
-
 // The shipped toolbar in a play screen's tree over the fixture's world (start
 // and finish points, editing), with a sound manager holding the effect "beep"
 // and the tracks "editing3" and "play1" as test tones.
@@ -367,11 +360,11 @@ TEST_F(GameToolbar, WhileTheWorldRunsOnlyTheHandAndTheCameraChange)
 TEST_F(GameToolbar, UndoTakesBackAStrokeSilentlyAndWaitsWhileTheWorldRuns)
 {
     startLevel(2);
-    CMouseState::setSource(&heldButtons);
-    g_held = SDL_BUTTON(SDL_BUTTON_LEFT);
+    CMouseState::setSource(&zvtest::heldPointerState);
+    zvtest::heldPointer = zvtest::SHeldPointer{SDL_BUTTON(SDL_BUTTON_LEFT)};
     for (SDL_Event e : {zvtest::press(500, 400), zvtest::motion(520, 400, 20, 0), zvtest::motion(540, 410, 20, 10)})
         tree->handleEvent(e, 0, 0);
-    g_held = 0;
+    zvtest::heldPointer.buttons = 0;
     SDL_Event up = zvtest::release(540, 410);
     tree->handleEvent(up, 0, 0);
     ASSERT_EQ(1u, view()->getCommands().size());

@@ -88,6 +88,9 @@ protected:
     }
     void TearDown() override
     {
+        // Also after a test that failed while it held the pointer.
+        CMouseState::setSource(nullptr);
+        zvtest::heldPointer = zvtest::SHeldPointer();
         leave();
         zvtest::tearDownPlayScreen();
         sound.reset();
@@ -823,7 +826,6 @@ TEST_F(InGameScreenTest, TheEraseAllQuestionHoldsTheInputLikeTheOtherDialogs)
     EXPECT_TRUE(trackPoints().empty());
     frame(zvtest::key(SDL_KEYDOWN, SDLK_q), 0);
     EXPECT_EQ(Zarvoline::WS_RUNNING, screen->getWorld()->getState());
-    CMouseState::setSource(nullptr);
 }
 
 // The loss dialog says why the run was lost, from the world's end state; a

@@ -28,15 +28,6 @@ using Zarvoline::CWorldView;
 namespace
 {
 
-Uint8 noButtons(int* x, int* y)
-{
-    if (x != nullptr)
-        *x = 0;
-    if (y != nullptr)
-        *y = 0;
-    return 0;
-}
-
 Zarvoline::SWorldParams worldParams(float w, float h, const std::string& background)
 {
     Zarvoline::SWorldParams p;
@@ -55,7 +46,8 @@ protected:
     void SetUp() override
     {
         zvtest::GuiGLTest::SetUp();
-        CMouseState::setSource(&noButtons);
+        zvtest::heldPointer = zvtest::SHeldPointer();
+        CMouseState::setSource(&zvtest::heldPointerState);
     }
     void TearDown() override
     {

@@ -27,18 +27,6 @@ using Zarvoline::CWorldView;
 namespace
 {
 
-// The pointer the tests hold, read by widgets through CMouseState: over the
-// view, with the buttons in g_held.
-Uint8 g_held = 0;
-Uint8 heldButtons(int* x, int* y)
-{
-    if (x != nullptr)
-        *x = 600;
-    if (y != nullptr)
-        *y = 400;
-    return g_held;
-}
-
 SEvent noEvent()
 {
     SEvent e = {};
@@ -54,8 +42,9 @@ protected:
     {
         zvtest::resetWidgetStatics();
         CAnimManagerNG::getInstance()->deleteAll();
-        g_held = 0;
-        CMouseState::setSource(&heldButtons);
+        // The pointer the tests hold stands over the view.
+        zvtest::heldPointer = zvtest::SHeldPointer{0, 600, 400};
+        CMouseState::setSource(&zvtest::heldPointerState);
         root.reset(new CWidget(QVX::CRect(0, 0, 1300, 900), nullptr, 0));
         view = new CWorldView(QVX::CRect(100, 50, 1024, 768), nullptr, 0, nullptr);
         ASSERT_TRUE(root->addWidget(view, "worldView"));
@@ -76,7 +65,7 @@ protected:
     // A left drag from one screen point through moves to the last.
     void drag(int x0, int y0, const std::vector<std::pair<int, int>>& moves, Uint8 button = SDL_BUTTON_LEFT)
     {
-        g_held = SDL_BUTTON(button);
+        zvtest::heldPointer.buttons = SDL_BUTTON(button);
         send(zvtest::press(x0, y0, button));
         int x = x0;
         int y = y0;
@@ -88,7 +77,7 @@ protected:
     }
     void release(int x, int y, Uint8 button = SDL_BUTTON_LEFT)
     {
-        g_held = 0;
+        zvtest::heldPointer.buttons = 0;
         send(zvtest::release(x, y, button));
     }
 
@@ -352,7 +341,7 @@ TEST_F(WorldViewTest, MouseEventsReachTheToolsAsTheRoutingTableSays)
     view->setWorldOffset(500.0f, 500.0f);
 
     // A middle press with the left button held does not pan; alone it does.
-    g_held = SDL_BUTTON(SDL_BUTTON_LEFT) | SDL_BUTTON(SDL_BUTTON_MIDDLE);
+    zvtest::heldPointer.buttons = SDL_BUTTON(SDL_BUTTON_LEFT) | SDL_BUTTON(SDL_BUTTON_MIDDLE);
     send(zvtest::press(600, 400, SDL_BUTTON_MIDDLE));
     EXPECT_FALSE(view->isPanning());
     send(zvtest::release(600, 400, SDL_BUTTON_MIDDLE));
@@ -365,7 +354,7 @@ TEST_F(WorldViewTest, MouseEventsReachTheToolsAsTheRoutingTableSays)
     EXPECT_FLOAT_EQ(480.0f, y);
     EXPECT_TRUE(view->getPoints().empty());
     // Releasing the middle button ends panning at the next tick, without a drag end.
-    g_held = 0;
+    zvtest::heldPointer.buttons = 0;
     SDL_Event tick = zvtest::userEvent(EV_TICK);
     send(tick);
     EXPECT_FALSE(view->isPanning());
@@ -373,7 +362,7 @@ TEST_F(WorldViewTest, MouseEventsReachTheToolsAsTheRoutingTableSays)
 
     // The right button erases; not while its override is not allowed.
     view->setRightEraseAllowed(false);
-    g_held = SDL_BUTTON(SDL_BUTTON_RIGHT);
+    zvtest::heldPointer.buttons = SDL_BUTTON(SDL_BUTTON_RIGHT);
     send(zvtest::press(600, 400, SDL_BUTTON_RIGHT));
     EXPECT_FALSE(view->isRightErasing());
     view->setRightEraseAllowed(true);

@@ -92,20 +92,6 @@ std::string resizedPng(const std::string& png, Uint32 w, Uint32 h)
     return out;
 }
 
-std::string pngChunk(const std::string& type, const std::string& data)
-{
-    std::string out;
-    const auto put = [&out](uLong v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out += static_cast<char>((v >> shift) & 0xFF);
-    };
-    put(data.size());
-    const std::string body = type + data;
-    out += body;
-    put(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
-    return out;
-}
-
 std::string deflated(const std::string& raw)
 {
     std::vector<Bytef> packed(compressBound(raw.size()));
@@ -124,8 +110,8 @@ std::string pngFile(Uint32 w, Uint32 h, int depth, int colourType, bool interlac
     header += static_cast<char>(depth);
     header += static_cast<char>(colourType);
     header += std::string(2, '\0') + static_cast<char>(interlaced ? 1 : 0);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + chunks + pngChunk("IDAT", imageData) +
-           pngChunk("IEND", "");
+    return std::string("\x89PNG\r\n\x1a\n", 8) + QVX::pngChunk("IHDR", header) + chunks +
+           QVX::pngChunk("IDAT", imageData) + QVX::pngChunk("IEND", "");
 }
 
 std::string uniformRows(Uint32 w, Uint32 h, int bitsPerPixel, bool interlaced, const std::string& pixel)

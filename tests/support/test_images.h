@@ -39,13 +39,12 @@ std::string undecodablePng(const std::string& png);
 // The PNG with the size in its header made w x h, its checksum right: a
 // small file that claims to be a large image.
 std::string resizedPng(const std::string& png, Uint32 w, Uint32 h);
-// One PNG chunk: its length, type, data and checksum.
-std::string pngChunk(const std::string& type, const std::string& data);
 // raw as a zlib stream.
 std::string deflated(const std::string& raw);
 // A PNG of the header (w x h, bit depth, colour type, interlaced or not),
-// the chunks given, the image data (imageData, the zlib stream of the
-// filtered rows) in one chunk, and the end; nothing is checked.
+// the chunks given (QVX::pngChunk makes one), the image data (imageData,
+// the zlib stream of the filtered rows) in one chunk, and the end; nothing
+// is checked.
 std::string pngFile(Uint32 w, Uint32 h, int depth, int colourType, bool interlaced, const std::string& chunks,
                     const std::string& imageData);
 // The filtered rows (filter 0) of an image whose every pixel is pixel (its

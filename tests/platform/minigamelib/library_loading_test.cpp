@@ -263,6 +263,24 @@ TEST_F(FileList, NothingToReadGivesNoNames)
     EXPECT_EQ("", echo);
     rmdir(m_home.file("files.txt").c_str());
 
+    // What is not a regular file of at most 1 MiB gives no names, at once:
+    // a FIFO would wait for a writer, /dev/zero would never end.
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } odd[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(0, ::mkfifo(path.c_str(), 0644)); }},
+        {"a link to /dev/zero", [](const std::string& path) { ASSERT_EQ(0, ::symlink("/dev/zero", path.c_str())); }},
+        {"a file of more than 1 MiB",
+         [this](const std::string&) { m_home.write("files.txt", std::string((1 << 20) + 1, '\n')); }},
+    };
+    for (const auto& o : odd) {
+        o.make(m_home.file("files.txt"));
+        EXPECT_TRUE(list(echo).empty()) << o.what;
+        EXPECT_EQ("", echo) << o.what;
+        ::unlink(m_home.file("files.txt").c_str());
+    }
+
     m_home.write("files.txt", "a\n");
     m_record.setDllHash("");
     EXPECT_TRUE(list(echo).empty()) << "invalid record";
