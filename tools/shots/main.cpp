@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +28,7 @@
 #include "media/image_cache.h"
 #include "media/png_writer.h"
 #include "media/screen.h"
+#include "platform/kscommon/atomic_file.h"
 #include "platform/kscommon/exception.h"
 #include "play/world_view.h"
 #include "world/entity.h"
@@ -155,9 +155,9 @@ void shoot(const std::string& home, const std::string& file)
         view.setWorld(nullptr);
         const std::string code = file.substr(4, 3);
         const std::filesystem::path out = std::filesystem::path(home) / SHOT_DIR / ("shot" + code + ".png");
-        std::ofstream stream(out, std::ios::binary);
-        if (!(stream << png) || !stream.flush())
-            throw CException(-13, "zarvoline-shots: Could not write %s \n", out.c_str());
+        std::string error;
+        if (!KSCommon::writeFileAtomic(out.string(), png.data(), png.size(), &error))
+            throw CException(-13, "zarvoline-shots: Could not write %s: %s \n", out.c_str(), error.c_str());
         std::printf("%s\n", out.c_str());
     }
     world.reset();
