@@ -284,7 +284,10 @@ bool CGameToolbar::playButton(const SEvent&)
 {
     if (m_view != nullptr && m_view->getWorld() != nullptr) {
         m_view->play();
-        setShown(m_root, "dialogo_eraseall", false);
+        // The erase-all question goes with its overlay; another dialog's
+        // overlay stays.
+        if (m_root->tryGetWidget<CWidget>("dialogo_eraseall")->isVisible())
+            showEraseAllDialog(m_root, false);
         showRunForm(true);
     }
     beep();
